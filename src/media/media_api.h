@@ -1,0 +1,29 @@
+#pragma once
+// Entry point of the media layer. The layer is a shared library in the program
+// folder's LibAV/ and knows nothing of Qt; the program loads it with dlopen and asks
+// movara_media_api() for the factory below. Everything the layer hands out is owned
+// by the caller through unique_ptr and must be destroyed before the library is
+// unloaded.
+
+#include <memory>
+
+namespace movara::media {
+
+class Prober;
+
+// Raised whenever an interface below changes, so that a stale library is refused.
+inline constexpr int kMediaApiVersion = 1;
+
+class MediaApi {
+public:
+    virtual ~MediaApi() = default;
+    virtual std::unique_ptr<Prober> create_prober() = 0;
+};
+
+// The one object of the loaded library. Thread-safe to call.
+MediaApi& media_api();
+
+} // namespace movara::media
+
+// Returns the layer's factory, or null when `version` differs from the library's.
+extern "C" movara::media::MediaApi* movara_media_api(int version);

@@ -1,0 +1,48 @@
+#pragma once
+// One output profile of the catalogue, and the table every part of the program
+// addresses profiles through.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace movara {
+
+// Field order and meaning follow format.dat; a fresh entry is all zeros and empty texts.
+struct TFormat {
+    int32_t Id = 0;
+    std::string OutputExt;   // with the dot: ".mp4", ".rm10"
+    std::string ProfileKind; // "mpg1", "mpg2", "PS3 " (trailing blank is significant)
+    std::string IconName;    // picture shown beside the profile in the profile menu
+    int32_t Category = 0;    // 1..4 after renumbering
+    std::string Name;
+    std::string Description;
+    std::string SizeList; // the lists use the list syntax of list_syntax.h
+    std::string FrameRateList;
+    std::string VideoBitrateList;
+    std::string AudioBitrateList;
+    std::string SampleRateList;
+    std::string ChannelList;
+    std::string AudioEncoderList; // empty until first shown, then "Default"
+    std::string VideoEncoderList;
+    int32_t Width = 0; // 0 marks an audio-only profile
+    int32_t Height = 0;
+    int64_t VideoBitrate = 0; // bit/s
+    double FrameRate = 0;     // frames per second
+    int64_t SampleRate = 0;   // Hz
+    int64_t AudioBitrate = 0; // bit/s
+    int32_t Channels = 0;
+    int32_t Interpolation = 0;
+    int32_t ResizeStyle = 0;
+    int32_t Zoom = 0;
+    std::string AudioEncoder;
+    std::string VideoEncoder;
+    int32_t Norm = 0;
+    int32_t Formate = 0;
+
+    bool is_audio_only() const { return Width == 0; }
+};
+
+using TProfileTable = std::vector<TFormat>;
+
+} // namespace movara

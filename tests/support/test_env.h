@@ -1,0 +1,33 @@
+#pragma once
+// Where the tests find the generated media, the built program folder and the
+// sources, as ctest passes them in the environment.
+
+#include <filesystem>
+#include <string>
+
+namespace movara::test {
+
+std::filesystem::path fixtures_dir();
+std::filesystem::path fixture(const std::string& name);
+std::filesystem::path program_dir();
+std::filesystem::path source_dir();
+
+// A fresh empty folder under the system's temporary folder, removed on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes `text` to `path` byte for byte.
+void write_file(const std::filesystem::path& path, const std::string& text);
+std::string read_file(const std::filesystem::path& path);
+
+} // namespace movara::test
