@@ -2,6 +2,7 @@
 // Pictures the media layer hands to the program: 8-bit RGB, three bytes per pixel in
 // the order red, green, blue, rows from the top.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,8 +16,10 @@ struct RgbPicture {
 
     bool empty() const { return width <= 0 || height <= 0; }
     int stride() const { return width * 3; }
-    uint8_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * stride(); }
-    const uint8_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * stride(); }
+    uint8_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * stride(); }
+    const uint8_t* row(int y) const {
+        return pixels.data() + static_cast<std::size_t>(y) * stride();
+    }
 };
 
 // A picture owned by someone else, valid only for the duration of the call that
@@ -27,7 +30,7 @@ struct RgbPictureView {
     int height = 0;
     int stride_bytes = 0;
 
-    uint8_t* row(int y) const { return data + static_cast<ptrdiff_t>(y) * stride_bytes; }
+    uint8_t* row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride_bytes; }
 };
 
 } // namespace movara::media
