@@ -1,0 +1,334 @@
+#include "conversion/option_builder.h"
+
+#include "profiles/number_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+
+namespace movara {
+
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+std::string with_slash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+std::string file_name_part(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name without its last extension; a leading dot (".hidden") is part of the name.
+std::string without_extension(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// Lower-cased extension without its dot; empty when there is none.
+std::string source_extension(const std::string& path) {
+    const std::string name = file_name_part(path);
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : lower(name.substr(dot + 1));
+}
+
+int32_t to_int32(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+std::string size_text(int32_t width, int32_t height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// "Default" stands for the container's default encoder and is stored as empty.
+void normalise_encoder(std::string& name) {
+    if (name == "Default") {
+        name.clear();
+    }
+    name = lower(std::move(name));
+}
+
+// Rules by extension: the first that matches applies.
+void apply_extension_rules(const TTree& job, std::string& ext, media::OutputOptions& out) {
+    if (ext == ".flv" || ext == ".swf") {
+        // Flash sound only exists at these rates.
+        if (out.sample_rate != 11025 && out.sample_rate != 22050 && out.sample_rate != 44100) {
+            out.sample_rate = 22050;
+        }
+    } else if (ext == ".ogg") {
+    } else if (contains(job.ProfileName, "PSP") || contains(job.ProfileName, "PS3")) {
+        out.format = "psp";
+    } else if (ext == ".mp4" && job.VideoEncoder.empty()) {
+        if (job.ProfileKind == "PS3 ") {
+            out.format = "psp";
+        }
+    } else if (ext == ".rm10") {
+        out.video_codec = "rv10";
+        ext = "_rv10.rm";
+    } else if (ext == ".rm20") {
+        out.video_codec = "rv20";
+        ext = "_rv20.rm";
+    } else if (ext == ".mp4" && job.AudioEncoder.empty()) {
+        out.audio_codec = "libfaac";
+    } else if (ext == ".wmv") {
+        out.video_codec = job.VideoEncoder.empty() ? "wmv2" : job.VideoEncoder;
+        out.audio_codec = job.AudioEncoder.empty() ? "wmav2" : job.AudioEncoder;
+    } else if (ext == ".mkv") {
+        out.video_codec = "libx264";
+        out.video_preset = "libx264-default";
+    } else if (ext == ".wma") {
+        out.video_disabled = true;
+        out.audio_codec = "wmav2";
+    } else if (ext == ".asf") {
+    } else if (ext == ".3gp" || ext == ".3g2") {
+        // Anything but MPEG-4 means H.263, which has only these picture sizes.
+        static constexpr std::array<std::string_view, 5> h263_sizes = {
+            "128x96", "176x144", "352x288", "704x576", "1408x1152"};
+        const bool h263_size =
+            std::find(h263_sizes.begin(), h263_sizes.end(), out.frame_size) != h263_sizes.end();
+        if (out.video_codec != "mpeg4" && !h263_size) {
+            out.video_codec = "mpeg4";
+            out.audio_codec = "libfaac";
+            out.audio_bitrate = 128000;
+            out.sample_rate = 44100;
+        }
+        if (out.video_codec != "mpeg4") {
+            // The H.263 flavour of 3GP carries narrow-band AMR-like sound.
+            out.channels = 1;
+            out.sample_rate = 8000;
+            out.audio_bitrate = std::min(out.audio_bitrate, 12200);
+        }
+    } else if (ext == ".mpg") {
+        if (job.ProfileKind == "mpg1" || job.ProfileKind == "MPG1") {
+            out.video_codec = "mpeg1video";
+        } else if (job.ProfileKind == "mpg2" || job.ProfileKind == "MPG2") {
+            out.video_codec = "mpeg2video";
+        }
+    }
+}
+
+// Letter-boxes the source picture into the profile's frame: the picture keeps its
+// shape, the bands are even and equal on both sides, and picture plus bands keep the
+// profile's full size.
+void fit_picture(int32_t w, int32_t h, int32_t sw, int32_t sh, media::OutputOptions& out) {
+    out.aspect = real_text(static_cast<double>(w) / h);
+    out.pad_color = 0;
+    if (sw <= 0 || sh <= 0) {
+        // Nothing known of the picture's shape: no bands, the profile's frame as it is.
+        out.frame_size = size_text(w, h);
+        return;
+    }
+    const double a = static_cast<double>(sw) / sh;
+    auto band = [](int32_t room) { return (room / 2) / 2 * 2; };
+    auto pad_sides = [&](int32_t p) {
+        out.pad_left = out.pad_right = p;
+        out.pad_top = out.pad_bottom = 0;
+        w -= 2 * p;
+    };
+    auto pad_top_bottom = [&](int32_t p) {
+        out.pad_top = out.pad_bottom = p;
+        out.pad_left = out.pad_right = 0;
+        h -= 2 * p;
+    };
+    if (sw > sh) {
+        const auto fh = static_cast<int32_t>(round_half_even(w / a));
+        if (fh > h) {
+            pad_sides(band(w - static_cast<int32_t>(round_half_even(h * a))));
+        } else {
+            pad_top_bottom(band(h - fh));
+        }
+    } else {
+        const auto fw = static_cast<int32_t>(round_half_even(h * a));
+        if (fw > w) {
+            pad_top_bottom(band(h - static_cast<int32_t>(round_half_even(w / a))));
+        } else {
+            pad_sides(band(w - fw));
+        }
+    }
+    if (w > 0 && h > 0) {
+        out.frame_size = size_text(w, h);
+    }
+}
+
+} // namespace
+
+bool file_exists_on_disk(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(path), ec);
+}
+
+std::string video_codec_for(const std::string& video_encoder) {
+    if (video_encoder == "divx") {
+        return "mpeg4";
+    }
+    if (video_encoder == "xvid") {
+        return "libxvid";
+    }
+    if (video_encoder == "wmv3") {
+        return "wmv2";
+    }
+    if (video_encoder == "x264" || video_encoder == "h264") {
+        return "libx264";
+    }
+    return video_encoder;
+}
+
+std::string audio_codec_for(const std::string& audio_encoder) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> table = {{
+        {"aac", "libfaac"},
+        {"ac3", "ac3"},
+        {"flac", "flac"},
+        {"mp3", "libmp3lame"},
+        {"mp2a", "mp2"},
+        {"wma7", "wmav2"},
+    }};
+    for (const auto& [name, codec] : table) {
+        if (audio_encoder == name) {
+            return std::string(codec);
+        }
+    }
+    return audio_encoder;
+}
+
+media::InputOptions build_input_options(const TTree& job, const BuilderSettings& settings) {
+    media::InputOptions in;
+    in.file_name = job.SourceFile;
+    // Video streams of sound files are cover pictures: never convert them.
+    const std::string ext = source_extension(job.SourceFile);
+    if (!ext.empty() && contains("aac ac3 mp2 mp3 wav wma mka au aiff flac", ext)) {
+        in.extended_options = "vn=1";
+    }
+    if (job.HasClip && settings.clip_mode == ClipMode::Speed) {
+        in.start_offset_us = job.ClipStart;
+    }
+    return in;
+}
+
+std::string free_output_name(const std::string& folder, const std::string& base,
+                             const std::string& ext, const FileExistsFn& exists) {
+    std::string name = folder + base + "_(new)" + ext;
+    for (int n = 1; exists(name); ++n) {
+        name = folder + base + "_(new_" + std::to_string(n) + ")" + ext;
+    }
+    return name;
+}
+
+std::optional<media::OutputOptions>
+build_output_options(TTree& job, const BuilderSettings& settings, const FileExistsFn& exists) {
+    if (job.ProfileName == "---" || job.StateText == "Done") {
+        return std::nullopt;
+    }
+    media::OutputOptions out;
+    out.join = settings.join;
+    out.tag = job.JobId;
+    std::string ext = lower(job.OutputExt);
+
+    if (job.Channels > 0) {
+        out.channels = job.Channels;
+    }
+    if (job.AudioVolume != -1) {
+        out.audio_volume = job.AudioVolume;
+    }
+    if (job.SampleRate > 0) {
+        out.sample_rate = to_int32(job.SampleRate);
+    }
+
+    const bool has_frame = job.Width > 0 && job.Height > 0;
+    if (has_frame) {
+        out.frame_size = size_text(job.Width, job.Height);
+    }
+    if (job.FrameRate > 0) {
+        out.frame_rate = real_text(job.FrameRate);
+    }
+    const bool auto_aspect = job.AspectRatio.empty() || job.AspectRatio == "Auto";
+    if (!auto_aspect) {
+        out.aspect = job.AspectRatio;
+    }
+    if (job.VideoBitrate > 0) {
+        out.video_bitrate = to_int32(job.VideoBitrate);
+    }
+    if (job.AudioBitrate > 0) {
+        out.audio_bitrate = to_int32(job.AudioBitrate);
+    }
+
+    normalise_encoder(job.VideoEncoder);
+    normalise_encoder(job.AudioEncoder);
+    if (!job.VideoEncoder.empty()) {
+        out.video_codec = video_codec_for(job.VideoEncoder);
+        if (job.VideoEncoder == "divx") {
+            out.video_tag = "DIVX";
+        } else if (out.video_codec == "libx264") {
+            out.video_preset = "libx264-default";
+        }
+    }
+    if (!job.AudioEncoder.empty()) {
+        out.audio_codec = audio_codec_for(job.AudioEncoder);
+    }
+
+    apply_extension_rules(job, ext, out);
+
+    int32_t source_width = job.SourceWidth;
+    int32_t source_height = job.SourceHeight;
+    if (job.HasCrop) {
+        out.extended_options = "croptop=" + std::to_string(job.CropTop) + "\r\n" +
+                               "cropbottom=" + std::to_string(job.SourceHeight - job.CropBottom) +
+                               "\r\n" + "cropleft=" + std::to_string(job.CropLeft) + "\r\n" +
+                               "cropright=" + std::to_string(job.SourceWidth - job.CropRight) +
+                               "\r\n";
+        source_width = job.CropRight - job.CropLeft;
+        source_height = job.CropBottom - job.CropTop;
+    }
+
+    if (job.Width + job.Height == 0) {
+        out.video_disabled = true;
+    } else if (auto_aspect && has_frame) {
+        fit_picture(job.Width, job.Height, source_width, source_height, out);
+    }
+
+    std::string folder;
+    std::string base;
+    if (job.IsMerge) {
+        folder = with_slash(settings.program_dir) + "Merge/";
+        base = "Merge_Temp";
+    } else {
+        folder = with_slash(settings.output_dir);
+        base = without_extension(file_name_part(job.OutputBase));
+    }
+    out.file_name = free_output_name(folder, base, ext, exists);
+
+    if (job.HasClip) {
+        if (settings.clip_mode == ClipMode::Accuracy) {
+            out.start_offset_us = job.ClipStart;
+        }
+        out.recording_time_us = job.ClipEnd - job.ClipStart;
+    }
+    out.subtitles_disabled = true;
+
+    if (settings.join_phase) {
+        // Joining copies streams that were already converted: keep the frame's shape and
+        // never run the effects a second time.
+        if (has_frame) {
+            out.aspect = real_text(static_cast<double>(job.Width) / job.Height);
+        }
+    } else {
+        out.frame_hook = job.HasEffect;
+    }
+    return out;
+}
+
+} // namespace movara

@@ -1,0 +1,41 @@
+#include "profiles/apply_profile.h"
+
+#include <charconv>
+
+namespace movara {
+
+void copy_profile_to_job(const TFormat& profile, int index, TTree& job) {
+    job.ProfileName = profile.Name;
+    job.ProfileKind = profile.ProfileKind;
+    job.OutputExt = profile.OutputExt;
+    job.Width = profile.Width;
+    job.Height = profile.Height;
+    job.VideoBitrate = profile.VideoBitrate;
+    job.FrameRate = profile.FrameRate;
+    job.SampleRate = profile.SampleRate;
+    job.AudioBitrate = profile.AudioBitrate;
+    job.Channels = profile.Channels;
+    job.Interpolation = profile.Interpolation;
+    job.ResizeStyle = profile.ResizeStyle;
+    job.Zoom = profile.Zoom;
+    job.AudioEncoder = profile.AudioEncoder;
+    job.VideoEncoder = profile.VideoEncoder;
+    job.Norm = profile.Norm;
+    job.Formate = profile.Formate;
+    job.ProfileIndex = index;
+}
+
+std::string EstimateOutputSize(const TTree& job, int64_t video_bps, int64_t audio_bps) {
+    const double seconds = static_cast<double>(job.Duration) / 1000000.0;
+    const double megabytes = seconds *
+                             (static_cast<double>(audio_bps) / 1000.0 / 8.0 +
+                              static_cast<double>(video_bps) / 1000.0 / 8.0) /
+                             1000.0;
+    char buffer[64];
+    // to_chars rounds correctly and, unlike printf, ignores the locale.
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, megabytes, std::chars_format::fixed, 2);
+    return std::string(buffer, result.ptr) + " MB";
+}
+
+} // namespace movara
