@@ -1,0 +1,59 @@
+#pragma once
+// The INI dialect of Setup.ini and User.ini.
+//
+// - "[Name]" opens a section, "Key=Value" gives a value in the current section; blanks
+//   around names and values are not part of them. Names compare without regard to
+//   (ASCII) case; the first matching section and key win.
+// - A missing file, section or key reads as the caller's default. Values are read up to
+//   2047 bytes.
+// - A write creates the file, appends a missing section at the end of the file or a
+//   missing key at the end of its section, or replaces the value in place. Every other
+//   line, and every line ending, stays byte for byte as it was; new lines take the
+//   file's first line ending ("\n" for a new file).
+// - Integers are written in decimal and read in decimal or, after "0x"/"0X", in
+//   hexadecimal; anything else reads as the default. Booleans are written "1"/"0" and
+//   read as integers (non-zero is true). Real numbers are written in their shortest
+//   plain form with "." and read back the same way.
+//
+// There is no cache: every call opens the file, does its one key and closes it. A
+// write goes to a temporary file in the same folder that is then renamed over the
+// original, so a crash leaves either the old or the new file, never half of one.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace movara {
+
+class IniFile {
+public:
+    static constexpr std::size_t MaxValueLength = 2047;
+
+    explicit IniFile(std::string path) : path_(std::move(path)) {}
+    const std::string& path() const { return path_; }
+
+    std::string read_string(std::string_view section, std::string_view key,
+                            const std::string& default_value) const;
+    int64_t read_int(std::string_view section, std::string_view key, int64_t default_value) const;
+    bool read_bool(std::string_view section, std::string_view key, bool default_value) const;
+    double read_real(std::string_view section, std::string_view key, double default_value) const;
+
+    // False when the file cannot be written, or when a name is empty or the section,
+    // key or value holds something the dialect cannot carry (a line break, "=" in a
+    // key, "]" in a section name).
+    bool write_string(std::string_view section, std::string_view key, std::string_view value);
+    bool write_int(std::string_view section, std::string_view key, int64_t value);
+    bool write_bool(std::string_view section, std::string_view key, bool value);
+    bool write_real(std::string_view section, std::string_view key, double value);
+
+private:
+    std::string path_;
+};
+
+// An integer as the dialect reads it: decimal with an optional sign, or "0x"/"0X"
+// followed by hexadecimal digits. Nothing may stand around it.
+std::optional<int64_t> parse_ini_integer(std::string_view text);
+
+} // namespace movara

@@ -1,0 +1,160 @@
+#include "app/settings.h"
+
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+namespace movara {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+class SettingsTest : public ::testing::Test {
+protected:
+    SettingsTest() : paths(AppPaths::for_program_dir(dir.path().string())), settings(paths) {}
+
+    TempDir dir;
+    AppPaths paths;
+    Settings settings;
+};
+
+TEST_F(SettingsTest, StartsWithTheDefaultsWhenThereIsNoFile) {
+    const std::string folder = dir.path().string() + "/";
+    const struct {
+        const SettingKey& key;
+        std::string text;
+    } texts[] = {
+        {keys::OutputDir, folder + "Output"},
+        {keys::Snapshot, folder + "Snapshot"},
+        {keys::SoundFile, folder + "Complete.wav"},
+        {keys::Date, "2010-02-02"},
+        {keys::Root, ""},
+    };
+    for (const auto& row : texts) {
+        EXPECT_EQ(settings.text(row.key), row.text) << row.key.key;
+    }
+    const struct {
+        const SettingKey& key;
+        int64_t value;
+    } integers[] = {
+        {keys::Default, 0},         {keys::ThreadMode, 3}, // "Normal"
+        {keys::Snapshot_format, 0},                        // JPEG
+        {keys::Snapshot_count, 0},  {keys::Autoupdate, 1}, // every week
+        {keys::Date_count, 0},      {keys::Subitem, -1},
+    };
+    for (const auto& row : integers) {
+        EXPECT_EQ(settings.integer(row.key), row.value) << row.key.key;
+    }
+    for (int slot = 1; slot <= keys::RecentSlots; ++slot) {
+        EXPECT_EQ(settings.integer(keys::Recent(slot)), -1) << slot;
+    }
+    for (const SettingKey* key : {&keys::Sound, &keys::ClipMode, &keys::Update}) {
+        EXPECT_TRUE(settings.boolean(*key)) << key->key;
+    }
+    EXPECT_FALSE(fs::exists(paths.setup_ini()));
+}
+
+TEST_F(SettingsTest, AValueThatIsNoNumberReadsAsTheDefault) {
+    write_file(paths.setup_ini(), "[ProFiles]\nRecent_3=abc\nRecent_4=2\nDefault=\n"
+                                  "[Setup]\nSound=on\nThreadMode=0x4\n");
+    EXPECT_EQ(settings.integer(keys::Recent(3)), -1);
+    EXPECT_EQ(settings.integer(keys::Recent(4)), 2);
+    EXPECT_EQ(settings.integer(keys::Default), 0);
+    EXPECT_TRUE(settings.boolean(keys::Sound));
+    EXPECT_EQ(settings.integer(keys::ThreadMode), 4);
+}
+
+TEST_F(SettingsTest, WritingCreatesTheFileAndReadsBack) {
+    ASSERT_TRUE(settings.set_text(keys::OutputDir, "/media/videos"));
+    EXPECT_EQ(read_file(paths.setup_ini()), "[Setup]\nOutputDir=/media/videos\n");
+
+    ASSERT_TRUE(settings.set_boolean(keys::Sound, false));
+    ASSERT_TRUE(settings.set_integer(keys::Recent(10), 17));
+    ASSERT_TRUE(settings.set_text(keys::Root, "R2"));
+    ASSERT_TRUE(settings.set_integer(keys::ThreadMode, 5));
+    EXPECT_EQ(read_file(paths.setup_ini()), "[Setup]\nOutputDir=/media/videos\nSound=0\n"
+                                            "ThreadMode=5\n\n[ProFiles]\nRecent_10=17\n\n"
+                                            "[LastClick]\nRoot=R2\n");
+
+    // A fresh object sees the same values: nothing lives in memory.
+    Settings again(paths);
+    EXPECT_EQ(again.text(keys::OutputDir), "/media/videos");
+    EXPECT_FALSE(again.boolean(keys::Sound));
+    EXPECT_EQ(again.integer(keys::Recent(10)), 17);
+    EXPECT_EQ(again.integer(keys::Recent(1)), -1);
+    EXPECT_EQ(again.text(keys::Root), "R2");
+    EXPECT_EQ(again.integer(keys::ThreadMode), 5);
+}
+
+TEST_F(SettingsTest, TakesFileAndDefaultsFromItsPaths) {
+    // As for a system-wide install: settings, user folders and program folder all differ.
+    AppPaths system_wide{"/usr/lib/movara/", (dir.path() / "config" / "movara").string() + "/",
+                         (dir.path() / "home" / "Movara").string() + "/"};
+    fs::create_directories(system_wide.settings_dir);
+    Settings elsewhere(system_wide);
+    EXPECT_EQ(elsewhere.text(keys::OutputDir), system_wide.user_dir + "Output");
+    EXPECT_EQ(elsewhere.text(keys::SoundFile), "/usr/lib/movara/Complete.wav");
+    ASSERT_TRUE(elsewhere.set_integer(keys::Default, 3));
+    EXPECT_EQ(read_file(system_wide.settings_dir + "Setup.ini"), "[ProFiles]\nDefault=3\n");
+}
+
+TEST(SettingKeys, TheTableHoldsEveryKeyUnderItsStoredName) {
+    const struct {
+        const char* section;
+        const char* key;
+        SettingType type;
+    } expected[] = {
+        {"Setup", "OutputDir", SettingType::Text},
+        {"Setup", "Snapshot", SettingType::Text},
+        {"Setup", "SoundFile", SettingType::Text},
+        {"Setup", "Snapshot_count", SettingType::Integer},
+        {"Setup", "Snapshot_format", SettingType::Integer},
+        {"Setup", "ThreadMode", SettingType::Integer},
+        {"Setup", "Sound", SettingType::Boolean},
+        {"Setup", "ClipMode", SettingType::Boolean},
+        {"Setup", "Update", SettingType::Boolean},
+        {"Setup", "Autoupdate", SettingType::Integer},
+        {"Setup", "Date", SettingType::Text},
+        {"Setup", "Date_count", SettingType::Integer},
+        {"ProFiles", "Default", SettingType::Integer},
+        {"ProFiles", "Recent_1", SettingType::Integer},
+        {"ProFiles", "Recent_2", SettingType::Integer},
+        {"ProFiles", "Recent_3", SettingType::Integer},
+        {"ProFiles", "Recent_4", SettingType::Integer},
+        {"ProFiles", "Recent_5", SettingType::Integer},
+        {"ProFiles", "Recent_6", SettingType::Integer},
+        {"ProFiles", "Recent_7", SettingType::Integer},
+        {"ProFiles", "Recent_8", SettingType::Integer},
+        {"ProFiles", "Recent_9", SettingType::Integer},
+        {"ProFiles", "Recent_10", SettingType::Integer},
+        {"LastClick", "Root", SettingType::Text},
+        {"LastClick", "Subitem", SettingType::Integer},
+    };
+    auto table = keys::all();
+    ASSERT_EQ(table.size(), std::size(expected));
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_STREQ(table[i]->section, expected[i].section) << i;
+        EXPECT_STREQ(table[i]->key, expected[i].key) << i;
+        EXPECT_EQ(table[i]->type, expected[i].type) << expected[i].key;
+    }
+    for (int slot = 1; slot <= keys::RecentSlots; ++slot) {
+        EXPECT_EQ(&keys::Recent(slot), table[12 + slot]) << slot;
+    }
+}
+
+TEST(SettingKeys, RecentSlotsAreOneToTen) {
+    for (int slot : {0, -1, 11}) {
+        EXPECT_THROW(keys::Recent(slot), std::out_of_range) << slot;
+    }
+}
+
+} // namespace
+} // namespace movara
