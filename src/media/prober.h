@@ -6,14 +6,18 @@
 
 namespace movara::media {
 
+// A cover picture (attached picture) is never the default video stream, nor counted
+// as one.
 struct VideoStreamInfo {
-    int width = -1; // pixels; -1 when the file has no video stream
+    std::string codec_name; // e.g. "h264"; empty when the file has no video stream
+    int width = -1;         // pixels; -1 when the file has no video stream or it is unknown
     int height = -1;
-    int frame_rate_num = 0; // frame rate as a fraction; 0/0 when unknown
+    int frame_rate_num = 0; // frame rate as a reduced fraction; 0/0 when unknown
     int frame_rate_den = 0;
 };
 
 struct AudioStreamInfo {
+    std::string codec_name;   // e.g. "aac"; empty when the file has no audio stream
     int64_t bitrate_bps = -1; // each -1 when unknown or when the file has no audio
     int sample_rate_hz = -1;
     int channels = -1;
@@ -34,7 +38,30 @@ public:
     // "Format Name: ", "Format Long Name: " and one line per stream containing
     // "Video: " or "Audio: " followed by the codec name and a comma. Empty when
     // nothing is open.
+    //
+    // In this order:
+    //   File Size: 459.00 KB
+    //   Format Name: mov,mp4,m4a,3gp,3g2,mj2
+    //   Format Long Name: QuickTime / MOV
+    //   Duration: 00:00:02.000                (or N/A)
+    //   StartTime: 00:00:00.000               (only when the container tells it)
+    //   Bit Rate: 1880 kb/s                   (or N/A)
+    //   Stream #0: Video: h264, yuv420p, 640x360, 1739 kb/s, 25 fps
+    //   Stream #1: Audio: aac, 44100 Hz, stereo, fltp, 127 kb/s
+    //   File Name: /full/path/clip.mp4
+    // Other streams are "Cover: " (an attached picture), "Subtitle: ", "Data: ",
+    // "Attachment: " or "Unknown: " lines. The path comes last so that a path holding a
+    // label's text cannot shadow the real line for a reader that searches the text.
     virtual std::string report() const = 0;
+
+    // The open file's container: short name ("mov,mp4,m4a,3gp,3g2,mj2") and
+    // description ("QuickTime / MOV"); empty when nothing is open.
+    virtual std::string format_name() const = 0;
+    virtual std::string format_long_name() const = 0;
+    // The whole file's bit rate in bit/s; -1 when unknown or nothing is open.
+    virtual int64_t bitrate_bps() const = 0;
+    // Size of the open file in bytes; -1 when nothing is open.
+    virtual int64_t file_size_bytes() const = 0;
 
     virtual int64_t duration_us() const = 0; // 0 when unknown
     virtual int audio_stream_count() const = 0;
