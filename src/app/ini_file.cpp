@@ -322,17 +322,12 @@ double IniFile::read_real(std::string_view section, std::string_view key,
     return value.value_or(default_value);
 }
 
-bool IniFile::write_string(std::string_view section, std::string_view key, std::string_view value) {
-    if (!valid_names(section, key, value)) {
-        return false;
-    }
-    section = trim(section);
-    key = trim(key);
-    std::string content;
-    if (read_all(path_, content) == ReadStatus::Failed) {
-        return false; // never replace a file we could not read
-    }
-    std::vector<Line> lines = split_lines(content);
+namespace {
+
+// Puts one value into the lines: replaces it in place, or appends the key to its section,
+// or appends the section to the file. False when the value already stood there.
+bool set_value(std::vector<Line>& lines, std::string_view section, std::string_view key,
+               std::string_view value) {
     std::string eol = "\n";
     for (const Line& line : lines) {
         if (!line.eol.empty()) {
@@ -347,7 +342,7 @@ bool IniFile::write_string(std::string_view section, std::string_view key, std::
         Line& line = lines[*where.key];
         ParsedLine parsed = parse_line(line.text, *where.key == 0);
         if (parsed.value == value) {
-            return true; // already on disk as asked
+            return false;
         }
         line.text = line.text.substr(0, parsed.value_offset) + std::string(value);
     } else if (where.section) {
@@ -375,7 +370,32 @@ bool IniFile::write_string(std::string_view section, std::string_view key, std::
         lines.push_back({"[" + std::string(section) + "]", eol});
         lines.push_back({key_line, eol});
     }
-    return replace_file(path_, join(lines));
+    return true;
+}
+
+} // namespace
+
+bool IniFile::write_string(std::string_view section, std::string_view key, std::string_view value) {
+    return write_values({{std::string(section), std::string(key), std::string(value)}});
+}
+
+bool IniFile::write_values(const std::vector<IniValue>& values) {
+    for (const IniValue& v : values) {
+        if (!valid_names(v.section, v.key, v.value)) {
+            return false;
+        }
+    }
+    std::string content;
+    if (read_all(path_, content) == ReadStatus::Failed) {
+        return false; // never replace a file we could not read
+    }
+    std::vector<Line> lines = split_lines(content);
+    bool changed = false;
+    for (const IniValue& v : values) {
+        changed = set_value(lines, trim(v.section), trim(v.key), v.value) || changed;
+    }
+    // Nothing to change: the file stays untouched (and a missing one is not created).
+    return !changed || replace_file(path_, join(lines));
 }
 
 bool IniFile::write_int(std::string_view section, std::string_view key, int64_t value) {

@@ -24,8 +24,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace movara {
+
+struct IniValue {
+    std::string section;
+    std::string key;
+    std::string value;
+};
 
 class IniFile {
 public:
@@ -47,6 +54,12 @@ public:
     bool write_int(std::string_view section, std::string_view key, int64_t value);
     bool write_bool(std::string_view section, std::string_view key, bool value);
     bool write_real(std::string_view section, std::string_view key, double value);
+
+    // Several values in one replacement of the file: the same file as writing them one
+    // after another, with one flush to disk instead of one per value (a flush costs
+    // milliseconds, and moving the twenty user profiles writes hundreds of keys). When
+    // one of them cannot be carried, nothing is written.
+    bool write_values(const std::vector<IniValue>& values);
 
 private:
     std::string path_;

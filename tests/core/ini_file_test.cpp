@@ -212,18 +212,62 @@ TEST(IniFile, WritesKeepEveryOtherLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        const fs::path path = dir / "Setup.ini";
-        if (c.before) {
-            write_file(path, *c.before);
+        // One key at a time, and all of them in one replacement: the same file.
+        for (bool batch : {false, true}) {
+            SCOPED_TRACE(batch ? "in one batch" : "one by one");
+            TempDir dir;
+            const fs::path path = dir / "Setup.ini";
+            if (c.before) {
+                write_file(path, *c.before);
+            }
+            IniFile ini(path.string());
+            if (batch) {
+                std::vector<IniValue> values;
+                for (const Write& w : c.writes) {
+                    values.push_back({w.section, w.key, w.value});
+                }
+                EXPECT_TRUE(ini.write_values(values));
+            } else {
+                for (const Write& w : c.writes) {
+                    EXPECT_TRUE(ini.write_string(w.section, w.key, w.value));
+                }
+            }
+            for (const Write& w : c.writes) {
+                EXPECT_EQ(ini.read_string(w.section, w.key, "?"), w.value);
+            }
+            EXPECT_EQ(read_file(path), c.after);
         }
-        IniFile ini(path.string());
-        for (const Write& w : c.writes) {
-            EXPECT_TRUE(ini.write_string(w.section, w.key, w.value));
-            EXPECT_EQ(ini.read_string(w.section, w.key, "?"), w.value);
-        }
-        EXPECT_EQ(read_file(path), c.after);
     }
+}
+
+TEST(IniFile, ABatchWithOneBadValueWritesNothing) {
+    TempDir dir;
+    write_file(dir / "a.ini", "[A]\nk=1\n");
+    IniFile ini((dir / "a.ini").string());
+    EXPECT_FALSE(ini.write_values({{"A", "k", "2"}, {"A", "x", "two\nlines"}}));
+    EXPECT_EQ(read_file(dir / "a.ini"), "[A]\nk=1\n");
+    EXPECT_TRUE(ini.write_values({}));
+    EXPECT_EQ(read_file(dir / "a.ini"), "[A]\nk=1\n");
+}
+
+TEST(IniFile, WritingTheStoredValueLeavesTheFileAlone) {
+    TempDir dir;
+    const fs::path path = dir / "a.ini";
+    write_file(path, "[A]\nk=1\n");
+    const auto before = fs::last_write_time(path);
+    const auto inode = [&] {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_ino;
+    };
+    const auto inode_before = inode();
+    IniFile ini(path.string());
+    EXPECT_TRUE(ini.write_int("a", "K", 1));
+    EXPECT_EQ(inode(), inode_before) << "the file was replaced";
+    EXPECT_EQ(fs::last_write_time(path), before);
+    EXPECT_TRUE(ini.write_int("A", "k", 2));
+    EXPECT_NE(inode(), inode_before) << "a change replaces the file";
+    EXPECT_EQ(read_file(path), "[A]\nk=2\n");
 }
 
 TEST(IniFile, WritesNumbersInTheirPlainForm) {
