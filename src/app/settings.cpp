@@ -16,31 +16,30 @@ constexpr auto Boolean = SettingType::Boolean;
 } // namespace
 
 // The whole of Setup.ini: section, key, type, default text, default number, path default.
-constinit const SettingKey OutputDir{"Setup", "OutputDir", Text,
-                                     "",      0,           &AppPaths::default_output_dir};
-constinit const SettingKey Snapshot{"Setup", "Snapshot", Text,
-                                    "",      0,          &AppPaths::default_snapshot_dir};
-constinit const SettingKey SoundFile{"Setup", "SoundFile", Text,
-                                     "",      0,           &AppPaths::default_sound_file};
-constinit const SettingKey Snapshot_count{"Setup", "Snapshot_count", Integer, "", 0};
-constinit const SettingKey Snapshot_format{"Setup", "Snapshot_format", Integer, "", 0}; // JPEG
-constinit const SettingKey ThreadMode{"Setup", "ThreadMode", Integer, "", 3};           // Normal
-constinit const SettingKey Sound{"Setup", "Sound", Boolean, "", 1};
-constinit const SettingKey ClipMode{"Setup", "ClipMode", Boolean, "", 1}; // Accuracy
-constinit const SettingKey Update{"Setup", "Update", Boolean, "", 1};
-constinit const SettingKey Autoupdate{"Setup", "Autoupdate", Integer, "", 1}; // every week
-constinit const SettingKey Date{"Setup", "Date", Text, "2010-02-02", 0};
-constinit const SettingKey Date_count{"Setup", "Date_count", Integer, "", 0};
-constinit const SettingKey Default{"ProFiles", "Default", Integer, "", 0};
+// clang-format off
+constinit const SettingKey OutputDir      {"Setup", "OutputDir",       Text,    "", 0, &AppPaths::default_output_dir};
+constinit const SettingKey Snapshot       {"Setup", "Snapshot",        Text,    "", 0, &AppPaths::default_snapshot_dir};
+constinit const SettingKey SoundFile      {"Setup", "SoundFile",       Text,    "", 0, &AppPaths::default_sound_file};
+constinit const SettingKey Snapshot_count {"Setup", "Snapshot_count",  Integer, "", 0};
+constinit const SettingKey Snapshot_format{"Setup", "Snapshot_format", Integer, "", 0};  // JPEG
+constinit const SettingKey ThreadMode     {"Setup", "ThreadMode",      Integer, "", 3};  // Normal
+constinit const SettingKey Sound          {"Setup", "Sound",           Boolean, "", 1};
+constinit const SettingKey ClipMode       {"Setup", "ClipMode",        Boolean, "", 1};  // Accuracy
+constinit const SettingKey Update         {"Setup", "Update",          Boolean, "", 1};
+constinit const SettingKey Autoupdate     {"Setup", "Autoupdate",      Integer, "", 1};  // every week
+constinit const SettingKey Date           {"Setup", "Date",            Text,    "2010-02-02", 0};
+constinit const SettingKey Date_count     {"Setup", "Date_count",      Integer, "", 0};
+constinit const SettingKey Default        {"ProFiles", "Default",      Integer, "", 0};
 constinit const SettingKey RecentKeys[RecentSlots] = {
-    {"ProFiles", "Recent_1", Integer, "", -1}, {"ProFiles", "Recent_2", Integer, "", -1},
-    {"ProFiles", "Recent_3", Integer, "", -1}, {"ProFiles", "Recent_4", Integer, "", -1},
-    {"ProFiles", "Recent_5", Integer, "", -1}, {"ProFiles", "Recent_6", Integer, "", -1},
-    {"ProFiles", "Recent_7", Integer, "", -1}, {"ProFiles", "Recent_8", Integer, "", -1},
+    {"ProFiles", "Recent_1", Integer, "", -1}, {"ProFiles", "Recent_2",  Integer, "", -1},
+    {"ProFiles", "Recent_3", Integer, "", -1}, {"ProFiles", "Recent_4",  Integer, "", -1},
+    {"ProFiles", "Recent_5", Integer, "", -1}, {"ProFiles", "Recent_6",  Integer, "", -1},
+    {"ProFiles", "Recent_7", Integer, "", -1}, {"ProFiles", "Recent_8",  Integer, "", -1},
     {"ProFiles", "Recent_9", Integer, "", -1}, {"ProFiles", "Recent_10", Integer, "", -1},
 };
-constinit const SettingKey Root{"LastClick", "Root", Text, "", 0};
-constinit const SettingKey Subitem{"LastClick", "Subitem", Integer, "", -1};
+constinit const SettingKey Root           {"LastClick", "Root",        Text,    "", 0};
+constinit const SettingKey Subitem        {"LastClick", "Subitem",     Integer, "", -1};
+// clang-format on
 
 namespace {
 constinit const SettingKey* const AllKeys[] = {
