@@ -1,0 +1,317 @@
+#include "app/main_window.h"
+
+#include "app/app_state.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "platform/media_library.h"
+#include "profiles/profile_bar.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QUrl>
+
+namespace movara {
+
+namespace {
+
+template <class W> W* place(QWidget* parent, const char* name, int x, int y, int w, int h) {
+    auto* widget = new W(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 80) {
+    auto* l = place<QLabel>(parent, name, x, y, w, 16);
+    l->setText(text);
+    return l;
+}
+
+// A picture button of the main window. Disabled until the command it stands for
+// exists; it carries what it does as its accessible name and tool tip.
+QPushButton* pictureButton(QWidget* parent, const char* name, const QString& does,
+                           const QString& text, int x, int y, int w, int h) {
+    auto* b = place<QPushButton>(parent, name, x, y, w, h);
+    b->setText(text);
+    b->setAccessibleName(does);
+    b->setToolTip(does);
+    b->setEnabled(false);
+    return b;
+}
+
+} // namespace
+
+TForm1::TForm1(AppState& state, MediaLibrary& media, QWidget* parent)
+    : QWidget(parent), state_(state), media_(media) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Movara"));
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/app_icon.png")));
+    setFixedSize(824, 528);
+    buildControls();
+    buildMenus();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildControls() {
+    Panel1 = place<QWidget>(this, "Panel1", 7, 29, 280, 209);
+    Panel1->setAccessibleName(QStringLiteral("display"));
+    Panel1->setAttribute(Qt::WA_StyledBackground);
+    Panel1->setStyleSheet(QStringLiteral("background: black;"));
+
+    Label8 = label(this, "Label8", QStringLiteral("00:00:00.000"), 24, 245);
+    label(this, "Label9", QStringLiteral("/"), 90, 245, 8);
+    Label7 = label(this, "Label7", QStringLiteral("00:00:00.000"), 98, 245);
+    auto* volume = place<QSlider>(this, "SOUND_VOL", 196, 246, 68, 17);
+    volume->setOrientation(Qt::Horizontal);
+    volume->setRange(0, 128);
+    volume->setValue(128);
+    volume->setAccessibleName(QStringLiteral("Volume"));
+    volume->setEnabled(false);
+    auto* position = place<QSlider>(this, "PLAY_BAR", 12, 262, 270, 21);
+    position->setOrientation(Qt::Horizontal);
+    position->setRange(0, 270);
+    position->setAccessibleName(QStringLiteral("Position"));
+    position->setEnabled(false);
+    pictureButton(this, "KivButton_play", QStringLiteral("Play"), QStringLiteral("▶"), 51, 288, 32,
+                  32);
+    pictureButton(this, "KivButton_pause", QStringLiteral("Pause"), QStringLiteral("❚❚"), 91, 287,
+                  32, 32);
+    pictureButton(this, "KivButton_stop", QStringLiteral("Stop"), QStringLiteral("■"), 131, 287, 32,
+                  32);
+    pictureButton(this, "KivButton_shot", QStringLiteral("Take Snapshot"), QStringLiteral("Snap"),
+                  187, 295, 36, 30);
+    pictureButton(this, "KivButton_open", QStringLiteral("Open Snapshot Folder"),
+                  QStringLiteral("Open"), 231, 295, 36, 30);
+
+    label(this, "Label4", QStringLiteral("Resolution:"), 20, 351, 72);
+    Video_size = place<QComboBox>(this, "Video_size", 94, 347, 107, 20);
+    label(this, "Label5", QStringLiteral("Video Bit Rate:"), 20, 378, 72);
+    video_quality = place<QComboBox>(this, "video_quality", 94, 375, 107, 20);
+    label(this, "Label6", QStringLiteral("Audio Bit Rate:"), 20, 406, 72);
+    audio_quality = place<QComboBox>(this, "audio_quality", 94, 404, 107, 20);
+    for (auto [box, name] : {std::pair{Video_size, "Resolution"},
+                             {video_quality, "Video Bit Rate"},
+                             {audio_quality, "Audio Bit Rate"}}) {
+        box->setAccessibleName(QString::fromLatin1(name));
+        box->setEnabled(false);
+    }
+    Button_set = place<QPushButton>(this, "Button_set", 212, 402, 61, 18);
+    Button_set->setText(QStringLiteral("Advanced"));
+    Button_set->setEnabled(false);
+
+    Tree1 = place<QTreeView>(this, "Tree1", 300, 23, 518, 368);
+    Tree1->setAccessibleName(QStringLiteral("Jobs"));
+    treeModel_ = new QStandardItemModel(0, 6, this);
+    treeModel_->setHorizontalHeaderLabels(
+        {QStringLiteral("File Name"), QStringLiteral("Duration"), QStringLiteral("Size"),
+         QStringLiteral("Profile"), QStringLiteral("Estimated Size"), QStringLiteral("States")});
+    Tree1->setModel(treeModel_);
+    Tree1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    const int widths[] = {180, 60, 60, -1, 86, -1};
+    for (int c = 0; c < 6; ++c) {
+        if (widths[c] > 0) {
+            Tree1->header()->resizeSection(c, widths[c]);
+        }
+    }
+
+    // The start panel covers the empty list and invites adding files.
+    MAIN_LOGO = place<QWidget>(this, "MAIN_LOGO", 299, 23, 520, 369);
+    MAIN_LOGO->setAttribute(Qt::WA_StyledBackground);
+    auto* logo = new QLabel(MAIN_LOGO);
+    logo->setObjectName(QStringLiteral("MAIN_LOGO_picture"));
+    logo->setGeometry(0, 0, 520, 369);
+    logo->setPixmap(QPixmap(QStringLiteral(":/pictures/start_panel.png")));
+    pictureButton(MAIN_LOGO, "KivButton_add", QStringLiteral("Add Files"),
+                  QStringLiteral("Add Files"), 139, 120, 240, 120);
+
+    pictureButton(this, "KivButton_ADD1", QStringLiteral("Add Files"), QStringLiteral("Add"), 314,
+                  396, 83, 32);
+    pictureButton(this, "KivButton_remove", QStringLiteral("Remove"), QStringLiteral("Remove"), 404,
+                  396, 83, 32);
+    const struct {
+        const char* name;
+        const char* caption;
+        int x;
+    } tools[] = {{"button_merge", "Merge", 505},
+                 {"button_clip", "Clip", 584},
+                 {"Button_Crop", "Crop", 664},
+                 {"button_effect", "Effect", 744}};
+    for (const auto& t : tools) {
+        auto* b = place<QPushButton>(this, t.name, t.x, 400, 65, 25);
+        b->setText(QString::fromLatin1(t.caption));
+        b->setEnabled(false);
+    }
+
+    label(this, "Label1", QStringLiteral("Profile:"), 54, 465, 40);
+    profile_bar = new ProfileBar(this);
+    profile_bar->setGeometry(94, 460, 488, 21);
+
+    label(this, "Label2", QStringLiteral("Output:"), 52, 496, 42);
+    video_name1 = place<QLineEdit>(this, "video_name1", 94, 492, 465, 18);
+    video_name1->setReadOnly(true);
+    video_name1->setAccessibleName(QStringLiteral("Output folder"));
+    auto* browse = place<QPushButton>(this, "KivButton5", 562, 492, 23, 20);
+    browse->setText(QStringLiteral("…"));
+    browse->setAccessibleName(QStringLiteral("Choose Output Folder"));
+    browse->setToolTip(QStringLiteral("Choose Output Folder"));
+    connect(browse, &QPushButton::clicked, this, &TForm1::KivButton5Click);
+    auto* open = place<QPushButton>(this, "bsSkinButton1", 592, 490, 46, 21);
+    open->setText(QStringLiteral("Open"));
+    connect(open, &QPushButton::clicked, this, &TForm1::bsSkinButton1Click);
+
+    KivButton_RUN = pictureButton(this, "KivButton_RUN", QStringLiteral("Start Conversion"),
+                                  QStringLiteral("Start"), 714, 445, 78, 78);
+
+    OpenDialog1 = new QFileDialog(this, QStringLiteral("Add Files"));
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+}
+
+void TForm1::buildMenus() {
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    MainMenu->setNativeMenuBar(false);
+    MainMenu->setGeometry(0, 0, 824, 22);
+
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, bool enabled) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(enabled);
+        return a;
+    };
+    QMenu* file = MainMenu->addMenu(QStringLiteral("File"));
+    item(file, "N1231", QStringLiteral("Add Files"), false);
+    item(file, "N34531", QStringLiteral("Add Folder"), false);
+    item(file, "Information1", QStringLiteral("Information"), false);
+    item(file, "N5671", QStringLiteral("Preferences..."), false);
+    file->addSeparator()->setObjectName(QStringLiteral("N2"));
+    connect(item(file, "Exit1", QStringLiteral("Exit"), true), &QAction::triggered, this,
+            &QWidget::close);
+
+    QMenu* edit = MainMenu->addMenu(QStringLiteral("Edit"));
+    item(edit, "Remove2", QStringLiteral("Remove"), false);
+    item(edit, "Clear1", QStringLiteral("Clear"), false);
+    item(edit, "SelectAll1", QStringLiteral("Select All"), false);
+    item(edit, "ProfileSettings1", QStringLiteral("Profile Settings"), false);
+    item(edit, "CheckAll1", QStringLiteral("Check All"), false);
+    item(edit, "UncheckAll1", QStringLiteral("Uncheck All"), false);
+
+    QMenu* tools = MainMenu->addMenu(QStringLiteral("Tools"));
+    item(tools, "casdf1", QStringLiteral("Add Profile"), false);
+    item(tools, "Merge1", QStringLiteral("Merge"), false);
+    item(tools, "Clip1", QStringLiteral("Clip"), false);
+    item(tools, "Crop1", QStringLiteral("Crop"), false);
+    item(tools, "Effects1", QStringLiteral("Effects"), false);
+
+    QMenu* actions = MainMenu->addMenu(QStringLiteral("Actions"));
+    item(actions, "StartConversion1", QStringLiteral("Start Conversion"), false);
+    QMenu* afterDone = actions->addMenu(QStringLiteral("After Done"));
+    afterDone->menuAction()->setObjectName(QStringLiteral("AfterDone1"));
+    auto* group = new QActionGroup(afterDone);
+    const struct {
+        const char* name;
+        const char* caption;
+    } choices[] = {{"NoActions1", "No Action"},
+                   {"Exit3", "Exit"},
+                   {"OpenDestinationFolder1", "Open Destination Folder"},
+                   {"ExitandOpenDestinaltionFolder1", "Exit and Open Destination Folder"},
+                   {"RestartComputer1", "Restart Computer"},
+                   {"ShutDown1", "Shut Down"}};
+    for (const auto& c : choices) {
+        QAction* a = item(afterDone, c.name, QString::fromLatin1(c.caption), true);
+        a->setCheckable(true);
+        a->setActionGroup(group);
+    }
+    group->actions().first()->setChecked(true);
+
+    QMenu* help = MainMenu->addMenu(QStringLiteral("Help"));
+    item(help, "HomePage1", QStringLiteral("Home Page"), false);
+    item(help, "ProductPage1", QStringLiteral("Product Page"), false);
+    item(help, "Help2", QStringLiteral("Help"), false);
+    item(help, "Email1", QStringLiteral("Email"), false);
+    item(help, "About1", QStringLiteral("About"), false);
+}
+
+bool TForm1::FormCreate() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + area.width() / 2 - width() / 2,
+             area.y() + area.height() / 2 - height() / 2);
+    }
+    OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
+    OpenDialog1->setOption(QFileDialog::ReadOnly, false);
+    MAIN_LOGO->move(299, 23);
+    MAIN_LOGO->raise();
+
+    const StartupOutcome outcome = run_creation_sequence(state_, media_);
+    if (!outcome.ok) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Movara"),
+                        QString::fromStdString(outcome.message), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("StartupFailure"));
+        box.exec();
+        return false;
+    }
+    video_name1->setText(QString::fromStdString(state_.OutputDir));
+    showProfileOnBar();
+    return true;
+}
+
+void TForm1::showProfileOnBar() {
+    profile_bar->setProfile(QString::fromStdString(state_.BarCaption), state_.BarCategory);
+}
+
+void TForm1::bringToFront() {
+    if (isMinimized()) {
+        showNormal();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::KivButton5Click() {
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("Output"), video_name1->text());
+    if (folder.isEmpty()) {
+        return;
+    }
+    video_name1->setText(folder);
+    state_.OutputDir = folder.toStdString();
+    Settings(state_.paths).set_text(keys::OutputDir, state_.OutputDir);
+}
+
+void TForm1::bsSkinButton1Click() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(video_name1->text()));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QWidget::closeEvent(event);
+    event->accept();
+}
+
+// Only a program that has started a conversion has an engine to stop.
+void TForm1::FormClose() {
+    if (!state_.RunStartedOnce || closeStepDone_) {
+        return;
+    }
+    closeStepDone_ = true;
+}
+
+} // namespace movara

@@ -1,0 +1,45 @@
+#pragma once
+// The profile bar under the job list: a band of the strip picture (normal, hover or
+// pressed), the current profile's name and its category icon.
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+namespace movara {
+
+class ProfileBar : public QWidget {
+    Q_OBJECT
+public:
+    enum class Band { Normal = 0, Hover = 1, Pressed = 2 };
+    static constexpr int kBandHeight = 21;
+
+    explicit ProfileBar(QWidget* parent = nullptr);
+
+    // Caption and category (1-based) of the profile to show.
+    void setProfile(const QString& caption, int category);
+    QString caption() const { return caption_; }
+    int category() const { return category_; }
+    Band band() const { return band_; }
+
+signals:
+    // Left or middle button pressed: the profile menu should open.
+    void menuRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void setBand(Band band);
+
+    QPixmap strip_;
+    QString caption_;
+    int category_ = 0;
+    Band band_ = Band::Normal;
+};
+
+} // namespace movara
