@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFont>
 #include <QScreen>
 
 #include <memory>
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
         return 0; // the running instance has been asked to come forward
     }
 
+    // A compact sans face: the windows are laid out in fixed pixel positions.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    QApplication::setFont(font);
     QFile style(QStringLiteral(":/style/movara.qss"));
     if (style.open(QIODevice::ReadOnly)) {
         app.setStyleSheet(QString::fromUtf8(style.readAll()));
