@@ -56,6 +56,8 @@ public:
 
     // Runs on the worker thread. Once per task that was started, in queue order, and
     // finally once with task_index -1 (finished unless the run was stopped).
+    // working() turns false when that last call has returned; stop(true) on the
+    // controlling thread waits for it.
     virtual void end(const TTerminateInfo& info) { (void)info; }
 };
 

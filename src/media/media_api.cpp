@@ -1,5 +1,7 @@
 #include "media/media_api.h"
 
+#include "media/engine_impl.h"
+#include "media/frame_reader_impl.h"
 #include "media/prober_impl.h"
 
 namespace movara::media {
@@ -9,6 +11,10 @@ namespace {
 class MediaApiImpl final : public MediaApi {
 public:
     std::unique_ptr<Prober> create_prober() override { return std::make_unique<ProberImpl>(); }
+    std::unique_ptr<Engine> create_engine() override { return std::make_unique<EngineImpl>(); }
+    std::unique_ptr<FrameReader> create_frame_reader() override {
+        return std::make_unique<FrameReaderImpl>();
+    }
 };
 
 } // namespace

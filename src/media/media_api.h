@@ -9,15 +9,21 @@
 
 namespace movara::media {
 
+class Engine;
+class FrameReader;
 class Prober;
 
 // Raised whenever an interface below changes, so that a stale library is refused.
-inline constexpr int kMediaApiVersion = 1;
+inline constexpr int kMediaApiVersion = 2;
 
 class MediaApi {
 public:
     virtual ~MediaApi() = default;
     virtual std::unique_ptr<Prober> create_prober() = 0;
+    // A conversion engine with an empty queue; destroying it stops and waits for
+    // its worker.
+    virtual std::unique_ptr<Engine> create_engine() = 0;
+    virtual std::unique_ptr<FrameReader> create_frame_reader() = 0;
 };
 
 // The one object of the loaded library. Thread-safe to call.

@@ -1,0 +1,66 @@
+#pragma once
+// The sound path of an output: decoded frame -> volume -> resample to the rate, the
+// channel count and the encoder's sample format, in one filter graph -> cut to the
+// output's time window -> frames of the encoder's size -> the encoder. Runs on the
+// worker thread.
+
+#include "media/ff_handles.h"
+#include "media/output_plan.h"
+#include "media/stream_events.h"
+
+#include <string>
+
+namespace movara::media {
+
+class AudioPath {
+public:
+    struct Source {
+        int sample_rate = 0;
+        AVSampleFormat format = AV_SAMPLE_FMT_NONE;
+        int channels = 0;
+        uint64_t layout_mask = 0; // 0 when the channels have no known order
+    };
+    static Source source_of(const AVCodecContext* decoder);
+
+    AudioPath() = default;
+    ~AudioPath();
+    AudioPath(const AudioPath&) = delete;
+    AudioPath& operator=(const AudioPath&) = delete;
+
+    bool open(const OutputPlan& plan, const Source& source, std::string& error);
+    const AVCodecContext* encoder() const { return encoder_.get(); }
+    void set_stream_index(int index) { stream_index_ = index; }
+
+    // Takes a decoded frame whose pts is in microseconds of the output's time line.
+    bool push(AVFrame* frame, StreamEvents& events, std::string& error);
+    bool finish(StreamEvents& events, std::string& error);
+
+private:
+    bool build_graph(const Source& source, std::string& error);
+    bool pull(StreamEvents& events, std::string& error);
+    bool store(const AVFrame* frame, std::string& error);
+    bool encode_fifo(bool final, StreamEvents& events, std::string& error);
+    bool encode(AVFrame* frame, StreamEvents& events, std::string& error);
+
+    const OutputPlan* plan_ = nullptr;
+    Source graph_source_;
+    int out_rate_ = 0;
+    AVChannelLayout out_layout_{};
+    AVSampleFormat out_format_ = AV_SAMPLE_FMT_NONE;
+    int frame_size_ = 1024;
+    int64_t window_end_ = -1; // in output samples; -1 = none
+
+    ff::FilterGraph graph_;
+    AVFilterContext* buffer_src_ = nullptr;
+    AVFilterContext* buffer_sink_ = nullptr;
+    ff::CodecContext encoder_;
+    ff::AudioFifo fifo_;
+    int stream_index_ = 0;
+    int64_t next_pts_ = AV_NOPTS_VALUE; // in output samples
+
+    ff::Frame filtered_;
+    ff::Frame chunk_;
+    ff::Packet packet_;
+};
+
+} // namespace movara::media

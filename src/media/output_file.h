@@ -1,0 +1,52 @@
+#pragma once
+// The output file of a task: the muxer, its streams, and the rule that a file that
+// did not come out complete is removed unless the user stopped the task.
+
+#include "media/ff_handles.h"
+
+#include <string>
+#include <vector>
+
+namespace movara::media {
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile(); // an output neither finished nor kept is removed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Prepares the muxer; the file itself is created by write_header().
+    bool create(const AVOutputFormat* format, const std::string& file, std::string& error);
+    AVFormatContext* context() const { return ctx_; }
+    AVStream* add_stream();
+
+    // Creates the file and writes the header; streams must be complete by then.
+    bool write_header(const ff::Dictionary& muxer_options, std::string& error);
+    bool header_written() const { return header_written_; }
+
+    // Writes a packet of stream pkt->stream_index whose time stamps are in
+    // `time_base`; takes the packet's data. Time stamps that would go backwards are
+    // moved forward as the ffmpeg command does.
+    bool write(AVPacket* pkt, AVRational time_base, std::string& error);
+    int64_t packets_written() const { return packets_written_; }
+
+    // Writes the trailer and closes the file, keeping it. On failure the file is
+    // removed and `error` says why.
+    bool finish(std::string& error);
+    // Closes and removes the file.
+    void discard();
+
+private:
+    void close_io();
+
+    AVFormatContext* ctx_ = nullptr;
+    std::string file_;
+    bool io_open_ = false;
+    bool header_written_ = false;
+    bool done_ = false;
+    int64_t packets_written_ = 0;
+    std::vector<int64_t> last_dts_;
+};
+
+} // namespace movara::media

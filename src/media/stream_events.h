@@ -1,0 +1,25 @@
+#pragma once
+// What the picture and sound paths hand back to the task that runs them.
+
+#include "media/ff_handles.h"
+#include "media/picture.h"
+
+#include <string>
+
+namespace movara::media {
+
+class StreamEvents {
+public:
+    virtual ~StreamEvents() = default;
+    // Runs on the worker thread. Writes an encoded packet whose time stamps are in
+    // `time_base`; false with `error` when the output cannot take it.
+    virtual bool write_packet(AVPacket* pkt, AVRational time_base, std::string& error) = 0;
+    // Runs on the worker thread. The decoded picture at source size, changeable.
+    virtual void frame_hook(const RgbPictureView& picture) = 0;
+    // Runs on the worker thread. Whether a preview picture is wanted now; asked for
+    // every written frame so that only the wanted ones are converted.
+    virtual bool preview_due() = 0;
+    virtual void preview(const RgbPicture& picture) = 0;
+};
+
+} // namespace movara::media

@@ -1,0 +1,413 @@
+#include "media/video_path.h"
+
+#include "media/ff_log.h"
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <cstdio>
+#include <cstring>
+
+namespace movara::media {
+
+namespace {
+
+// The ffmpeg command's scaler default, so that a comparison with it is fair.
+constexpr const char* kScalerFlags = "flags=bicubic";
+
+std::string rational_text(AVRational r) {
+    return std::to_string(r.num) + "/" + std::to_string(r.den);
+}
+
+bool format_listed(const AVPixelFormat* list, AVPixelFormat format) {
+    for (; list != nullptr && *list != AV_PIX_FMT_NONE; ++list) {
+        if (*list == format) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Formats whose muxers take frames as they come rather than at a constant rate, as
+// the ffmpeg command tells them apart.
+bool variable_rate_format(const AVOutputFormat* format) {
+    return std::strcmp(format->name, "avi") == 0 ||
+           (format->flags & (AVFMT_VARIABLE_FPS | AVFMT_NOTIMESTAMPS)) != 0;
+}
+
+} // namespace
+
+VideoPath::Source VideoPath::source_of(const AVCodecContext* decoder, AVRational frame_rate) {
+    Source s;
+    s.width = decoder->width;
+    s.height = decoder->height;
+    s.format = decoder->pix_fmt;
+    s.sample_aspect = decoder->sample_aspect_ratio;
+    s.frame_rate = frame_rate;
+    s.color_range = decoder->color_range;
+    s.color_space = decoder->colorspace;
+    s.color_primaries = decoder->color_primaries;
+    s.color_trc = decoder->color_trc;
+    return s;
+}
+
+bool VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_hook,
+                     std::string& error) {
+    plan_ = &plan;
+    hook_ = frame_hook;
+    preferred_format_ = source.format != AV_PIX_FMT_NONE ? source.format : AV_PIX_FMT_YUV420P;
+    const AVCodec* codec = plan.video_encoder;
+
+    int cropped_w = source.width - plan.crop_left - plan.crop_right;
+    int cropped_h = source.height - plan.crop_top - plan.crop_bottom;
+    if (cropped_w <= 0 || cropped_h <= 0) {
+        error = "The crop leaves nothing of the " + std::to_string(source.width) + "x" +
+                std::to_string(source.height) + " picture";
+        return false;
+    }
+    out_width_ = plan.frame_width > 0 ? plan.frame_width : cropped_w;
+    out_height_ = plan.frame_height > 0 ? plan.frame_height : cropped_h;
+
+    out_rate_ = plan.frame_rate.num > 0 ? plan.frame_rate : source.frame_rate;
+    if (out_rate_.num <= 0 || out_rate_.den <= 0) {
+        out_rate_ = {25, 1};
+    }
+    if (codec->supported_framerates != nullptr) {
+        out_rate_ = codec->supported_framerates[av_find_nearest_q_idx(out_rate_,
+                                                                      codec->supported_framerates)];
+    }
+    if (codec->id == AV_CODEC_ID_MPEG4) {
+        // The MPEG-4 time base holds at most 16 bits.
+        av_reduce(&out_rate_.num, &out_rate_.den, out_rate_.num, out_rate_.den, 65535);
+    }
+    constant_rate_ = plan.frame_rate.num > 0 || !variable_rate_format(plan.format);
+    AVRational in_rate = source.frame_rate.num > 0 && source.frame_rate.den > 0 ? source.frame_rate
+                                                                                : AVRational{25, 1};
+    input_frame_us_ = av_rescale_q(1, av_inv_q(in_rate), AV_TIME_BASE_Q);
+
+    if (plan.aspect > 0) {
+        int written_w = out_width_ + plan.pad_left + plan.pad_right;
+        int written_h = out_height_ + plan.pad_top + plan.pad_bottom;
+        out_sample_aspect_ = av_d2q(plan.aspect * written_h / written_w, 255);
+    }
+
+    Source first = source;
+    if (hook_) {
+        first.format = AV_PIX_FMT_RGB24;
+    }
+    if (!build_graph(first, error)) {
+        return false;
+    }
+
+    encoder_.reset(avcodec_alloc_context3(codec));
+    filtered_ = ff::make_frame();
+    packet_ = ff::make_packet();
+    if (!encoder_ || !filtered_ || !packet_) {
+        error = "Out of memory";
+        return false;
+    }
+    AVCodecContext* enc = encoder_.get();
+    enc->width = av_buffersink_get_w(buffer_sink_);
+    enc->height = av_buffersink_get_h(buffer_sink_);
+    enc->pix_fmt = static_cast<AVPixelFormat>(av_buffersink_get_format(buffer_sink_));
+    enc->sample_aspect_ratio = av_buffersink_get_sample_aspect_ratio(buffer_sink_);
+    enc->framerate = out_rate_;
+    enc->time_base = av_inv_q(out_rate_);
+    if (!hook_) {
+        enc->color_range = source.color_range;
+        enc->colorspace = source.color_space;
+        enc->color_primaries = source.color_primaries;
+        enc->color_trc = source.color_trc;
+    }
+    enc->thread_count = 0;
+    if ((plan.format->flags & AVFMT_GLOBALHEADER) != 0) {
+        enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    if (plan.video_tag != 0) {
+        enc->codec_tag = plan.video_tag;
+    }
+    ff::Dictionary options = plan.video_options;
+    ff::clear_last_log_error();
+    int ret = avcodec_open2(enc, codec, options.address());
+    if (ret < 0) {
+        error = ff::describe("Cannot open the video encoder '" + std::string(codec->name) +
+                                 "' for '" + plan.options.file_name + "'",
+                             ret);
+        return false;
+    }
+    return true;
+}
+
+bool VideoPath::build_graph(const Source& source, std::string& error) {
+    const OutputPlan& plan = *plan_;
+    graph_.reset(avfilter_graph_alloc());
+    if (!graph_) {
+        error = "Out of memory";
+        return false;
+    }
+    graph_->scale_sws_opts = av_strdup(kScalerFlags);
+    graph_source_ = source;
+
+    AVRational sar = source.sample_aspect.num > 0 ? source.sample_aspect : AVRational{1, 1};
+    std::string src_args = "video_size=" + std::to_string(source.width) + "x" +
+                           std::to_string(source.height) +
+                           ":pix_fmt=" + std::to_string(source.format) +
+                           ":time_base=1/1000000:pixel_aspect=" + rational_text(sar);
+    if (source.frame_rate.num > 0) {
+        src_args += ":frame_rate=" + rational_text(source.frame_rate);
+    }
+    ff::clear_last_log_error();
+    int ret = avfilter_graph_create_filter(&buffer_src_, avfilter_get_by_name("buffer"), "in",
+                                           src_args.c_str(), nullptr, graph_.get());
+    if (ret >= 0) {
+        ret = avfilter_graph_create_filter(&buffer_sink_, avfilter_get_by_name("buffersink"), "out",
+                                           nullptr, nullptr, graph_.get());
+    }
+    if (ret < 0) {
+        error = ff::describe("Cannot set up the picture filters", ret);
+        return false;
+    }
+
+    std::string chain;
+    auto add = [&chain](const std::string& filter) {
+        chain += (chain.empty() ? "" : ",") + filter;
+    };
+    int cropped_w = source.width - plan.crop_left - plan.crop_right;
+    int cropped_h = source.height - plan.crop_top - plan.crop_bottom;
+    if (cropped_w <= 0 || cropped_h <= 0) {
+        error = "The crop leaves nothing of the " + std::to_string(source.width) + "x" +
+                std::to_string(source.height) + " picture";
+        return false;
+    }
+    if (plan.has_crop()) {
+        add("crop=w=" + std::to_string(cropped_w) + ":h=" + std::to_string(cropped_h) +
+            ":x=" + std::to_string(plan.crop_left) + ":y=" + std::to_string(plan.crop_top));
+    }
+    if (cropped_w != out_width_ || cropped_h != out_height_) {
+        add("scale=w=" + std::to_string(out_width_) + ":h=" + std::to_string(out_height_));
+    }
+    if (plan.has_pad()) {
+        char color[16];
+        std::snprintf(color, sizeof color, "0x%06X", plan.pad_rgb);
+        add("pad=w=" + std::to_string(out_width_ + plan.pad_left + plan.pad_right) +
+            ":h=" + std::to_string(out_height_ + plan.pad_top + plan.pad_bottom) +
+            ":x=" + std::to_string(plan.pad_left) + ":y=" + std::to_string(plan.pad_top) +
+            ":color=" + color);
+    }
+    if (out_sample_aspect_.num > 0) {
+        add("setsar=sar=" + rational_text(out_sample_aspect_) + ":max=255");
+    }
+    if (constant_rate_) {
+        add("fps=fps=" + rational_text(out_rate_));
+    }
+    const AVPixelFormat* formats = plan.video_encoder->pix_fmts;
+    if (formats != nullptr) {
+        std::string list;
+        if (format_listed(formats, preferred_format_)) {
+            list = av_get_pix_fmt_name(preferred_format_);
+        } else {
+            for (const AVPixelFormat* f = formats; *f != AV_PIX_FMT_NONE; ++f) {
+                list += (list.empty() ? "" : "|") + std::string(av_get_pix_fmt_name(*f));
+            }
+        }
+        add("format=pix_fmts=" + list);
+    }
+    if (chain.empty()) {
+        chain = "null";
+    }
+
+    AVFilterInOut* outputs = avfilter_inout_alloc();
+    AVFilterInOut* inputs = avfilter_inout_alloc();
+    if (outputs == nullptr || inputs == nullptr) {
+        avfilter_inout_free(&outputs);
+        avfilter_inout_free(&inputs);
+        error = "Out of memory";
+        return false;
+    }
+    outputs->name = av_strdup("in");
+    outputs->filter_ctx = buffer_src_;
+    inputs->name = av_strdup("out");
+    inputs->filter_ctx = buffer_sink_;
+    ret = avfilter_graph_parse_ptr(graph_.get(), chain.c_str(), &inputs, &outputs, nullptr);
+    avfilter_inout_free(&outputs);
+    avfilter_inout_free(&inputs);
+    if (ret >= 0) {
+        ret = avfilter_graph_config(graph_.get(), nullptr);
+    }
+    if (ret < 0) {
+        error = ff::describe("Cannot set up the picture filters '" + chain + "'", ret);
+        return false;
+    }
+    return true;
+}
+
+AVFrame* VideoPath::to_rgb(AVFrame* frame, std::string& error) {
+    if (!rgb_frame_) {
+        rgb_frame_ = ff::make_frame();
+    }
+    AVFrame* rgb = rgb_frame_.get();
+    av_frame_unref(rgb);
+    rgb->format = AV_PIX_FMT_RGB24;
+    rgb->width = frame->width;
+    rgb->height = frame->height;
+    int ret = av_frame_get_buffer(rgb, 0);
+    if (ret >= 0) {
+        ret = av_frame_copy_props(rgb, frame);
+    }
+    SwsContext* sws = nullptr;
+    if (ret >= 0) {
+        sws = sws_getCachedContext(hook_sws_.release(), frame->width, frame->height,
+                                   static_cast<AVPixelFormat>(frame->format), frame->width,
+                                   frame->height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr,
+                                   nullptr);
+        hook_sws_.reset(sws);
+    }
+    if (ret < 0 || sws == nullptr) {
+        error = "Cannot convert a picture for the frame hook";
+        return nullptr;
+    }
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize);
+    // The graph turns RGB back into the encoder's format with its default matrix.
+    rgb->colorspace = AVCOL_SPC_UNSPECIFIED;
+    rgb->color_range = AVCOL_RANGE_UNSPECIFIED;
+    return rgb;
+}
+
+bool VideoPath::push(AVFrame* frame, StreamEvents& events, std::string& error) {
+    AVFrame* input = frame;
+    if (hook_) {
+        input = to_rgb(frame, error);
+        if (input == nullptr) {
+            return false;
+        }
+        events.frame_hook(
+            RgbPictureView{input->data[0], input->width, input->height, input->linesize[0]});
+    }
+    if (input->width != graph_source_.width || input->height != graph_source_.height ||
+        input->format != graph_source_.format) {
+        if (!drain_graph(events, error)) {
+            return false;
+        }
+        Source next = graph_source_;
+        next.width = input->width;
+        next.height = input->height;
+        next.format = static_cast<AVPixelFormat>(input->format);
+        next.sample_aspect = input->sample_aspect_ratio;
+        if (!build_graph(next, error)) {
+            return false;
+        }
+    }
+    last_input_pts_ = input->pts;
+    ff::clear_last_log_error();
+    int ret = av_buffersrc_add_frame_flags(buffer_src_, input, 0);
+    if (ret < 0) {
+        error = ff::describe("Cannot filter a picture for '" + plan_->options.file_name + "'", ret);
+        return false;
+    }
+    while ((ret = av_buffersink_get_frame(buffer_sink_, filtered_.get())) >= 0) {
+        bool ok = encode(filtered_.get(), events, error);
+        av_frame_unref(filtered_.get());
+        if (!ok) {
+            return false;
+        }
+    }
+    if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
+        error = ff::describe("Cannot filter a picture for '" + plan_->options.file_name + "'", ret);
+        return false;
+    }
+    return true;
+}
+
+bool VideoPath::drain_graph(StreamEvents& events, std::string& error) {
+    // The last picture lasts its frame time: the frame rate conversion then keeps it.
+    int ret = last_input_pts_ == AV_NOPTS_VALUE
+                  ? av_buffersrc_add_frame_flags(buffer_src_, nullptr, 0)
+                  : av_buffersrc_close(buffer_src_, last_input_pts_ + input_frame_us_, 0);
+    last_input_pts_ = AV_NOPTS_VALUE;
+    while (ret >= 0 && (ret = av_buffersink_get_frame(buffer_sink_, filtered_.get())) >= 0) {
+        bool ok = encode(filtered_.get(), events, error);
+        av_frame_unref(filtered_.get());
+        if (!ok) {
+            return false;
+        }
+    }
+    if (ret != AVERROR_EOF && ret != AVERROR(EAGAIN)) {
+        error = ff::describe(
+            "Cannot filter the last pictures for '" + plan_->options.file_name + "'", ret);
+        return false;
+    }
+    return true;
+}
+
+bool VideoPath::finish(StreamEvents& events, std::string& error) {
+    return drain_graph(events, error) && encode(nullptr, events, error);
+}
+
+void VideoPath::send_preview(const AVFrame* frame, StreamEvents& events) {
+    SwsContext* sws =
+        sws_getCachedContext(preview_sws_.release(), frame->width, frame->height,
+                             static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
+                             AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    preview_sws_.reset(sws);
+    if (sws == nullptr) {
+        return;
+    }
+    RgbPicture picture;
+    picture.width = frame->width;
+    picture.height = frame->height;
+    picture.pixels.resize(static_cast<size_t>(picture.stride()) * frame->height);
+    uint8_t* dst[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
+    int dst_stride[4] = {picture.stride(), 0, 0, 0};
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dst_stride);
+    events.preview(picture);
+}
+
+bool VideoPath::encode(AVFrame* frame, StreamEvents& events, std::string& error) {
+    AVCodecContext* enc = encoder_.get();
+    if (frame != nullptr) {
+        int64_t pts =
+            av_rescale_q_rnd(frame->pts, av_buffersink_get_time_base(buffer_sink_), enc->time_base,
+                             static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+        // Frames that fall on the time of the one before are dropped, as the
+        // ffmpeg command does for formats without a constant frame rate.
+        if (last_pts_ != AV_NOPTS_VALUE && pts <= last_pts_) {
+            return true;
+        }
+        last_pts_ = pts;
+        frame->pts = pts;
+        // The decoder's picture types must not force the encoder's key frames.
+        frame->pict_type = AV_PICTURE_TYPE_NONE;
+        if (events.preview_due()) {
+            send_preview(frame, events);
+        }
+    }
+    ff::clear_last_log_error();
+    int ret = avcodec_send_frame(enc, frame);
+    if (ret < 0 && ret != AVERROR_EOF) {
+        error = ff::describe("Cannot encode a picture for '" + plan_->options.file_name + "'", ret);
+        return false;
+    }
+    AVPacket* pkt = packet_.get();
+    while ((ret = avcodec_receive_packet(enc, pkt)) >= 0) {
+        pkt->stream_index = stream_index_;
+        if (pkt->duration == 0) {
+            pkt->duration = 1; // one frame in the encoder's time base
+        }
+        bool ok = events.write_packet(pkt, enc->time_base, error);
+        av_packet_unref(pkt);
+        if (!ok) {
+            return false;
+        }
+    }
+    if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
+        error = ff::describe("Cannot encode a picture for '" + plan_->options.file_name + "'", ret);
+        return false;
+    }
+    return true;
+}
+
+} // namespace movara::media

@@ -1,0 +1,74 @@
+#pragma once
+// The picture path of an output: decoded frame -> (frame hook on RGB at source
+// size) -> crop -> scale -> pad -> frame rate -> the encoder's pixel format, in one
+// filter graph, then the encoder. Runs on the worker thread.
+
+#include "media/ff_handles.h"
+#include "media/output_plan.h"
+#include "media/stream_events.h"
+
+#include <string>
+
+namespace movara::media {
+
+class VideoPath {
+public:
+    // The pictures coming in; the graph is rebuilt when they change.
+    struct Source {
+        int width = 0;
+        int height = 0;
+        AVPixelFormat format = AV_PIX_FMT_NONE;
+        AVRational sample_aspect{0, 1};
+        AVRational frame_rate{25, 1};
+        AVColorRange color_range = AVCOL_RANGE_UNSPECIFIED;
+        AVColorSpace color_space = AVCOL_SPC_UNSPECIFIED;
+        AVColorPrimaries color_primaries = AVCOL_PRI_UNSPECIFIED;
+        AVColorTransferCharacteristic color_trc = AVCOL_TRC_UNSPECIFIED;
+    };
+    static Source source_of(const AVCodecContext* decoder, AVRational frame_rate);
+
+    // Builds the graph for the first source and opens the encoder, so that the
+    // stream's parameters are known before the header is written.
+    bool open(const OutputPlan& plan, const Source& source, bool frame_hook, std::string& error);
+    const AVCodecContext* encoder() const { return encoder_.get(); }
+    void set_stream_index(int index) { stream_index_ = index; }
+
+    // Takes a decoded frame whose pts is in microseconds of the output's time line.
+    bool push(AVFrame* frame, StreamEvents& events, std::string& error);
+    // Sends what the graph and the encoder still hold.
+    bool finish(StreamEvents& events, std::string& error);
+
+private:
+    bool build_graph(const Source& source, std::string& error);
+    bool drain_graph(StreamEvents& events, std::string& error);
+    bool encode(AVFrame* frame, StreamEvents& events, std::string& error);
+    AVFrame* to_rgb(AVFrame* frame, std::string& error);
+    void send_preview(const AVFrame* frame, StreamEvents& events);
+
+    const OutputPlan* plan_ = nullptr;
+    bool hook_ = false;
+    AVPixelFormat preferred_format_ = AV_PIX_FMT_NONE;
+    Source graph_source_; // what the graph's input was built for
+    int out_width_ = 0;   // the scaled picture, before the bands
+    int out_height_ = 0;
+    AVRational out_rate_{25, 1};
+    bool constant_rate_ = true;
+    AVRational out_sample_aspect_{0, 1};
+
+    ff::FilterGraph graph_;
+    AVFilterContext* buffer_src_ = nullptr;
+    AVFilterContext* buffer_sink_ = nullptr;
+    ff::CodecContext encoder_;
+    int stream_index_ = 0;
+    int64_t last_pts_ = AV_NOPTS_VALUE;       // of the last encoded picture
+    int64_t last_input_pts_ = AV_NOPTS_VALUE; // of the last picture into the graph
+    int64_t input_frame_us_ = 40000;
+
+    ff::Frame rgb_frame_;
+    ff::Frame filtered_;
+    ff::Packet packet_;
+    ff::Sws hook_sws_;
+    ff::Sws preview_sws_;
+};
+
+} // namespace movara::media

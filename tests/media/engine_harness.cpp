@@ -1,0 +1,309 @@
+#include "engine_harness.h"
+
+#include "media/media_api.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <sstream>
+
+namespace movara::test {
+
+void RecordingListener::progress(int task, int64_t current_us, int64_t total_us) {
+    {
+        std::lock_guard lock(mutex_);
+        progress_.push_back({task, current_us, total_us});
+        ++notifications_;
+    }
+    changed_.notify_all();
+    if (on_progress) {
+        on_progress();
+    }
+}
+
+void RecordingListener::preview(int, const media::RgbPicture& picture) {
+    std::lock_guard lock(mutex_);
+    ++previews_;
+    ++notifications_;
+    last_preview_ = picture;
+}
+
+void RecordingListener::frame_hook(int task, const media::RgbPictureView& picture) {
+    {
+        std::lock_guard lock(mutex_);
+        ++hooks_;
+        ++notifications_;
+        std::pair<int, int> size{picture.width, picture.height};
+        if (std::find(hook_sizes_.begin(), hook_sizes_.end(), size) == hook_sizes_.end()) {
+            hook_sizes_.push_back(size);
+        }
+    }
+    if (on_hook) {
+        on_hook(task, picture);
+    }
+}
+
+void RecordingListener::end(const media::TTerminateInfo& info) {
+    {
+        std::lock_guard lock(mutex_);
+        ends_.push_back(info);
+        ++notifications_;
+    }
+    changed_.notify_all();
+}
+
+bool RecordingListener::wait_all_ended(std::chrono::seconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout,
+                             [this] { return !ends_.empty() && ends_.back().task_index == -1; });
+}
+
+bool RecordingListener::wait_progress(int64_t current_us, std::chrono::seconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout,
+                             [&] {
+                                 return (!progress_.empty() &&
+                                         progress_.back().current_us >= current_us) ||
+                                        (!ends_.empty() && ends_.back().task_index == -1);
+                             }) &&
+           !progress_.empty() && progress_.back().current_us >= current_us;
+}
+
+std::vector<ProgressCall> RecordingListener::progress_calls() const {
+    std::lock_guard lock(mutex_);
+    return progress_;
+}
+
+std::vector<media::TTerminateInfo> RecordingListener::ends() const {
+    std::lock_guard lock(mutex_);
+    return ends_;
+}
+
+int RecordingListener::preview_count() const {
+    std::lock_guard lock(mutex_);
+    return previews_;
+}
+
+media::RgbPicture RecordingListener::last_preview() const {
+    std::lock_guard lock(mutex_);
+    return last_preview_;
+}
+
+int RecordingListener::hook_count() const {
+    std::lock_guard lock(mutex_);
+    return hooks_;
+}
+
+std::vector<std::pair<int, int>> RecordingListener::hook_sizes() const {
+    std::lock_guard lock(mutex_);
+    return hook_sizes_;
+}
+
+int RecordingListener::notification_count() const {
+    std::lock_guard lock(mutex_);
+    return notifications_;
+}
+
+std::unique_ptr<media::Engine> make_engine() {
+    return media::media_api().create_engine();
+}
+
+media::TTerminateInfo convert(const std::filesystem::path& input, const media::InputOptions& in,
+                              const std::filesystem::path& output, const media::OutputOptions& out,
+                              RecordingListener* listener) {
+    RecordingListener own;
+    RecordingListener* used = listener != nullptr ? listener : &own;
+    auto engine = make_engine();
+    media::TTerminateInfo failed;
+    failed.task_index = -2;
+    failed.exception = true;
+    engine->set_listener(used);
+    int task = engine->AddTask(input.string(), in);
+    if (task < 0) {
+        failed.error_text = "AddTask: " + engine->last_error();
+        return failed;
+    }
+    if (!engine->SetOutputFile(task, output.string(), out)) {
+        failed.error_text = "SetOutputFile: " + engine->last_error();
+        return failed;
+    }
+    if (!engine->StartTask()) {
+        failed.error_text = "StartTask: " + engine->last_error();
+        return failed;
+    }
+    if (!used->wait_all_ended()) {
+        failed.error_text = "the run did not end";
+        return failed;
+    }
+    engine->stop(true);
+    for (const auto& info : used->ends()) {
+        if (info.task_index == task) {
+            return info;
+        }
+    }
+    failed.error_text = "no end notification for the task";
+    return failed;
+}
+
+std::string run_command(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    std::array<char, 4096> buf{};
+    size_t n = 0;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) {
+        output.append(buf.data(), n);
+    }
+    pclose(pipe);
+    return output;
+}
+
+namespace {
+
+std::string shell_quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+double to_double(const std::string& text, double fallback) {
+    try {
+        size_t used = 0;
+        double v = std::stod(text, &used);
+        return used > 0 ? v : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+int to_int(const std::string& text) {
+    return static_cast<int>(to_double(text, 0));
+}
+
+} // namespace
+
+const ProbedStream* ProbedFile::stream(const std::string& type) const {
+    for (const auto& s : streams) {
+        if (s.codec_type == type) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+ProbedFile ffprobe(const std::filesystem::path& file) {
+    // "flat" output: one key=value per line, easy to read without a JSON parser.
+    std::string text = run_command(
+        "ffprobe -v error -show_entries "
+        "format=format_name,duration:stream=codec_type,codec_name,codec_tag_string,width,height,"
+        "sample_aspect_ratio,display_aspect_ratio,sample_rate,channels,duration -of flat " +
+        shell_quoted(file.string()) + " 2>/dev/null");
+    ProbedFile probed;
+    std::istringstream lines(text);
+    std::string line;
+    std::map<int, ProbedStream> streams;
+    while (std::getline(lines, line)) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        std::string key = line.substr(0, eq);
+        std::string value = line.substr(eq + 1);
+        if (value.size() >= 2 && value.front() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        if (key == "format.format_name") {
+            probed.format_name = value;
+            probed.ok = true;
+        } else if (key == "format.duration") {
+            probed.duration = to_double(value, -1);
+        } else if (key.rfind("streams.stream.", 0) == 0) {
+            size_t dot = key.find('.', 15);
+            int index = to_int(key.substr(15, dot - 15));
+            std::string field = key.substr(dot + 1);
+            ProbedStream& s = streams[index];
+            if (field == "codec_type") {
+                s.codec_type = value;
+            } else if (field == "codec_name") {
+                s.codec_name = value;
+            } else if (field == "codec_tag_string") {
+                s.codec_tag = value;
+            } else if (field == "width") {
+                s.width = to_int(value);
+            } else if (field == "height") {
+                s.height = to_int(value);
+            } else if (field == "sample_aspect_ratio") {
+                s.sample_aspect_ratio = value;
+            } else if (field == "display_aspect_ratio") {
+                s.display_aspect_ratio = value;
+            } else if (field == "sample_rate") {
+                s.sample_rate = to_int(value);
+            } else if (field == "channels") {
+                s.channels = to_int(value);
+            } else if (field == "duration") {
+                s.duration = to_double(value, -1);
+            }
+        }
+    }
+    for (auto& [index, s] : streams) {
+        probed.streams.push_back(s);
+    }
+    if (probed.ok && probed.duration < 0) {
+        // Some containers (SWF) state no length: the end of the last packet tells it.
+        std::string packets =
+            run_command("ffprobe -v error -show_entries packet=pts_time,duration_time "
+                        "-of csv=p=0 " +
+                        shell_quoted(file.string()) + " 2>/dev/null");
+        std::istringstream rows(packets);
+        while (std::getline(rows, line)) {
+            size_t comma = line.find(',');
+            double pts = to_double(line.substr(0, comma), -1);
+            double length = comma == std::string::npos ? 0 : to_double(line.substr(comma + 1), 0);
+            probed.duration = std::max(probed.duration, pts + length);
+        }
+    }
+    return probed;
+}
+
+std::vector<double> ffprobe_packet_times(const std::filesystem::path& file,
+                                         const std::string& type) {
+    std::string text = run_command("ffprobe -v error -select_streams " + type +
+                                   ":0 -show_entries packet=pts_time -of csv=p=0 " +
+                                   shell_quoted(file.string()) + " 2>/dev/null");
+    std::vector<double> times;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line != "N/A") {
+            times.push_back(to_double(line, -1));
+        }
+    }
+    return times;
+}
+
+std::vector<double> ffprobe_luma(const std::filesystem::path& file, int x, int y, int w, int h) {
+    std::string graph = "movie=" + file.string();
+    if (w > 0 && h > 0) {
+        graph += ",crop=" + std::to_string(w) + ":" + std::to_string(h) + ":" + std::to_string(x) +
+                 ":" + std::to_string(y);
+    }
+    graph += ",signalstats";
+    std::string text = run_command("ffprobe -v error -f lavfi -i " + shell_quoted(graph) +
+                                   " -show_entries frame_tags=lavfi.signalstats.YAVG -of csv=p=0 "
+                                   "2>/dev/null");
+    std::vector<double> values;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty()) {
+            values.push_back(to_double(line, -1));
+        }
+    }
+    return values;
+}
+
+} // namespace movara::test

@@ -1,0 +1,111 @@
+#pragma once
+// Running the engine in tests: a listener that records every notification, a run
+// helper that waits for the end of all tasks, and ffprobe as an independent reader
+// of what the engine wrote.
+
+#include "media/engine.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace movara::test {
+
+struct ProgressCall {
+    int task = 0;
+    int64_t current_us = 0;
+    int64_t total_us = 0;
+};
+
+// Records the notifications; every function runs on the worker thread.
+class RecordingListener : public media::EngineListener {
+public:
+    void progress(int task, int64_t current_us, int64_t total_us) override;
+    void preview(int task, const media::RgbPicture& picture) override;
+    void frame_hook(int task, const media::RgbPictureView& picture) override;
+    void end(const media::TTerminateInfo& info) override;
+
+    // Waits for the end notification with task -1; false on timeout.
+    bool wait_all_ended(std::chrono::seconds timeout = std::chrono::seconds(60));
+    // Waits until a progress call reports at least `current_us`; false on timeout.
+    bool wait_progress(int64_t current_us, std::chrono::seconds timeout = std::chrono::seconds(30));
+
+    std::vector<ProgressCall> progress_calls() const;
+    std::vector<media::TTerminateInfo> ends() const;
+    int preview_count() const;
+    media::RgbPicture last_preview() const;
+    int hook_count() const;
+    std::vector<std::pair<int, int>> hook_sizes() const; // distinct sizes seen
+    int notification_count() const;
+
+    // What the hook does to each picture; runs on the worker thread.
+    std::function<void(int task, const media::RgbPictureView&)> on_hook;
+    // Called on the worker thread at every progress call.
+    std::function<void()> on_progress;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<ProgressCall> progress_;
+    std::vector<media::TTerminateInfo> ends_;
+    int previews_ = 0;
+    media::RgbPicture last_preview_;
+    int hooks_ = 0;
+    std::vector<std::pair<int, int>> hook_sizes_;
+    int notifications_ = 0;
+};
+
+// A fresh engine from the media layer.
+std::unique_ptr<media::Engine> make_engine();
+
+// Queues one task (input -> output) on `engine` and runs it to its end. Returns the
+// end notification of task 0, or an info with error_text saying why it could not
+// start.
+media::TTerminateInfo convert(const std::filesystem::path& input, const media::InputOptions& in,
+                              const std::filesystem::path& output, const media::OutputOptions& out,
+                              RecordingListener* listener = nullptr);
+
+// One stream as ffprobe describes it.
+struct ProbedStream {
+    std::string codec_type;
+    std::string codec_name;
+    std::string codec_tag;
+    int width = 0;
+    int height = 0;
+    std::string sample_aspect_ratio;
+    std::string display_aspect_ratio;
+    int sample_rate = 0;
+    int channels = 0;
+    double duration = -1;
+};
+
+struct ProbedFile {
+    bool ok = false; // ffprobe read the file
+    std::string format_name;
+    double duration = -1; // the container's, else the end of the last packet
+    std::vector<ProbedStream> streams;
+    const ProbedStream* stream(const std::string& type) const;
+};
+
+ProbedFile ffprobe(const std::filesystem::path& file);
+
+// Presentation times in seconds of the packets of the first stream of `type` ("v"
+// or "a"), in file order.
+std::vector<double> ffprobe_packet_times(const std::filesystem::path& file,
+                                         const std::string& type);
+
+// Average luma (0..255) of every decoded picture of the area w x h at x, y (the
+// whole picture when w is 0), through FFmpeg's signalstats.
+std::vector<double> ffprobe_luma(const std::filesystem::path& file, int x = 0, int y = 0, int w = 0,
+                                 int h = 0);
+
+// Output of a command line.
+std::string run_command(const std::string& command);
+
+} // namespace movara::test
