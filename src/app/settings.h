@@ -47,6 +47,10 @@ inline constexpr int RecentSlots = 10;
 // Section "LastClick"
 extern const SettingKey Root;
 extern const SettingKey Subitem;
+// Section "Links": the vendor's addresses behind the Help menu and the about window.
+extern const SettingKey HomePage;
+extern const SettingKey ProductPage;
+extern const SettingKey Email; // the support address, without "mailto:"
 
 // Every key of Setup.ini, in the order of the sections above.
 std::span<const SettingKey* const> all();

@@ -37,6 +37,9 @@ TEST_F(SettingsTest, StartsWithTheDefaultsWhenThereIsNoFile) {
         {keys::SoundFile, folder + "Complete.wav"},
         {keys::Date, "2010-02-02"},
         {keys::Root, ""},
+        {keys::HomePage, "https://movara.example.org/"},
+        {keys::ProductPage, "https://movara.example.org/converter/"},
+        {keys::Email, "support@movara.example.org"},
     };
     for (const auto& row : texts) {
         EXPECT_EQ(settings.text(row.key), row.text) << row.key.key;
@@ -137,6 +140,9 @@ TEST(SettingKeys, TheTableHoldsEveryKeyUnderItsStoredName) {
         {"ProFiles", "Recent_10", SettingType::Integer},
         {"LastClick", "Root", SettingType::Text},
         {"LastClick", "Subitem", SettingType::Integer},
+        {"Links", "HomePage", SettingType::Text},
+        {"Links", "ProductPage", SettingType::Text},
+        {"Links", "Email", SettingType::Text},
     };
     auto table = keys::all();
     ASSERT_EQ(table.size(), std::size(expected));
