@@ -1,0 +1,106 @@
+#include "cli/convert_args.h"
+
+#include "profiles/number_text.h"
+
+namespace movara::cli {
+
+namespace {
+
+ArgsResult refuse(std::string why) {
+    return ArgsResult{std::nullopt, std::move(why)};
+}
+
+// "--name=value" or "--name value"; advances `i` past what it took.
+std::optional<std::string> option_value(const std::vector<std::string>& argv, size_t& i,
+                                        const std::string& name) {
+    const std::string& arg = argv[i];
+    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+        arg[name.size()] == '=') {
+        return arg.substr(name.size() + 1);
+    }
+    if (arg == name && i + 1 < argv.size()) {
+        return argv[++i];
+    }
+    return std::nullopt;
+}
+
+bool is_option(const std::string& arg, const std::string& name) {
+    return arg == name || arg.rfind(name + "=", 0) == 0;
+}
+
+} // namespace
+
+ArgsResult parse_convert_args(const std::vector<std::string>& argv) {
+    ConvertArgs args;
+    bool list = false;
+    bool help = false;
+    std::optional<std::string> profile_text;
+    bool options_ended = false;
+    for (size_t i = 0; i < argv.size(); ++i) {
+        const std::string& arg = argv[i];
+        if (options_ended || arg.empty() || arg[0] != '-' || arg == "-") {
+            args.files.push_back(arg);
+        } else if (arg == "--") {
+            options_ended = true;
+        } else if (arg == "--help" || arg == "-h") {
+            help = true;
+        } else if (arg == "--list-profiles") {
+            list = true;
+        } else if (is_option(arg, "--profile")) {
+            profile_text = option_value(argv, i, "--profile");
+            if (!profile_text) {
+                return refuse("--profile needs a profile number (see --list-profiles)");
+            }
+        } else if (is_option(arg, "--output-dir")) {
+            args.output_dir = option_value(argv, i, "--output-dir");
+            if (!args.output_dir || args.output_dir->empty()) {
+                return refuse("--output-dir needs a folder");
+            }
+        } else {
+            return refuse("unknown option " + arg);
+        }
+    }
+    if (help) {
+        args.command = Command::Help;
+        return ArgsResult{args, {}};
+    }
+    if (list) {
+        if (profile_text || !args.files.empty()) {
+            return refuse("--list-profiles takes no profile and no files");
+        }
+        args.command = Command::ListProfiles;
+        return ArgsResult{args, {}};
+    }
+    if (!profile_text) {
+        return refuse(argv.empty() ? "nothing to do" : "no profile given: use --profile N");
+    }
+    const auto number = parse_integer(*profile_text);
+    if (!number || *number < 0 || *number > INT32_MAX) {
+        return refuse("profile number " + *profile_text +
+                      " is not a number from 0 upwards (see --list-profiles)");
+    }
+    if (args.files.empty()) {
+        return refuse("no files to convert");
+    }
+    args.profile = static_cast<int>(*number);
+    args.command = Command::Convert;
+    return ArgsResult{args, {}};
+}
+
+std::string usage_text() {
+    return "Usage: movara-convert --list-profiles\n"
+           "       movara-convert --profile N [--output-dir DIR] FILE...\n"
+           "\n"
+           "Converts each FILE with profile N of the catalogue, one after another, into\n"
+           "the output folder of the settings (or DIR), and prints each output's path.\n"
+           "\n"
+           "  --list-profiles    print index, category, name and extension of every profile\n"
+           "  --profile N        the profile to convert with\n"
+           "  --output-dir DIR   write the outputs into DIR instead of the output folder\n"
+           "  --help             show this text\n"
+           "\n"
+           "Exit status: 0 all files converted, 1 some file failed, 2 wrong command line,\n"
+           "3 the installation is incomplete (media library or catalogue missing).\n";
+}
+
+} // namespace movara::cli

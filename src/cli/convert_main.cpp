@@ -1,0 +1,125 @@
+// movara-convert: converts files with a profile of the catalogue from the command line,
+// the way the program converts a job, without a window.
+
+#include "app/app_paths.h"
+#include "app/settings.h"
+#include "cli/convert_args.h"
+#include "cli/convert_job.h"
+#include "cli/convert_run.h"
+#include "platform/media_library.h"
+#include "profiles/catalogue.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void on_interrupt(int) {
+    interrupted = true;
+}
+
+void watch_interrupts() {
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int terminal_columns(int fd) {
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return 80;
+}
+
+int refuse(const std::string& why, int status) {
+    std::fprintf(stderr, "movara-convert: %s\n", why.c_str());
+    if (status == movara::cli::kExitUsage) {
+        std::fprintf(stderr, "Try 'movara-convert --help'.\n");
+    }
+    return status;
+}
+
+std::string absolute_folder(const std::string& folder) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(folder, ec);
+    return ec ? folder : absolute.lexically_normal().string();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace movara;
+    using namespace movara::cli;
+
+    const auto parsed = parse_convert_args(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.args) {
+        return refuse(parsed.error, kExitUsage);
+    }
+    const ConvertArgs& args = *parsed.args;
+    if (args.command == Command::Help) {
+        std::fputs(usage_text().c_str(), stdout);
+        return kExitOk;
+    }
+
+    const AppPaths paths = AppPaths::for_running_program();
+    const auto lines = read_text_lines(paths.format_dat());
+    if (!lines) {
+        return refuse("cannot read the profile catalogue " + paths.format_dat(), kExitInstallation);
+    }
+    auto catalogue = parse_catalogue(*lines);
+    if (!catalogue.ok()) {
+        return refuse(paths.format_dat() + " line " + std::to_string(catalogue.error().line) +
+                          ": " + catalogue.error().message,
+                      kExitInstallation);
+    }
+    const TProfileTable& table = catalogue.value().ProfileTable;
+
+    if (args.command == Command::ListProfiles) {
+        for (size_t i = 0; i < table.size(); ++i) {
+            std::printf("%s\n", profile_list_line(table[i], static_cast<int>(i)).c_str());
+        }
+        return kExitOk;
+    }
+
+    if (args.profile >= static_cast<int>(table.size())) {
+        return refuse("there is no profile " + std::to_string(args.profile) +
+                          (table.empty()
+                               ? std::string("; the catalogue is empty")
+                               : "; profiles are 0 to " + std::to_string(table.size() - 1) +
+                                     " (see --list-profiles)"),
+                      kExitUsage);
+    }
+
+    MediaLibrary media;
+    if (!media.load(paths.libav_dir())) {
+        return refuse("Can not find required files, please reinstall! (" + media.error() + ")",
+                      kExitInstallation);
+    }
+
+    const Settings settings(paths);
+    RunRequest request;
+    request.table = &table;
+    request.profile = args.profile;
+    request.files = args.files;
+    request.settings.output_dir =
+        absolute_folder(args.output_dir ? *args.output_dir : settings.text(keys::OutputDir));
+    request.settings.program_dir = paths.program_dir;
+    request.settings.clip_mode =
+        settings.boolean(keys::ClipMode) ? ClipMode::Accuracy : ClipMode::Speed;
+
+    Console console;
+    console.bar = isatty(STDERR_FILENO) == 1;
+    console.columns = terminal_columns(STDERR_FILENO);
+
+    watch_interrupts();
+    return convert_files(media.api(), request, console, interrupted);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Converting the command line's files one after another with the media layer's
+// prober and engine.
+
+#include "conversion/option_builder.h"
+#include "profiles/format.h"
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace movara::media {
+class MediaApi;
+}
+
+namespace movara::cli {
+
+struct Console {
+    std::FILE* out = stdout; // one output path per converted file
+    std::FILE* err = stderr; // progress and failures
+    bool bar = false;        // redraw a bar in place (a terminal) or print plain lines
+    int columns = 80;
+};
+
+struct RunRequest {
+    const TProfileTable* table = nullptr;
+    int profile = 0;
+    BuilderSettings settings;
+    std::vector<std::string> files;
+};
+
+// Exit statuses of movara-convert.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitSomeFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInstallation = 3;
+inline constexpr int kExitInterrupted = 130;
+
+// Converts every file of the request; a file that fails is reported on the console
+// with its reason and the next one goes on. Returns kExitOk, kExitSomeFailed or, when
+// `interrupted` was raised, kExitInterrupted after stopping the running conversion.
+int convert_files(media::MediaApi& api, const RunRequest& request, const Console& console,
+                  const std::atomic<bool>& interrupted);
+
+} // namespace movara::cli

@@ -1,0 +1,71 @@
+#include "cli/progress_text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+namespace movara::cli {
+
+std::optional<int> percent_done(int64_t current_us, int64_t total_us) {
+    if (total_us <= 0) {
+        return std::nullopt;
+    }
+    const int64_t clamped = std::clamp<int64_t>(current_us, 0, total_us);
+    // A broken input can report times near the top of the range: 128 bits hold x 100.
+    __extension__ using Wide = __int128;
+    return static_cast<int>(static_cast<Wide>(clamped) * 100 / total_us);
+}
+
+std::string clock_text(int64_t us) {
+    const int64_t seconds = std::max<int64_t>(us, 0) / 1000000;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld",
+                  static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                  static_cast<long long>(seconds % 60));
+    return buffer;
+}
+
+std::string progress_bar(const std::string& name, int64_t current_us, int64_t total_us,
+                         int columns) {
+    const auto percent = percent_done(current_us, total_us);
+    char percent_text[8];
+    std::snprintf(percent_text, sizeof percent_text, "%3d%%", percent.value_or(0));
+    const std::string tail = std::string("  ") + (percent ? percent_text : " ...") + "  " +
+                             clock_text(current_us) + " / " +
+                             (total_us > 0 ? clock_text(total_us) : std::string("--:--:--"));
+    // The bar gets what is left after the tail and the name, within sensible bounds.
+    constexpr int kMinBar = 10;
+    constexpr int kMaxBar = 40;
+    constexpr int kMinName = 12;
+    const int room = std::max(columns - 1, 0) - static_cast<int>(tail.size()) - 3; // " []"
+    const int bar_width = std::clamp(room - static_cast<int>(name.size()), kMinBar, kMaxBar);
+    const int name_room = std::max(room - bar_width, kMinName);
+    std::string shown = name;
+    if (static_cast<int>(shown.size()) > name_room) {
+        size_t cut = shown.size() - static_cast<size_t>(name_room - 3);
+        // Never start inside a UTF-8 sequence.
+        while (cut < shown.size() && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) {
+            ++cut;
+        }
+        shown = "..." + shown.substr(cut);
+    }
+    const int filled = bar_width * percent.value_or(0) / 100;
+    std::string line = shown + " [" + std::string(static_cast<size_t>(filled), '#') +
+                       std::string(static_cast<size_t>(bar_width - filled), '.') + "]" + tail;
+    if (static_cast<int>(line.size()) >= columns && columns > 0) {
+        line.resize(static_cast<size_t>(std::max(columns - 1, 0)));
+    }
+    return line;
+}
+
+std::optional<std::string> ProgressLines::update(int64_t current_us, int64_t total_us) {
+    const auto percent = percent_done(current_us, total_us);
+    const int step = percent ? *percent / 10 : 0;
+    if (step <= last_step_) {
+        return std::nullopt;
+    }
+    last_step_ = step;
+    return name_ + ": " + std::to_string(step * 10) + "%";
+}
+
+} // namespace movara::cli

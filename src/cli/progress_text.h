@@ -1,0 +1,35 @@
+#pragma once
+// What movara-convert shows while a file converts: a bar redrawn in place on a
+// terminal, or a plain line at every tenth of the way when the output is a file or a
+// pipe.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace movara::cli {
+
+// 0..100, or nothing while the length is unknown.
+std::optional<int> percent_done(int64_t current_us, int64_t total_us);
+
+// "name [#########...........]  45%  00:00:09 / 00:00:20", fitted into `columns`
+// characters (the name is shortened from the left first). No line ending.
+std::string progress_bar(const std::string& name, int64_t current_us, int64_t total_us,
+                         int columns);
+
+// Plain progress lines for a log: one at 0 %, then at each further tenth.
+class ProgressLines {
+public:
+    explicit ProgressLines(std::string name) : name_(std::move(name)) {}
+    // The line to print now, if any: "name: 30%".
+    std::optional<std::string> update(int64_t current_us, int64_t total_us);
+
+private:
+    std::string name_;
+    int last_step_ = -1;
+};
+
+// "hh:mm:ss" of a time in microseconds; negative times show as 00:00:00.
+std::string clock_text(int64_t us);
+
+} // namespace movara::cli

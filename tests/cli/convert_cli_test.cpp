@@ -1,0 +1,300 @@
+#include "cli/cli_support.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <set>
+#include <sstream>
+
+namespace movara::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A profile writing H.264 into MP4 without a Sony name (the psp muxer needs sound).
+int mp4_video_profile() {
+    return find_profile([](const TFormat& p) {
+        return p.Width > 0 && p.OutputExt == ".mp4" && p.Name.find("PSP") == std::string::npos &&
+               p.Name.find("PS3") == std::string::npos;
+    });
+}
+
+int avi_video_profile() {
+    return find_profile([](const TFormat& p) { return p.Width > 0 && p.OutputExt == ".avi"; });
+}
+
+int mp3_audio_profile() {
+    return find_profile([](const TFormat& p) { return p.Width == 0 && p.OutputExt == ".mp3"; });
+}
+
+// The first `fraction` of a file's bytes, as a download cut short leaves it.
+void write_truncated(const fs::path& from, const fs::path& to, double fraction) {
+    const std::string data = read_file(from);
+    write_file(to,
+               data.substr(0, static_cast<size_t>(static_cast<double>(data.size()) * fraction)));
+}
+
+class ConvertCli : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(convert_program())) << convert_program();
+        ASSERT_FALSE(built_in_profiles().empty()) << "format.dat did not load";
+    }
+    TempDir dir;
+};
+
+TEST_F(ConvertCli, ListsEveryProfileOnALine) {
+    const auto result = run_convert({"--list-profiles"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const auto lines = text_lines(result.out);
+    const auto& table = built_in_profiles();
+    ASSERT_EQ(lines.size(), table.size());
+    const std::set<std::string> categories{"PSP Audio", "PSP Video", "PS3 Video", "User Defined"};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::vector<std::string> fields;
+        std::istringstream in(lines[i]);
+        for (std::string field; std::getline(in, field, '\t');) {
+            fields.push_back(field);
+        }
+        ASSERT_EQ(fields.size(), 4u) << lines[i];
+        EXPECT_EQ(fields[0], std::to_string(i));
+        EXPECT_TRUE(categories.count(fields[1])) << lines[i];
+        EXPECT_EQ(fields[2], table[i].Name);
+        EXPECT_EQ(fields[3], table[i].OutputExt);
+    }
+}
+
+TEST_F(ConvertCli, RefusesABadCommandLine) {
+    const std::string clip = fixture("clip_640x360.mp4").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } rows[] = {
+        {{}, "nothing to do"},
+        {{clip}, "no profile given"},
+        {{"--profile", "abc", clip}, "profile number abc is not a number"},
+        {{"--profile", "100000", clip}, "there is no profile 100000; profiles are 0 to "},
+        {{"--profile", "0"}, "no files to convert"},
+        {{"--profile", "0", "--fast", clip}, "unknown option --fast"},
+    };
+    for (const auto& row : rows) {
+        const auto result = run_convert(row.args);
+        EXPECT_EQ(result.exit_code, 2) << row.says;
+        EXPECT_TRUE(contains(result.err, "movara-convert: " + row.says)) << result.err;
+        EXPECT_TRUE(contains(result.err, "--help")) << result.err;
+        EXPECT_TRUE(result.out.empty()) << result.out;
+    }
+    const auto help = run_convert({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_TRUE(contains(help.out, "Usage: movara-convert")) << help.out;
+}
+
+TEST_F(ConvertCli, ConvertsPrintsThePathAndNeverOverwrites) {
+    const int profile = mp4_video_profile();
+    ASSERT_GE(profile, 0);
+    const std::string out_dir = (dir / "out").string(); // created on demand
+    for (const char* expected : {"clip_640x360_(new).mp4", "clip_640x360_(new_1).mp4"}) {
+        const auto result = run_convert({"--profile", std::to_string(profile), "--output-dir",
+                                         out_dir, fixture("clip_640x360.mp4").string()});
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(text_lines(result.out), std::vector<std::string>{out_dir + "/" + expected});
+        auto video = probe(fs::path(out_dir) / expected, "v");
+        EXPECT_EQ(video["codec_name"], "h264");
+        EXPECT_FALSE(probe(fs::path(out_dir) / expected, "a").empty());
+    }
+}
+
+TEST_F(ConvertCli, ShowsPlainProgressLinesWhenNotOnATerminal) {
+    const auto result =
+        run_convert({"--profile", std::to_string(mp4_video_profile()), "--output-dir",
+                     dir.path().string(), fixture("clip_640x360.mp4").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const auto lines = text_lines(result.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "clip_640x360.mp4: 0%");
+    EXPECT_EQ(lines.back(), "clip_640x360.mp4: 100%");
+    EXPECT_FALSE(contains(result.err, "\r")) << "no bar drawing into a log";
+}
+
+struct BadInputRow {
+    std::string name;                                 // file given on the command line
+    std::function<void(const fs::path&)> make;        // writes it (or not)
+    std::string says;                                 // the reason printed
+    std::function<int()> profile = mp4_video_profile; // the profile asked for
+};
+
+void PrintTo(const BadInputRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class BadInputs : public testing::TestWithParam<BadInputRow> {
+protected:
+    TempDir dir;
+};
+
+// Each bad file sits between two good ones: it is named with its reason, the run goes
+// on, and the status says something failed.
+TEST_P(BadInputs, AreReportedAndTheOtherFilesStillConvert) {
+    const auto& row = GetParam();
+    const fs::path bad = dir / row.name;
+    row.make(bad);
+    const int profile = row.profile();
+    ASSERT_GE(profile, 0);
+    const std::string out_dir = (dir / "out").string();
+    const auto result = run_convert({"--profile", std::to_string(profile), "--output-dir", out_dir,
+                                     fixture("clip_640x360.mp4").string(), bad.string(),
+                                     fixture("clip_ntsc.avi").string()});
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_TRUE(contains(result.err, "movara-convert: " + bad.string() + ": " + row.says))
+        << result.err;
+    EXPECT_TRUE(contains(result.err, "movara-convert: 1 of 3 files failed")) << result.err;
+    const std::string ext = built_in_profiles()[static_cast<size_t>(profile)].OutputExt;
+    EXPECT_EQ(text_lines(result.out),
+              (std::vector<std::string>{out_dir + "/clip_640x360_(new)" + ext,
+                                        out_dir + "/clip_ntsc_(new)" + ext}));
+    // Nothing is left behind for the bad file.
+    for (const auto& entry : fs::directory_iterator(out_dir)) {
+        EXPECT_TRUE(contains(entry.path().filename().string(), "clip_")) << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConvertCli, BadInputs,
+    testing::Values(
+        BadInputRow{"missing.mp4", [](const fs::path&) {}, "file not found"},
+        BadInputRow{"empty.mp4", [](const fs::path& p) { write_file(p, ""); },
+                    "the file is empty (0 bytes)"},
+        BadInputRow{"notes.mp4",
+                    [](const fs::path& p) { write_file(p, "Shopping list:\nmilk\nbread\n"); },
+                    "not a media file the converter can read"},
+        BadInputRow{"cut.mp4",
+                    [](const fs::path& p) { write_truncated(fixture("clip_640x360.mp4"), p, 0.4); },
+                    "not a media file the converter can read"},
+        BadInputRow{"folder.avi", [](const fs::path& p) { fs::create_directory(p); },
+                    "is a folder, not a file"},
+        BadInputRow{"song.mp3", [](const fs::path& p) { fs::copy_file(fixture("tone.mp3"), p); },
+                    "has no video, and profile "}),
+    [](const testing::TestParamInfo<BadInputRow>& row) {
+        std::string name = row.param.name;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
+
+TEST_F(ConvertCli, ATruncatedVideoEndsCleanly) {
+    // The headers are intact and half the pictures are there: whatever the verdict,
+    // it comes in time, with no crash, and a failure names the file.
+    const fs::path cut = dir / "half.mkv";
+    write_truncated(fixture("clip_silent.mkv"), cut, 0.5);
+    const auto result = run_convert({"--profile", std::to_string(avi_video_profile()),
+                                     "--output-dir", (dir / "out").string(), cut.string()});
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.signal, 0);
+    if (result.exit_code == 0) {
+        ASSERT_EQ(text_lines(result.out).size(), 1u);
+        auto format = probe(text_lines(result.out)[0], "format");
+        EXPECT_GT(std::stod(format["duration"]), 0.5);
+    } else {
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_TRUE(contains(result.err, "movara-convert: " + cut.string() + ": ")) << result.err;
+    }
+}
+
+TEST_F(ConvertCli, SoundFilesTakeAudioProfilesAndVideosGiveTheirSound) {
+    const int profile = mp3_audio_profile();
+    ASSERT_GE(profile, 0);
+    const auto result =
+        run_convert({"--profile", std::to_string(profile), "--output-dir", dir.path().string(),
+                     fixture("tone.wav").string(), fixture("clip_640x360.mp4").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    ASSERT_EQ(text_lines(result.out).size(), 2u);
+    for (const auto& written : text_lines(result.out)) {
+        EXPECT_EQ(probe(written, "a")["codec_name"], "mp3") << written;
+        EXPECT_TRUE(probe(written, "v").empty()) << written;
+    }
+}
+
+// A program folder of its own: the built program and media layer, and a Setup.ini
+// the test writes.
+class OwnProgramFolder : public ConvertCli {
+protected:
+    void SetUp() override {
+        ConvertCli::SetUp();
+        folder = dir / "Movara";
+        fs::create_directory(folder);
+        fs::copy_file(convert_program(), folder / "movara-convert");
+    }
+    ProgramResult run(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{(folder / "movara-convert").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_program(argv);
+    }
+    void install_media_and_catalogue() {
+        fs::create_directory_symlink(program_dir() / "LibAV", folder / "LibAV");
+        fs::copy_file(program_dir() / "format.dat", folder / "format.dat");
+    }
+    fs::path folder;
+};
+
+TEST_F(OwnProgramFolder, WritesIntoTheOutputFolderOfSetupIni) {
+    install_media_and_catalogue();
+    const fs::path chosen = dir / "My Videos";
+    write_file(folder / "Setup.ini", "[Setup]\r\nOutputDir=" + chosen.string() + "\r\n");
+    const std::string profile = std::to_string(mp4_video_profile());
+    const std::string clip = fixture("clip_640x360.mp4").string();
+
+    auto result = run({"--profile", profile, clip});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(text_lines(result.out),
+              std::vector<std::string>{(chosen / "clip_640x360_(new).mp4").string()});
+
+    // --output-dir wins over the settings.
+    const fs::path other = dir / "other";
+    result = run({"--profile", profile, "--output-dir", other.string(), clip});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(text_lines(result.out),
+              std::vector<std::string>{(other / "clip_640x360_(new).mp4").string()});
+}
+
+TEST_F(OwnProgramFolder, WithoutSetupIniWritesToOutputBesideTheProgram) {
+    install_media_and_catalogue();
+    const auto result = run(
+        {"--profile", std::to_string(mp4_video_profile()), fixture("clip_640x360.mp4").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(text_lines(result.out),
+              std::vector<std::string>{(folder / "Output" / "clip_640x360_(new).mp4").string()});
+}
+
+TEST_F(OwnProgramFolder, AMissingMediaLayerIsAnInstallationProblem) {
+    fs::copy_file(program_dir() / "format.dat", folder / "format.dat");
+    const auto listed = run({"--list-profiles"});
+    EXPECT_EQ(listed.exit_code, 0) << "listing needs no media layer";
+    const auto result = run({"--profile", "0", fixture("tone.wav").string()});
+    EXPECT_EQ(result.exit_code, 3);
+    EXPECT_TRUE(contains(result.err, "Can not find required files, please reinstall!"))
+        << result.err;
+}
+
+TEST_F(OwnProgramFolder, AMissingCatalogueIsAnInstallationProblem) {
+    fs::create_directory_symlink(program_dir() / "LibAV", folder / "LibAV");
+    for (const auto& args : {std::vector<std::string>{"--list-profiles"},
+                             std::vector<std::string>{"--profile", "0", "x.wav"}}) {
+        const auto result = run(args);
+        EXPECT_EQ(result.exit_code, 3);
+        EXPECT_TRUE(contains(result.err, "cannot read the profile catalogue " +
+                                             (folder / "format.dat").string()))
+            << result.err;
+    }
+}
+
+} // namespace
+} // namespace movara::test

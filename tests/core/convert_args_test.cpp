@@ -1,0 +1,83 @@
+#include "cli/convert_args.h"
+
+#include <gtest/gtest.h>
+
+namespace movara::cli {
+namespace {
+
+TEST(ConvertArgs, AcceptsTheCommands) {
+    const struct {
+        std::vector<std::string> argv;
+        Command command;
+        int profile;
+        std::optional<std::string> output_dir;
+        std::vector<std::string> files;
+    } rows[] = {
+        {{"--list-profiles"}, Command::ListProfiles, -1, std::nullopt, {}},
+        {{"--help"}, Command::Help, -1, std::nullopt, {}},
+        {{"--profile", "3", "a.avi"}, Command::Convert, 3, std::nullopt, {"a.avi"}},
+        {{"--profile=0", "a.avi", "b c.mp4"},
+         Command::Convert,
+         0,
+         std::nullopt,
+         {"a.avi", "b c.mp4"}},
+        {{"a.avi", "--profile", "12", "--output-dir", "/tmp/o", "b.mkv"},
+         Command::Convert,
+         12,
+         "/tmp/o",
+         {"a.avi", "b.mkv"}},
+        {{"--output-dir=/o", "--profile", "1", "--", "-odd.avi", "--help"},
+         Command::Convert,
+         1,
+         "/o",
+         {"-odd.avi", "--help"}},
+        {{"--profile", "1", "-"}, Command::Convert, 1, std::nullopt, {"-"}},
+    };
+    for (const auto& row : rows) {
+        const auto result = parse_convert_args(row.argv);
+        ASSERT_TRUE(result.args.has_value()) << row.argv[0] << ": " << result.error;
+        EXPECT_EQ(result.args->command, row.command) << row.argv[0];
+        if (row.command == Command::Convert) {
+            EXPECT_EQ(result.args->profile, row.profile);
+            EXPECT_EQ(result.args->output_dir, row.output_dir);
+            EXPECT_EQ(result.args->files, row.files);
+        }
+    }
+}
+
+TEST(ConvertArgs, RefusesWhatItCannotDo) {
+    const struct {
+        std::vector<std::string> argv;
+        const char* says;
+    } rows[] = {
+        {{}, "nothing to do"},
+        {{"a.avi"}, "no profile given"},
+        {{"--profile"}, "needs a profile number"},
+        {{"--profile", "x", "a.avi"}, "profile number x is not a number"},
+        {{"--profile", "-1", "a.avi"}, "profile number -1"},
+        {{"--profile", "1.5", "a.avi"}, "profile number 1.5"},
+        {{"--profile", "99999999999", "a.avi"}, "profile number 99999999999"},
+        {{"--profile", "2"}, "no files to convert"},
+        {{"--profile", "2", "--output-dir"}, "--output-dir needs a folder"},
+        {{"--profile", "2", "--output-dir=", "a.avi"}, "--output-dir needs a folder"},
+        {{"--profile", "2", "--quiet", "a.avi"}, "unknown option --quiet"},
+        {{"--list-profiles", "a.avi"}, "--list-profiles takes no profile and no files"},
+        {{"--list-profiles", "--profile", "1"}, "--list-profiles takes no profile"},
+    };
+    for (const auto& row : rows) {
+        const auto result = parse_convert_args(row.argv);
+        EXPECT_FALSE(result.args.has_value()) << row.says;
+        EXPECT_NE(result.error.find(row.says), std::string::npos)
+            << "got \"" << result.error << "\", expected \"" << row.says << "\"";
+    }
+}
+
+TEST(ConvertArgs, UsageNamesEveryOption) {
+    const std::string usage = usage_text();
+    for (const char* option : {"--list-profiles", "--profile N", "--output-dir DIR", "--help"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+} // namespace
+} // namespace movara::cli
