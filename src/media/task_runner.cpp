@@ -249,7 +249,8 @@ TaskRunner::Outcome TaskRunner::read_input(size_t k, std::string& error) {
     }
     AVRational rate = in.video_frame_rate();
     video_frame_us_ = av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q);
-    input_end_us_ = 0;
+    video_end_us_ = 0;
+    audio_end_us_ = 0;
     copy_key_seen_ = false;
 
     ff::Packet pkt = ff::make_packet();
@@ -292,7 +293,13 @@ TaskRunner::Outcome TaskRunner::read_input(size_t k, std::string& error) {
     if (in.audio_decoder() != nullptr && !decode(in.audio_decoder(), nullptr, false, error)) {
         return Outcome::Failed;
     }
-    base_us_ += std::max<int64_t>(0, input_end_us_);
+    // The next input begins where this one's pictures end; the sound follows the
+    // pictures (the sound path closes small gaps and cuts small overlaps, such as an
+    // encoder's padding at the end of a part).
+    int64_t end = video_mode_ != Mode::None && in.video_stream() != nullptr
+                      ? video_end_us_
+                      : std::max(video_end_us_, audio_end_us_);
+    base_us_ += std::max<int64_t>(0, end);
     in.close_decoders();
     return Outcome::Finished;
 }
@@ -323,11 +330,11 @@ bool TaskRunner::take_video_frame(AVFrame* frame, std::string& error) {
     int64_t ts =
         frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
     int64_t local =
-        ts != AV_NOPTS_VALUE ? in.local_us(ts, in.video_stream()->time_base) : input_end_us_;
+        ts != AV_NOPTS_VALUE ? in.local_us(ts, in.video_stream()->time_base) : video_end_us_;
     if (local < 0) {
         return true; // before the input's start offset: decoded only to get there
     }
-    input_end_us_ = std::max(input_end_us_, local + video_frame_us_);
+    video_end_us_ = std::max(video_end_us_, local + video_frame_us_);
     int64_t t = base_us_ + local - plan_.start_us;
     if (t < 0) {
         return true;
@@ -355,7 +362,7 @@ bool TaskRunner::take_audio_frame(AVFrame* frame, std::string& error) {
         if (local + duration <= 0) {
             return true;
         }
-        input_end_us_ = std::max(input_end_us_, local + duration);
+        audio_end_us_ = std::max(audio_end_us_, local + duration);
         int64_t t = base_us_ + local - plan_.start_us;
         if (t + duration <= 0) {
             return true;
@@ -389,7 +396,8 @@ bool TaskRunner::copy_packet(AVPacket* pkt, bool video, std::string& error) {
             return true;
         }
         int64_t duration = av_rescale_q(pkt->duration, tb, AV_TIME_BASE_Q);
-        input_end_us_ = std::max(input_end_us_, std::max(local, local_pts) + duration);
+        int64_t& end = video ? video_end_us_ : audio_end_us_;
+        end = std::max(end, std::max(local, local_pts) + duration);
         position_us_ = std::max(position_us_, t);
     }
     if (video && !copy_key_seen_) {

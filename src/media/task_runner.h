@@ -69,7 +69,8 @@ private:
 
     size_t current_ = 0;       // the input being read
     int64_t base_us_ = 0;      // where the current input begins on the joined time line
-    int64_t input_end_us_ = 0; // how far the current input has reached, local time
+    int64_t video_end_us_ = 0; // how far the current input has reached, local time
+    int64_t audio_end_us_ = 0;
     int64_t video_frame_us_ = 40000;
     int64_t position_us_ = 0; // output time reached
     bool video_done_ = false; // the recording time is reached for that stream
