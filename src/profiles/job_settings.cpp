@@ -1,0 +1,241 @@
+#include "profiles/job_settings.h"
+
+#include "app/app_state.h"
+#include "jobs/job_tree.h"
+#include "profiles/apply_profile.h"
+#include "profiles/list_syntax.h"
+#include "profiles/number_text.h"
+
+#include <limits>
+#include <optional>
+
+namespace movara {
+
+namespace {
+
+// A 32-bit field takes only what fits; anything else counts as "not an integer".
+std::optional<int32_t> parse_int32(std::string_view text) {
+    const auto value = parse_integer(text);
+    if (!value || *value < std::numeric_limits<int32_t>::min() ||
+        *value > std::numeric_limits<int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(*value);
+}
+
+std::string_view before_first_blank(std::string_view text) {
+    return text.substr(0, text.find(' '));
+}
+
+bool valid_profile(const AppState& state, int index) {
+    return index >= 0 && index < static_cast<int>(state.ProfileTable.size());
+}
+
+void show_list(ComboModel& box, const std::string& list, const std::string& value) {
+    box.set_items(split_list(list));
+    box.select_text(value);
+}
+
+// The dialog's twin of a quick-settings box shows the same items and selection.
+void copy_box(const ComboModel& from, ComboModel& to) {
+    to.set_items(from.items());
+    to.select_index(from.index());
+}
+
+// An empty encoder list becomes "Default" in the table the first time it is shown,
+// and so does a job's empty encoder.
+void show_encoder(ComboModel& box, std::string& profile_list, std::string& job_encoder) {
+    if (profile_list.empty()) {
+        profile_list = "Default";
+    }
+    if (job_encoder.empty()) {
+        job_encoder = "Default";
+    }
+    show_list(box, profile_list, job_encoder);
+}
+
+} // namespace
+
+std::string_view number_prefix(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!((c >= '0' && c <= '9') || c == '.')) {
+            return i + 1 < text.size() ? text.substr(0, i) : text;
+        }
+    }
+    return text;
+}
+
+JobSettings::JobSettings(AppState& state, JobTree& tree) : state_(state), tree_(tree) {
+    AspectRatio.set_items({"Auto", "4:3", "16:9", "37:20", "47:20"});
+    AspectRatio.select_index(0);
+    Audio_Volume.set_items(
+        {"Keep original volume", "255", "225", "200", "180", "150", "100", "50", "0"});
+    Audio_Volume.select_index(0);
+    for (ComboModel* b : boxes()) {
+        b->on_change = [this, b] { Video_sizeChange(b->name()); };
+    }
+}
+
+std::vector<ComboModel*> JobSettings::boxes() {
+    return {&Video_size,     &video_quality,    &audio_quality, &Video_size1, &video_quality1,
+            &audio_quality1, &Video_FrameRate,  &Video_Encoder, &AspectRatio, &Norm,
+            &Audio_Encoder,  &Audio_SampleRate, &Channels,      &Audio_Volume};
+}
+
+ComboModel* JobSettings::box(std::string_view name) {
+    for (ComboModel* b : boxes()) {
+        if (b->name() == name) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+void JobSettings::set_settings_enabled(bool enabled) {
+    settings_enabled_ = enabled;
+    if (on_settings_enabled) {
+        on_settings_enabled(enabled);
+    }
+}
+
+void JobSettings::ApplyProfile(int index) {
+    state_.UpdatingControls = true;
+    JobNode* first = tree_.first_selected();
+    if (first == nullptr || !valid_profile(state_, index)) {
+        return;
+    }
+    TFormat& profile = state_.ProfileTable[static_cast<std::size_t>(index)];
+    JobNode* top = TopJobOf(first);
+    for (JobNode* node = first; node != nullptr; node = tree_.next_selected(node)) {
+        // The first selected node stands for its job; other nodes below the jobs'
+        // level are passed over. The job comes before its nodes in tree order, so it
+        // is not selected itself when one of its nodes is the first.
+        JobNode* job = node == first ? top : node;
+        if (job->level() != 0) {
+            continue;
+        }
+        TTree& r = job->record;
+        if (!r.HasVideo && !profile.is_audio_only()) {
+            continue; // a video profile never goes to a file without video
+        }
+        copy_profile_to_job(profile, index, r);
+        r.EstimatedSizeText = EstimateOutputSize(r, profile.VideoBitrate, profile.AudioBitrate);
+        r.StateText = "Ready";
+        ShowJobSettings(r, index);
+    }
+    tree_.repaint();
+    // The settings commands edit the job of the first selected node, so they are
+    // offered only when that job has a profile.
+    set_settings_enabled(top->record.ProfileIndex >= 0);
+}
+
+void JobSettings::ShowJobSettings(TTree& job, int index) {
+    if (!valid_profile(state_, index)) {
+        return;
+    }
+    TFormat& p = state_.ProfileTable[static_cast<std::size_t>(index)];
+    if (!p.is_audio_only()) {
+        show_list(Video_size, p.SizeList, size_item(job.Width, job.Height));
+        copy_box(Video_size, Video_size1);
+        show_list(video_quality, p.VideoBitrateList, video_bitrate_item(job.VideoBitrate));
+        copy_box(video_quality, video_quality1);
+        show_list(Video_FrameRate, p.FrameRateList, frame_rate_item(job.FrameRate));
+        show_encoder(Video_Encoder, p.VideoEncoderList, job.VideoEncoder);
+    } else {
+        Video_size.clear();
+        video_quality.clear();
+        Video_size1.clear();
+        video_quality1.clear();
+        Video_FrameRate.clear();
+        Video_Encoder.clear();
+    }
+    show_list(audio_quality, p.AudioBitrateList, audio_bitrate_item(job.AudioBitrate));
+    copy_box(audio_quality, audio_quality1);
+    show_list(Audio_SampleRate, p.SampleRateList, sample_rate_item(job.SampleRate));
+    show_list(Channels, p.ChannelList, channels_item(job.Channels));
+    show_encoder(Audio_Encoder, p.AudioEncoderList, job.AudioEncoder);
+}
+
+void JobSettings::Video_sizeChange(std::string_view sender) {
+    if (state_.UpdatingControls) {
+        return;
+    }
+    JobNode* first = tree_.first_selected();
+    if (first == nullptr) {
+        return;
+    }
+    TTree& job = TopJobOf(first)->record;
+    // A job without a profile is never converted; a setting must not make it "Ready".
+    if (job.ProfileIndex < 0) {
+        return;
+    }
+
+    if (sender == "Video_size1") {
+        Video_size.select_index(Video_size1.index());
+    } else if (sender == "Video_size") {
+        const std::string& text = Video_size.text();
+        const std::size_t star = text.find('*');
+        if (star != std::string::npos) {
+            const std::string_view view(text);
+            if (const auto w = parse_int32(view.substr(0, star))) {
+                job.Width = *w;
+            }
+            if (const auto h = parse_int32(view.substr(star + 1))) {
+                job.Height = *h;
+            }
+        }
+        Video_size1.select_index(Video_size.index());
+    } else if (sender == "video_quality1") {
+        video_quality.select_index(video_quality1.index());
+    } else if (sender == "audio_quality1") {
+        audio_quality.select_index(audio_quality1.index());
+    } else if (sender == "video_quality") {
+        if (!video_quality.text().empty()) {
+            const auto kbps = parse_integer(before_first_blank(video_quality.text()));
+            job.VideoBitrate = kbps ? *kbps * 1000 : job.VideoBitrate / 1000 * 1000;
+        }
+        video_quality1.select_index(video_quality.index());
+    } else if (sender == "audio_quality") {
+        if (!audio_quality.text().empty()) {
+            if (const auto kbps = parse_real(before_first_blank(audio_quality.text()))) {
+                job.AudioBitrate = round_half_even(*kbps * 1000.0);
+            }
+        }
+        audio_quality1.select_index(audio_quality.index());
+    }
+
+    job.VideoEncoder = Video_Encoder.text();
+    if (const auto fps = parse_real(number_prefix(Video_FrameRate.text()))) {
+        job.FrameRate = *fps;
+    }
+    job.AspectRatio = AspectRatio.text();
+    if (const auto norm = parse_int32(Norm.text())) {
+        job.Norm = *norm;
+    }
+    job.AudioEncoder = Audio_Encoder.text();
+    if (const auto rate = parse_integer(number_prefix(Audio_SampleRate.text()))) {
+        job.SampleRate = *rate;
+    }
+    if (!Channels.text().empty() && Channels.text()[0] >= '0' && Channels.text()[0] <= '9') {
+        job.Channels = Channels.text()[0] - '0';
+    }
+    job.AudioVolume = parse_int32(Audio_Volume.text()).value_or(-1);
+    job.StateText = "Ready";
+    job.EstimatedSizeText = EstimateOutputSize(job, job.VideoBitrate, job.AudioBitrate);
+    tree_.repaint();
+}
+
+void JobSettings::ClearQuickSettings() {
+    // Emptying a box is a change of the program's own.
+    state_.UpdatingControls = true;
+    for (ComboModel* b : {&Video_size, &video_quality, &audio_quality, &Video_size1,
+                          &video_quality1, &Video_FrameRate, &Video_Encoder, &audio_quality1,
+                          &Audio_SampleRate, &Channels, &Audio_Encoder}) {
+        b->clear();
+    }
+    set_settings_enabled(false);
+    state_.UpdatingControls = false;
+}
+
+} // namespace movara

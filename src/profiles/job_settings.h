@@ -1,0 +1,88 @@
+#pragma once
+// Giving the selected jobs a profile, and the settings boxes that follow the selected
+// job: the main window's quick settings (Video_size, video_quality, audio_quality) and
+// the eleven boxes of the profile settings dialog. All fourteen share one change
+// handler, Video_sizeChange, which writes a choice back into the job.
+//
+// The boxes are models; the windows bind their combo boxes to them. A user's choice
+// goes in as ComboModel::select_index, which runs the change handler through the box's
+// change event. Everything the program changes itself happens with UpdatingControls
+// set, which makes the handler do nothing. GUI thread only.
+
+#include "profiles/combo_model.h"
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace movara {
+
+struct AppState;
+class JobTree;
+struct TTree;
+
+class JobSettings {
+public:
+    JobSettings(AppState& state, JobTree& tree);
+    JobSettings(const JobSettings&) = delete;
+    JobSettings& operator=(const JobSettings&) = delete;
+
+    // Quick settings of the main window.
+    ComboModel Video_size{"Video_size"};
+    ComboModel video_quality{"video_quality"};
+    ComboModel audio_quality{"audio_quality"};
+    // The profile settings dialog.
+    ComboModel Video_size1{"Video_size1"};
+    ComboModel video_quality1{"video_quality1"};
+    ComboModel audio_quality1{"audio_quality1"};
+    ComboModel Video_FrameRate{"Video_FrameRate"};
+    ComboModel Video_Encoder{"Video_Encoder"};
+    ComboModel AspectRatio{"AspectRatio"}; // fixed items, "Auto" at first
+    ComboModel Norm{"Norm"};               // hidden, no items
+    ComboModel Audio_Encoder{"Audio_Encoder"};
+    ComboModel Audio_SampleRate{"Audio_SampleRate"};
+    ComboModel Channels{"Channels"};
+    ComboModel Audio_Volume{"Audio_Volume"}; // fixed items, "Keep original volume" at first
+
+    // All fourteen, the main window's three first.
+    std::vector<ComboModel*> boxes();
+    // The box of that control name, or null.
+    ComboModel* box(std::string_view name);
+
+    // Copies profile `index` into the selected jobs (each job once, the job of the
+    // first selected node first; a video profile never goes to a job without video),
+    // shows their settings and repaints the tree. Sets UpdatingControls and leaves it
+    // set: the caller clears it when its whole batch is done. A profile index outside
+    // the table changes nothing.
+    void ApplyProfile(int index);
+
+    // Fills the boxes with the lists of profile `index` and selects `job`'s values.
+    // Sets a profile's empty encoder lists, and the job's empty encoders, to "Default".
+    // Call it with UpdatingControls set.
+    void ShowJobSettings(TTree& job, int index);
+
+    // The change handler of every box; `sender` is the box's control name.
+    void Video_sizeChange(std::string_view sender);
+
+    // Empties the quick settings and the dialog's eight lists, disables the settings
+    // commands and clears UpdatingControls.
+    void ClearQuickSettings();
+
+    // Whether "Advanced" (Button_set) and Edit > "Profile Settings" (ProfileSettings1)
+    // are enabled.
+    bool settings_enabled() const { return settings_enabled_; }
+    void set_settings_enabled(bool enabled);
+    std::function<void(bool)> on_settings_enabled;
+
+private:
+    AppState& state_;
+    JobTree& tree_;
+    bool settings_enabled_ = false;
+};
+
+// The number at the start of a settings text: cut just before the first character that
+// is neither a digit nor "." unless that character is the last one ("29.97 fps" ->
+// "29.97", "44100 Hz" -> "44100", "25x" stays "25x"). Empty stays empty.
+std::string_view number_prefix(std::string_view text);
+
+} // namespace movara

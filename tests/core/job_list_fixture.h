@@ -1,0 +1,162 @@
+#pragma once
+// A small job list for the tests: two profiles (one video, one audio-only), the tree,
+// the settings boxes and a host and preview that record what they are asked to do.
+
+#include "app/app_state.h"
+#include "jobs/job_list_ports.h"
+#include "jobs/job_tree.h"
+#include "profiles/apply_profile.h"
+#include "profiles/job_settings.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace movara::test {
+
+inline constexpr int kVideoProfile = 0;
+inline constexpr int kAudioProfile = 1;
+
+inline TProfileTable small_profile_table() {
+    TFormat video;
+    video.Name = "MP4 Video";
+    video.OutputExt = ".mp4";
+    video.SizeList = "320*240, 640*480, 1280*720";
+    video.VideoBitrateList = "96 kbps, 768 kbps, 1024 kbps";
+    video.FrameRateList = "25 fps, 29.97 fps";
+    video.AudioBitrateList = "96 kbps, 128 kbps";
+    video.SampleRateList = "44100 Hz, 48000 Hz";
+    video.ChannelList = "1 Channel Mono, 2 Channels Stereo, 6 Channels";
+    video.VideoEncoderList = "Default, libx264";
+    video.Width = 320;
+    video.Height = 240;
+    video.VideoBitrate = 768000;
+    video.FrameRate = 25;
+    video.SampleRate = 44100;
+    video.AudioBitrate = 128000;
+    video.Channels = 2;
+
+    TFormat audio;
+    audio.Name = "MP3 Audio";
+    audio.OutputExt = ".mp3";
+    audio.AudioBitrateList = "64 kbps, 128 kbps";
+    audio.SampleRateList = "44100 Hz";
+    audio.ChannelList = "2 Channels Stereo";
+    audio.AudioEncoderList = "libmp3lame";
+    audio.AudioEncoder = "libmp3lame";
+    audio.SampleRate = 44100;
+    audio.AudioBitrate = 64000;
+    audio.Channels = 2;
+    return {video, audio};
+}
+
+class RecordingHost : public JobListHost {
+public:
+    std::vector<std::string> log_lines;
+    std::string total_time = "unset";
+    std::string position_time = "unset";
+    std::vector<bool> start_panel;  // every show_start_panel call
+    std::vector<bool> add_commands; // every set_add_commands_enabled call
+    int messages = 0;
+    std::function<void()> on_messages;
+
+    void process_messages() override {
+        ++messages;
+        if (on_messages) {
+            on_messages();
+        }
+    }
+    void show_start_panel(bool shown) override { start_panel.push_back(shown); }
+    void set_add_commands_enabled(bool enabled) override { add_commands.push_back(enabled); }
+    void set_total_time(const std::string& text) override { total_time = text; }
+    void set_position_time(const std::string& text) override { position_time = text; }
+    void log(const std::string& line) override { log_lines.push_back(line); }
+};
+
+class RecordingPreview : public IdlePreview {
+public:
+    std::vector<std::string> loads;
+    std::vector<bool> stops; // the `wait` of every stop
+    int resets = 0;
+    int unloads = 0;
+
+    void load(const std::string& path) override {
+        loads.push_back(path);
+        IdlePreview::load(path);
+    }
+    void stop(bool wait) override { stops.push_back(wait); }
+    void unload() override {
+        ++unloads;
+        IdlePreview::unload();
+    }
+    void reset_controls() override { ++resets; }
+};
+
+struct JobList {
+    AppState state;
+    JobTree tree;
+    JobSettings settings{state, tree};
+
+    JobList() { state.ProfileTable = small_profile_table(); }
+
+    // A job as adding leaves it, with `profile` applied by hand (-1: none).
+    JobNode* add_job(const std::string& path, bool has_video, int profile = -1,
+                     int64_t duration_us = 10000000) {
+        JobNode* node = tree.add();
+        TTree& r = node->record;
+        r.SourceFile = path;
+        r.DisplayName = path.substr(path.rfind('/') + 1);
+        r.JobId = state.NextJobId++;
+        r.HasVideo = has_video;
+        r.HasAudio = true;
+        r.Duration = duration_us;
+        r.ProfileName = "---";
+        r.EstimatedSizeText = "---";
+        r.StateText = "---";
+        r.ProfileIndex = -1;
+        r.AudioVolume = -1;
+        if (profile >= 0) {
+            const TFormat& p = state.ProfileTable[static_cast<std::size_t>(profile)];
+            copy_profile_to_job(p, profile, r);
+            r.EstimatedSizeText = EstimateOutputSize(r, p.VideoBitrate, p.AudioBitrate);
+            r.StateText = "Ready";
+        }
+        tree.set_check_type(node, CheckType::CheckBox);
+        tree.set_check_state(node, CheckState::Checked);
+        return node;
+    }
+
+    // A detail node ("Effect", "Clip", "Crop") or a detail line below `parent`.
+    JobNode* add_detail(JobNode* parent, const std::string& caption, bool check_box = true) {
+        JobNode* node = tree.add(parent);
+        node->record.DisplayName = caption;
+        if (check_box) {
+            tree.set_check_type(node, CheckType::CheckBox);
+            tree.set_check_state(node, CheckState::Checked);
+        }
+        return node;
+    }
+
+    // A merge job with one member node per path.
+    JobNode* add_merge(const std::string& name, const std::vector<std::string>& members) {
+        JobNode* job = add_job(name, true, kVideoProfile);
+        job->record.IsMerge = true;
+        for (const std::string& path : members) {
+            JobNode* member = tree.add(job);
+            member->record.SourceFile = path;
+            member->record.DisplayName = path.substr(path.rfind('/') + 1);
+            member->record.JobId = state.NextJobId++;
+            member->record.HasVideo = true;
+        }
+        return job;
+    }
+
+    void select_only(std::initializer_list<JobNode*> nodes) {
+        tree.clear_selection();
+        for (JobNode* n : nodes) {
+            tree.select(n);
+        }
+    }
+};
+
+} // namespace movara::test
