@@ -1,0 +1,63 @@
+#pragma once
+// What the job list logic asks of the main window and of the preview player. Every
+// call has a harmless default, so a window (or a test) overrides only what it shows.
+
+#include <string>
+
+namespace movara {
+
+class JobListHost {
+public:
+    virtual ~JobListHost() = default;
+    // Lets the window handle pending events between two files of a batch, so it keeps
+    // painting. The job list must be treated as changed afterwards.
+    virtual void process_messages() {}
+    virtual void set_busy_cursor(bool /*busy*/) {}
+    // The start panel MAIN_LOGO that covers the empty list.
+    virtual void show_start_panel(bool /*shown*/) {}
+    // The display panel Panel1 of the preview.
+    virtual void show_display_panel() {}
+    // KivButton_add, KivButton_ADD1 and the File menu's "Add Files" and "Add Folder":
+    // off while a batch runs, so that no second batch starts inside it.
+    virtual void set_add_commands_enabled(bool /*enabled*/) {}
+    // Label7, the total time of the previewed file.
+    virtual void set_total_time(const std::string& /*text*/) {}
+    // Label8, the preview position.
+    virtual void set_position_time(const std::string& /*text*/) {}
+    virtual void focus_tree() {}
+    // The hidden log mmoLog: why a file could not be added.
+    virtual void log(const std::string& /*line*/) {}
+};
+
+// The preview player as the job list drives it.
+class PreviewPort {
+public:
+    virtual ~PreviewPort() = default;
+    // The file the preview shows; empty when none.
+    virtual const std::string& PreviewFile() const = 0;
+    // PreviewFile := path, the player stopped without waiting, play enabled, pause,
+    // stop and snapshot disabled.
+    virtual void load(const std::string& path) = 0;
+    // Stops the player; with `wait`, until its threads have ended.
+    virtual void stop(bool wait) = 0;
+    // PreviewFile := empty, the player stopped without waiting.
+    virtual void unload() = 0;
+    // Position slider to 0 and its bar to width 1; play, pause, stop, snapshot, the
+    // position slider and the volume bar disabled.
+    virtual void reset_controls() = 0;
+};
+
+// The preview until the player exists: it only remembers the file.
+class IdlePreview : public PreviewPort {
+public:
+    const std::string& PreviewFile() const override { return file_; }
+    void load(const std::string& path) override { file_ = path; }
+    void stop(bool /*wait*/) override {}
+    void unload() override { file_.clear(); }
+    void reset_controls() override {}
+
+private:
+    std::string file_;
+};
+
+} // namespace movara
