@@ -71,6 +71,20 @@ bool VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_ho
     }
     out_width_ = plan.frame_width > 0 ? plan.frame_width : cropped_w;
     out_height_ = plan.frame_height > 0 ? plan.frame_height : cropped_h;
+    // Encoders refuse an odd size in a pixel format with halved colour planes
+    // (x264: "width not divisible by 2"); one pixel less converts the file.
+    AVPixelFormat likely =
+        format_listed(codec->pix_fmts, preferred_format_) || codec->pix_fmts == nullptr
+            ? preferred_format_
+            : codec->pix_fmts[0];
+    if (const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(likely)) {
+        if (out_width_ > 1 && desc->log2_chroma_w > 0) {
+            out_width_ &= ~1;
+        }
+        if (out_height_ > 1 && desc->log2_chroma_h > 0) {
+            out_height_ &= ~1;
+        }
+    }
 
     out_rate_ = plan.frame_rate.num > 0 ? plan.frame_rate : source.frame_rate;
     if (out_rate_.num <= 0 || out_rate_.den <= 0) {

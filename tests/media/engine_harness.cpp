@@ -13,6 +13,7 @@ void RecordingListener::progress(int task, int64_t current_us, int64_t total_us)
     {
         std::lock_guard lock(mutex_);
         progress_.push_back({task, current_us, total_us});
+        sequence_.emplace_back('p', task);
         ++notifications_;
     }
     changed_.notify_all();
@@ -47,6 +48,7 @@ void RecordingListener::end(const media::TTerminateInfo& info) {
     {
         std::lock_guard lock(mutex_);
         ends_.push_back(info);
+        sequence_.emplace_back('e', info.task_index);
         ++notifications_;
     }
     changed_.notify_all();
@@ -97,6 +99,11 @@ int RecordingListener::hook_count() const {
 std::vector<std::pair<int, int>> RecordingListener::hook_sizes() const {
     std::lock_guard lock(mutex_);
     return hook_sizes_;
+}
+
+std::vector<std::pair<char, int>> RecordingListener::sequence() const {
+    std::lock_guard lock(mutex_);
+    return sequence_;
 }
 
 int RecordingListener::notification_count() const {

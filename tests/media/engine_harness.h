@@ -43,6 +43,8 @@ public:
     int hook_count() const;
     std::vector<std::pair<int, int>> hook_sizes() const; // distinct sizes seen
     int notification_count() const;
+    // Progress ('p') and end ('e') notifications in the order they came, with their task.
+    std::vector<std::pair<char, int>> sequence() const;
 
     // What the hook does to each picture; runs on the worker thread.
     std::function<void(int task, const media::RgbPictureView&)> on_hook;
@@ -59,6 +61,7 @@ private:
     int hooks_ = 0;
     std::vector<std::pair<int, int>> hook_sizes_;
     int notifications_ = 0;
+    std::vector<std::pair<char, int>> sequence_;
 };
 
 // A fresh engine from the media layer.
