@@ -1,14 +1,22 @@
 #pragma once
 // A small job list for the tests: two profiles (one video, one audio-only), the tree,
-// the settings boxes and a host and preview that record what they are asked to do.
+// the settings boxes, the real prober, and a host and preview that record what they
+// are asked to do.
 
 #include "app/app_state.h"
 #include "jobs/job_list_ports.h"
 #include "jobs/job_tree.h"
+#include "media/media_api.h"
+#include "media/prober.h"
+#include "platform/media_library.h"
 #include "profiles/apply_profile.h"
 #include "profiles/job_settings.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +56,17 @@ inline TProfileTable small_profile_table() {
     audio.AudioBitrate = 64000;
     audio.Channels = 2;
     return {video, audio};
+}
+
+// A prober of the media layer in the built program folder; null when the layer cannot
+// be loaded (the test then fails on it).
+inline std::unique_ptr<media::Prober> make_prober() {
+    static MediaLibrary library;
+    if (!library.loaded() && !library.load((program_dir() / "LibAV").string())) {
+        ADD_FAILURE() << library.error();
+        return nullptr;
+    }
+    return library.api().create_prober();
 }
 
 class RecordingHost : public JobListHost {
