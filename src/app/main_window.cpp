@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/app_state.h"
+#include "app/kiv_button.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "platform/media_library.h"
@@ -43,12 +44,14 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int
     return l;
 }
 
-// A picture button of the main window. Disabled until the command it stands for
-// exists; it carries what it does as its accessible name and tool tip.
-QPushButton* pictureButton(QWidget* parent, const char* name, const QString& does,
-                           const QString& text, int x, int y, int w, int h) {
-    auto* b = place<QPushButton>(parent, name, x, y, w, h);
-    b->setText(text);
+// A picture button of the main window, sized by its strip. It carries what it does
+// as its accessible name and tool tip; disabled until the command can run.
+TKivButton* pictureButton(QWidget* parent, const char* name, const QString& does,
+                          const char* picture, int x, int y) {
+    auto* b = new TKivButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->SetPicture(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(picture)));
+    b->move(x, y);
     b->setAccessibleName(does);
     b->setToolTip(does);
     b->setEnabled(false);
@@ -89,16 +92,12 @@ void TForm1::buildControls() {
     position->setRange(0, 270);
     position->setAccessibleName(QStringLiteral("Position"));
     position->setEnabled(false);
-    pictureButton(this, "KivButton_play", QStringLiteral("Play"), QStringLiteral("▶"), 51, 288, 32,
-                  32);
-    pictureButton(this, "KivButton_pause", QStringLiteral("Pause"), QStringLiteral("❚❚"), 91, 287,
-                  32, 32);
-    pictureButton(this, "KivButton_stop", QStringLiteral("Stop"), QStringLiteral("■"), 131, 287, 32,
-                  32);
-    pictureButton(this, "KivButton_shot", QStringLiteral("Take Snapshot"), QStringLiteral("Snap"),
-                  187, 295, 36, 30);
-    pictureButton(this, "KivButton_open", QStringLiteral("Open Snapshot Folder"),
-                  QStringLiteral("Open"), 231, 295, 36, 30);
+    pictureButton(this, "KivButton_play", QStringLiteral("Play"), "play", 51, 288);
+    pictureButton(this, "KivButton_pause", QStringLiteral("Pause"), "pause", 91, 287);
+    pictureButton(this, "KivButton_stop", QStringLiteral("Stop"), "stop", 131, 287);
+    pictureButton(this, "KivButton_shot", QStringLiteral("Take Snapshot"), "shot", 187, 295);
+    pictureButton(this, "KivButton_open", QStringLiteral("Open Snapshot Folder"), "open_folder",
+                  231, 295);
 
     label(this, "Label4", QStringLiteral("Resolution:"), 20, 351, 72);
     Video_size = place<QComboBox>(this, "Video_size", 94, 347, 107, 20);
@@ -138,13 +137,10 @@ void TForm1::buildControls() {
     logo->setObjectName(QStringLiteral("MAIN_LOGO_picture"));
     logo->setGeometry(0, 0, 520, 369);
     logo->setPixmap(QPixmap(QStringLiteral(":/pictures/start_panel.png")));
-    pictureButton(MAIN_LOGO, "KivButton_add", QStringLiteral("Add Files"),
-                  QStringLiteral("Add Files"), 139, 120, 240, 120);
+    pictureButton(MAIN_LOGO, "KivButton_add", QStringLiteral("Add Files"), "big_add", 139, 120);
 
-    pictureButton(this, "KivButton_ADD1", QStringLiteral("Add Files"), QStringLiteral("Add"), 314,
-                  396, 83, 32);
-    pictureButton(this, "KivButton_remove", QStringLiteral("Remove"), QStringLiteral("Remove"), 404,
-                  396, 83, 32);
+    pictureButton(this, "KivButton_ADD1", QStringLiteral("Add Files"), "add", 314, 396);
+    pictureButton(this, "KivButton_remove", QStringLiteral("Remove"), "remove", 404, 396);
     const struct {
         const char* name;
         const char* caption;
@@ -167,17 +163,16 @@ void TForm1::buildControls() {
     video_name1 = place<QLineEdit>(this, "video_name1", 94, 492, 465, 18);
     video_name1->setReadOnly(true);
     video_name1->setAccessibleName(QStringLiteral("Output folder"));
-    auto* browse = place<QPushButton>(this, "KivButton5", 562, 492, 23, 20);
-    browse->setText(QStringLiteral("…"));
-    browse->setAccessibleName(QStringLiteral("Choose Output Folder"));
-    browse->setToolTip(QStringLiteral("Choose Output Folder"));
-    connect(browse, &QPushButton::clicked, this, &TForm1::KivButton5Click);
+    auto* browse = pictureButton(this, "KivButton5", QStringLiteral("Choose Output Folder"),
+                                 "browse", 562, 492);
+    browse->setEnabled(true);
+    connect(browse, &TKivButton::clicked, this, &TForm1::KivButton5Click);
     auto* open = place<QPushButton>(this, "bsSkinButton1", 592, 490, 46, 21);
     open->setText(QStringLiteral("Open"));
     connect(open, &QPushButton::clicked, this, &TForm1::bsSkinButton1Click);
 
-    KivButton_RUN = pictureButton(this, "KivButton_RUN", QStringLiteral("Start Conversion"),
-                                  QStringLiteral("Start"), 714, 445, 78, 78);
+    KivButton_RUN =
+        pictureButton(this, "KivButton_RUN", QStringLiteral("Start Conversion"), "run", 714, 445);
 
     OpenDialog1 = new QFileDialog(this, QStringLiteral("Add Files"));
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QAbstractButton;
 class QAction;
 class QActionGroup;
 class QComboBox;
@@ -65,7 +66,7 @@ private:
     QComboBox* video_quality = nullptr;
     QComboBox* audio_quality = nullptr;
     QPushButton* Button_set = nullptr;
-    QPushButton* KivButton_RUN = nullptr;
+    QAbstractButton* KivButton_RUN = nullptr;
     QStandardItemModel* treeModel_ = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
 };
