@@ -27,12 +27,15 @@ public:
     AudioPath(const AudioPath&) = delete;
     AudioPath& operator=(const AudioPath&) = delete;
 
+    // Runs on the worker thread.
     bool open(const OutputPlan& plan, const Source& source, std::string& error);
     const AVCodecContext* encoder() const { return encoder_.get(); }
     void set_stream_index(int index) { stream_index_ = index; }
 
     // Takes a decoded frame whose pts is in microseconds of the output's time line.
+    // Runs on the worker thread.
     bool push(AVFrame* frame, StreamEvents& events, std::string& error);
+    // Runs on the worker thread.
     bool finish(StreamEvents& events, std::string& error);
 
 private:

@@ -35,6 +35,9 @@ TTerminateInfo TaskRunner::run() {
     ff::install_log();
     try {
         outcome = convert(error);
+        if (outcome == Outcome::Failed && stopped_) {
+            outcome = Outcome::Stopped;
+        }
     } catch (const std::exception& e) {
         error = "Internal error converting '" + plan_.options.file_name + "': " + e.what();
     } catch (...) {
@@ -446,6 +449,13 @@ void TaskRunner::report_progress(bool now) {
 }
 
 bool TaskRunner::write_packet(AVPacket* pkt, AVRational time_base, std::string& error) {
+    // Draining an encoder at the end writes many packets without reading: pause and
+    // stop hold here as well.
+    if (!control_.checkpoint()) {
+        stopped_ = true;
+        error = "Stopped";
+        return false;
+    }
     return output_.write(pkt, time_base, error);
 }
 

@@ -20,6 +20,7 @@ namespace movara::media {
 
 class TaskRunner final : private StreamEvents {
 public:
+    // Runs on the worker thread.
     TaskRunner(int task_index, const TaskSpec& spec, TaskControl& control,
                EngineListener* listener);
 
@@ -76,6 +77,7 @@ private:
     bool video_done_ = false; // the recording time is reached for that stream
     bool audio_done_ = false;
     bool copy_key_seen_ = false;
+    bool stopped_ = false; // a stop came while packets were being written
     Clock::time_point last_progress_{};
     Clock::time_point last_preview_{};
 };

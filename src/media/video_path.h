@@ -29,13 +29,16 @@ public:
 
     // Builds the graph for the first source and opens the encoder, so that the
     // stream's parameters are known before the header is written.
+    // Runs on the worker thread.
     bool open(const OutputPlan& plan, const Source& source, bool frame_hook, std::string& error);
     const AVCodecContext* encoder() const { return encoder_.get(); }
     void set_stream_index(int index) { stream_index_ = index; }
 
     // Takes a decoded frame whose pts is in microseconds of the output's time line.
+    // Runs on the worker thread.
     bool push(AVFrame* frame, StreamEvents& events, std::string& error);
     // Sends what the graph and the encoder still hold.
+    // Runs on the worker thread.
     bool finish(StreamEvents& events, std::string& error);
 
 private:

@@ -207,7 +207,9 @@ ProbedFile ffprobe(const std::filesystem::path& file) {
     std::string text = run_command(
         "ffprobe -v error -show_entries "
         "format=format_name,duration:stream=codec_type,codec_name,codec_tag_string,width,height,"
-        "sample_aspect_ratio,display_aspect_ratio,sample_rate,channels,duration -of flat " +
+        "sample_aspect_ratio,display_aspect_ratio,sample_rate,channels,duration,bit_rate,avg_frame_"
+        "rate "
+        "-of flat " +
         shell_quoted(file.string()) + " 2>/dev/null");
     ProbedFile probed;
     std::istringstream lines(text);
@@ -253,6 +255,10 @@ ProbedFile ffprobe(const std::filesystem::path& file) {
                 s.channels = to_int(value);
             } else if (field == "duration") {
                 s.duration = to_double(value, -1);
+            } else if (field == "bit_rate") {
+                s.bit_rate = static_cast<int64_t>(to_double(value, 0));
+            } else if (field == "avg_frame_rate") {
+                s.avg_frame_rate = value;
             }
         }
     }
@@ -292,6 +298,13 @@ std::vector<double> ffprobe_packet_times(const std::filesystem::path& file,
     return times;
 }
 
+int ffprobe_frame_count(const std::filesystem::path& file) {
+    std::string text = run_command("ffprobe -v error -count_frames -select_streams v:0 "
+                                   "-show_entries stream=nb_read_frames -of csv=p=0 " +
+                                   shell_quoted(file.string()) + " 2>/dev/null");
+    return to_int(text);
+}
+
 std::vector<double> ffprobe_luma(const std::filesystem::path& file, int x, int y, int w, int h) {
     std::string graph = "movie=" + file.string();
     if (w > 0 && h > 0) {
@@ -311,6 +324,23 @@ std::vector<double> ffprobe_luma(const std::filesystem::path& file, int x, int y
         }
     }
     return values;
+}
+
+double ffprobe_rms_db(const std::filesystem::path& file) {
+    std::string graph = "amovie=" + file.string() + ",astats=metadata=1:reset=0";
+    std::string text = run_command("ffprobe -v error -f lavfi -i " + shell_quoted(graph) +
+                                   " -show_entries frame_tags=lavfi.astats.Overall.RMS_level "
+                                   "-of csv=p=0 2>/dev/null");
+    // Running statistics: the last line covers the whole file.
+    std::istringstream lines(text);
+    std::string line;
+    std::string last;
+    while (std::getline(lines, line)) {
+        if (!line.empty()) {
+            last = line;
+        }
+    }
+    return last == "-inf" ? -1000.0 : to_double(last, 1000.0);
 }
 
 } // namespace movara::test

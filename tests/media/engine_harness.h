@@ -86,6 +86,8 @@ struct ProbedStream {
     int sample_rate = 0;
     int channels = 0;
     double duration = -1;
+    int64_t bit_rate = 0;
+    std::string avg_frame_rate; // "25/1"
 };
 
 struct ProbedFile {
@@ -103,10 +105,16 @@ ProbedFile ffprobe(const std::filesystem::path& file);
 std::vector<double> ffprobe_packet_times(const std::filesystem::path& file,
                                          const std::string& type);
 
+// Pictures of the first video stream, decoded and counted by ffprobe.
+int ffprobe_frame_count(const std::filesystem::path& file);
+
 // Average luma (0..255) of every decoded picture of the area w x h at x, y (the
 // whole picture when w is 0), through FFmpeg's signalstats.
 std::vector<double> ffprobe_luma(const std::filesystem::path& file, int x = 0, int y = 0, int w = 0,
                                  int h = 0);
+
+// Loudness of the sound in dB (RMS over the whole file), through FFmpeg's astats.
+double ffprobe_rms_db(const std::filesystem::path& file);
 
 // Output of a command line.
 std::string run_command(const std::string& command);
