@@ -63,8 +63,9 @@ private:
 struct FileOutcome {
     bool ok = false;
     bool interrupted = false;
-    std::string output; // the written file
-    std::string reason; // why it failed
+    std::string output;  // the written file
+    std::string reason;  // why it failed
+    std::string warning; // what the user should know about a file that converted
 };
 
 class Runner {
@@ -89,6 +90,10 @@ public:
             }
             clear_bar();
             if (outcome.ok) {
+                if (!outcome.warning.empty()) {
+                    std::fprintf(console_.err, "movara-convert: %s: warning: %s\n", file.c_str(),
+                                 outcome.warning.c_str());
+                }
                 std::fprintf(console_.out, "%s\n", outcome.output.c_str());
                 std::fflush(console_.out);
             } else {
@@ -190,7 +195,9 @@ private:
             show_progress(name, lines, watch.current_us(), watch.total_us());
         }
         const auto end = watch.task_end();
-        if (end && end->finished && watch.total_us() > 0) {
+        const bool cut_short = looks_cut_short(watch.current_us(), watch.total_us());
+        if (end && end->finished && !cut_short) {
+            // The last report can fall a frame short of the length: a whole file is 100 %.
             show_progress(name, lines, watch.total_us(), watch.total_us());
         }
         if (!end) {
@@ -203,6 +210,9 @@ private:
         FileOutcome outcome;
         outcome.ok = true;
         outcome.output = output.file_name;
+        if (cut_short) {
+            outcome.warning = cut_short_text(watch.current_us(), watch.total_us());
+        }
         return outcome;
     }
 

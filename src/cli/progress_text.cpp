@@ -58,6 +58,22 @@ std::string progress_bar(const std::string& name, int64_t current_us, int64_t to
     return line;
 }
 
+bool looks_cut_short(int64_t written_us, int64_t total_us) {
+    // Half a second and a tenth of the length: streams of one file end a few frames
+    // apart, and containers round their durations.
+    constexpr int64_t kSlack_us = 500000;
+    return total_us > 0 && written_us + kSlack_us < total_us && written_us < total_us / 10 * 9;
+}
+
+std::string cut_short_text(int64_t written_us, int64_t total_us) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer,
+                  "only %.2f s of %.2f s could be read; the file may be cut short or damaged",
+                  static_cast<double>(std::max<int64_t>(written_us, 0)) / 1e6,
+                  static_cast<double>(total_us) / 1e6);
+    return buffer;
+}
+
 std::optional<std::string> ProgressLines::update(int64_t current_us, int64_t total_us) {
     const auto percent = percent_done(current_us, total_us);
     const int step = percent ? *percent / 10 : 0;

@@ -29,6 +29,13 @@ private:
     int last_step_ = -1;
 };
 
+// Whether a conversion that ended normally wrote clearly less than the source said it
+// holds: the sign of a file cut short or damaged, which FFmpeg reads up to the break.
+bool looks_cut_short(int64_t written_us, int64_t total_us);
+
+// "only 0.97 s of 2.00 s could be read; the file may be cut short or damaged"
+std::string cut_short_text(int64_t written_us, int64_t total_us);
+
 // "hh:mm:ss" of a time in microseconds; negative times show as 00:00:00.
 std::string clock_text(int64_t us);
 

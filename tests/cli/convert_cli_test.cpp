@@ -116,6 +116,7 @@ TEST_F(ConvertCli, ShowsPlainProgressLinesWhenNotOnATerminal) {
                      dir.path().string(), fixture("clip_640x360.mp4").string()});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const auto lines = text_lines(result.err);
+    EXPECT_FALSE(contains(result.err, "warning")) << "a whole file is not cut short";
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "clip_640x360.mp4: 0%");
     EXPECT_EQ(lines.back(), "clip_640x360.mp4: 100%");
@@ -200,9 +201,12 @@ TEST_F(ConvertCli, ATruncatedVideoEndsCleanly) {
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.signal, 0);
     if (result.exit_code == 0) {
+        // What could be read is converted, and the user is told that it is not all.
         ASSERT_EQ(text_lines(result.out).size(), 1u);
         auto format = probe(text_lines(result.out)[0], "format");
         EXPECT_GT(std::stod(format["duration"]), 0.5);
+        EXPECT_TRUE(contains(result.err, "movara-convert: " + cut.string() + ": warning: only "))
+            << result.err;
     } else {
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_TRUE(contains(result.err, "movara-convert: " + cut.string() + ": ")) << result.err;

@@ -56,6 +56,28 @@ TEST(ProgressText, ShortenedNamesKeepWholeCharacters) {
     EXPECT_NE(static_cast<unsigned char>(line[3]) & 0xC0, 0x80) << line;
 }
 
+TEST(ProgressText, NoticesAFileThatEndedEarly) {
+    const struct {
+        int64_t written_us, total_us;
+        bool cut_short;
+    } rows[] = {
+        {967634, 2000000, true},         // half a file
+        {1960000, 2021000, false},       // streams end a frame or two apart
+        {1400000, 2021000, true},        //
+        {1600000, 2021000, false},       // within half a second
+        {5400000000, 6000000000, false}, // 90 % of a long film
+        {5300000000, 6000000000, true},
+        {0, 0, false}, // length unknown
+        {0, 3000000, true},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(looks_cut_short(row.written_us, row.total_us), row.cut_short)
+            << row.written_us << " of " << row.total_us;
+    }
+    EXPECT_EQ(cut_short_text(967634, 2000000),
+              "only 0.97 s of 2.00 s could be read; the file may be cut short or damaged");
+}
+
 TEST(ProgressText, PlainLinesAtEveryTenth) {
     ProgressLines lines("clip.mp4");
     const struct {
