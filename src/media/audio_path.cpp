@@ -123,7 +123,7 @@ bool AudioPath::open(const OutputPlan& plan, const Source& source, std::string& 
         enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
     ff::Dictionary options = plan.audio_options;
-    ff::clear_last_log_error();
+    ff::clear_logged_error();
     int ret = avcodec_open2(enc, codec, options.address());
     if (ret < 0) {
         error = ff::describe("Cannot open the audio encoder '" + std::string(codec->name) +
@@ -163,7 +163,7 @@ bool AudioPath::build_graph(const Source& source, std::string& error) {
     } else {
         src_args += ":channels=" + std::to_string(source.channels);
     }
-    ff::clear_last_log_error();
+    ff::clear_logged_error();
     int ret = avfilter_graph_create_filter(&buffer_src_, avfilter_get_by_name("abuffer"), "in",
                                            src_args.c_str(), nullptr, graph_.get());
     if (ret >= 0) {
@@ -246,7 +246,7 @@ bool AudioPath::push(AVFrame* frame, StreamEvents& events, std::string& error) {
     if (frame->pts != AV_NOPTS_VALUE) {
         frame->pts = av_rescale_q(frame->pts, AV_TIME_BASE_Q, {1, incoming.sample_rate});
     }
-    ff::clear_last_log_error();
+    ff::clear_logged_error();
     int ret = av_buffersrc_add_frame_flags(buffer_src_, frame, 0);
     if (ret < 0) {
         error = ff::describe("Cannot filter the sound for '" + plan_->options.file_name + "'", ret);
@@ -356,7 +356,7 @@ bool AudioPath::encode_fifo(bool final, StreamEvents& events, std::string& error
 
 bool AudioPath::encode(AVFrame* frame, StreamEvents& events, std::string& error) {
     AVCodecContext* enc = encoder_.get();
-    ff::clear_last_log_error();
+    ff::clear_logged_error();
     int ret = avcodec_send_frame(enc, frame);
     if (ret < 0 && ret != AVERROR_EOF) {
         error = ff::describe("Cannot encode the sound for '" + plan_->options.file_name + "'", ret);

@@ -8,13 +8,27 @@ extern "C" {
 
 #include <cstdarg>
 #include <cstdio>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 namespace movara::media::ff {
 
 namespace {
 
-thread_local std::string t_last_error;
+thread_local std::string t_first_error;
+// Codecs that work on threads of their own (frame-threaded encoders) log the cause
+// of a failure there; the newest error of any thread is kept for that case.
+struct LoggedError {
+    uint64_t number;
+    std::thread::id thread;
+    std::string text;
+};
+std::mutex g_mutex;
+uint64_t g_count = 0;
+std::deque<LoggedError> g_recent; // the newest last
+constexpr size_t kRecentErrors = 8;
+thread_local uint64_t t_count_at_clear = 0;
 
 // Called on whatever thread FFmpeg logs from, codec threads included.
 void log_callback(void* avcl, int level, const char* fmt, va_list args) {
@@ -34,7 +48,16 @@ void log_callback(void* avcl, int level, const char* fmt, va_list args) {
             text.pop_back();
         }
         if (!text.empty()) {
-            t_last_error = text;
+            // The first error after a clear names the cause; what follows tends to be
+            // detail or the consequence ("... init failed").
+            if (t_first_error.empty()) {
+                t_first_error = text;
+            }
+            std::lock_guard lock(g_mutex);
+            g_recent.push_back({++g_count, std::this_thread::get_id(), text});
+            if (g_recent.size() > kRecentErrors) {
+                g_recent.pop_front();
+            }
         }
     }
     if (level <= AV_LOG_FATAL) {
@@ -52,19 +75,36 @@ void install_log() {
     av_log_set_level(AV_LOG_ERROR);
 }
 
-std::string last_log_error() {
-    return t_last_error;
+std::string logged_error() {
+    return t_first_error;
 }
 
-void clear_last_log_error() {
-    t_last_error.clear();
+void clear_logged_error() {
+    t_first_error.clear();
+    std::lock_guard lock(g_mutex);
+    t_count_at_clear = g_count;
 }
 
 std::string describe(const std::string& what, int code) {
     std::string text = what + ": " + error_text(code);
-    std::string logged = last_log_error();
+    std::string logged = logged_error();
+    std::string elsewhere;
+    {
+        std::lock_guard lock(g_mutex);
+        for (auto it = g_recent.rbegin(); it != g_recent.rend(); ++it) {
+            if (it->number <= t_count_at_clear) {
+                break;
+            }
+            if (it->thread != std::this_thread::get_id()) {
+                elsewhere = it->text;
+                break;
+            }
+        }
+    }
     if (!logged.empty()) {
         text += " (" + logged + ")";
+    } else if (!elsewhere.empty()) {
+        text += " (" + elsewhere + ")";
     }
     return text;
 }

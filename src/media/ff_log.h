@@ -1,7 +1,7 @@
 #pragma once
-// FFmpeg's log: kept quiet (only fatal messages reach stderr), and the last error
-// FFmpeg logged on the calling thread is kept so that a failure message can say more
-// than "Invalid argument".
+// FFmpeg's log: kept quiet (only fatal messages reach stderr), and the error FFmpeg
+// logged for a failing call is kept so that a failure message can say more than
+// "Invalid argument".
 
 #include <string>
 
@@ -11,13 +11,14 @@ namespace movara::media::ff {
 // harmless to call again.
 void install_log();
 
-// The last error-level message logged on this thread since clear_last_log_error(),
+// The first error-level message logged on this thread since clear_logged_error(),
 // without its trailing line break; empty when none.
-std::string last_log_error();
-void clear_last_log_error();
+std::string logged_error();
+void clear_logged_error();
 
-// `what` followed by ": " and the FFmpeg text of `code`, and the last logged error of
-// this thread in brackets when there is one.
+// `what` followed by ": " and the FFmpeg text of `code`, and in brackets the first
+// error logged on this thread since the clear, or else the newest one logged on
+// another thread (a codec's own) since then.
 std::string describe(const std::string& what, int code);
 
 } // namespace movara::media::ff

@@ -12,7 +12,7 @@ bool FrameReaderImpl::open(const std::string& path) {
     close();
     error_.clear();
     AVFormatContext* raw = nullptr;
-    ff::clear_last_log_error();
+    ff::clear_logged_error();
     int ret = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (ret < 0) {
         error_ = ff::describe("Cannot open '" + path + "'", ret);
@@ -63,7 +63,7 @@ bool FrameReaderImpl::open(const std::string& path) {
     if (ret >= 0) {
         decoder_->pkt_timebase = st->time_base;
         decoder_->thread_count = 0;
-        ff::clear_last_log_error();
+        ff::clear_logged_error();
         ret = avcodec_open2(decoder_.get(), codec, nullptr);
     }
     if (ret < 0) {

@@ -28,7 +28,7 @@ bool open_decoder(AVStream* stream, AVFormatContext* ctx, ff::CodecContext& deco
         }
         // As the ffmpeg command does: as many threads as the machine has.
         decoder->thread_count = 0;
-        ff::clear_last_log_error();
+        ff::clear_logged_error();
         ret = avcodec_open2(decoder.get(), codec, nullptr);
     }
     if (ret < 0) {
@@ -46,7 +46,7 @@ bool InputFile::open(const InputPlan& plan, std::string& error) {
     plan_ = plan;
     AVFormatContext* raw = nullptr;
     ff::Dictionary options = plan.demuxer_options;
-    ff::clear_last_log_error();
+    ff::clear_logged_error();
     int ret = avformat_open_input(&raw, plan.file.c_str(), plan.format, options.address());
     if (ret < 0) {
         error = ff::describe("Cannot open '" + plan.file + "'", ret);

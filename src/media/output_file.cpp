@@ -15,7 +15,7 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::create(const AVOutputFormat* format, const std::string& file, std::string& error) {
     file_ = file;
-    ff::clear_last_log_error();
+    ff::clear_logged_error();
     int ret = avformat_alloc_output_context2(&ctx_, format, nullptr, file.c_str());
     if (ret < 0 || ctx_ == nullptr) {
         error = ff::describe("Cannot prepare '" + file + "'", ret);
@@ -36,7 +36,7 @@ AVStream* OutputFile::add_stream() {
 }
 
 bool OutputFile::write_header(const ff::Dictionary& muxer_options, std::string& error) {
-    ff::clear_last_log_error();
+    ff::clear_logged_error();
     if ((ctx_->oformat->flags & AVFMT_NOFILE) == 0) {
         int ret = avio_open(&ctx_->pb, file_.c_str(), AVIO_FLAG_WRITE);
         if (ret < 0) {
@@ -74,7 +74,7 @@ bool OutputFile::write(AVPacket* pkt, AVRational time_base, std::string& error) 
     if (pkt->dts != AV_NOPTS_VALUE) {
         last = pkt->dts;
     }
-    ff::clear_last_log_error();
+    ff::clear_logged_error();
     int ret = av_interleaved_write_frame(ctx_, pkt);
     if (ret < 0) {
         error = ff::describe("Cannot write to '" + file_ + "'", ret);
@@ -85,7 +85,7 @@ bool OutputFile::write(AVPacket* pkt, AVRational time_base, std::string& error) 
 }
 
 bool OutputFile::finish(std::string& error) {
-    ff::clear_last_log_error();
+    ff::clear_logged_error();
     int ret = header_written_ ? av_write_trailer(ctx_) : 0;
     if (ret >= 0 && io_open_ && ctx_->pb != nullptr && ctx_->pb->error < 0) {
         ret = ctx_->pb->error;

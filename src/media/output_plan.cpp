@@ -10,6 +10,7 @@ extern "C" {
 
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace movara::media {
 
@@ -41,6 +42,18 @@ std::string x264_preset(const std::string& name) {
         }
     }
     return {};
+}
+
+// "29.97" and "23.976" as written in profiles mean the NTSC rates 30000/1001 and
+// 24000/1001, which sources have and DV and MPEG require exactly.
+AVRational exact_ntsc_rate(AVRational rate) {
+    double value = av_q2d(rate);
+    double k = std::round(value * 1001.0 / 1000.0);
+    double ntsc = k * 1000.0 / 1001.0;
+    if (k >= 1 && std::abs(value - ntsc) <= value * 1e-4 && std::abs(value - k) > value * 1e-4) {
+        return {static_cast<int>(k) * 1000, 1001};
+    }
+    return rate;
 }
 
 std::optional<double> parse_decimal(const std::string& text) {
@@ -262,6 +275,7 @@ bool make_output_plan(const std::string& output_file, const OutputOptions& optio
             error = "Incorrect frame rate '" + options.frame_rate + "'";
             return false;
         }
+        plan.frame_rate = exact_ntsc_rate(plan.frame_rate);
     }
     if (!options.video_tag.empty()) {
         auto tag = parse_tag(options.video_tag);

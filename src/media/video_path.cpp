@@ -11,10 +11,15 @@ extern "C" {
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace movara::media {
 
 namespace {
+
+// How many of an encoder's own pixel formats are tried when it refuses the one
+// closest to the source.
+constexpr size_t kPixelFormatFallbacks = 4;
 
 // The ffmpeg command's scaler default, so that a comparison with it is fair.
 constexpr const char* kScalerFlags = "flags=bicubic";
@@ -113,14 +118,45 @@ bool VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_ho
     if (hook_) {
         first.format = AV_PIX_FMT_RGB24;
     }
-    if (!build_graph(first, error)) {
+    filtered_ = ff::make_frame();
+    packet_ = ff::make_packet();
+    if (!filtered_ || !packet_) {
+        error = "Out of memory";
         return false;
     }
 
+    // First the format closest to the source; when the encoder refuses it for this
+    // size and rate (DV takes NTSC only as 4:1:1), the encoder's own first choices.
+    std::vector<AVPixelFormat> fallbacks;
+    for (const AVPixelFormat* f = codec->pix_fmts;
+         f != nullptr && *f != AV_PIX_FMT_NONE && fallbacks.size() < kPixelFormatFallbacks; ++f) {
+        fallbacks.push_back(*f);
+    }
+    std::string first_error;
+    for (size_t attempt = 0; attempt <= fallbacks.size(); ++attempt) {
+        forced_format_ = attempt == 0 ? AV_PIX_FMT_NONE : fallbacks[attempt - 1];
+        if (attempt > 0 && forced_format_ == encoder_pix_fmt_) {
+            continue;
+        }
+        if (!build_graph(first, error)) {
+            return false;
+        }
+        if (open_encoder(source, error)) {
+            return true;
+        }
+        if (first_error.empty()) {
+            first_error = error;
+        }
+    }
+    error = first_error;
+    return false;
+}
+
+bool VideoPath::open_encoder(const Source& source, std::string& error) {
+    const OutputPlan& plan = *plan_;
+    const AVCodec* codec = plan.video_encoder;
     encoder_.reset(avcodec_alloc_context3(codec));
-    filtered_ = ff::make_frame();
-    packet_ = ff::make_packet();
-    if (!encoder_ || !filtered_ || !packet_) {
+    if (!encoder_) {
         error = "Out of memory";
         return false;
     }
@@ -128,6 +164,7 @@ bool VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_ho
     enc->width = av_buffersink_get_w(buffer_sink_);
     enc->height = av_buffersink_get_h(buffer_sink_);
     enc->pix_fmt = static_cast<AVPixelFormat>(av_buffersink_get_format(buffer_sink_));
+    encoder_pix_fmt_ = enc->pix_fmt;
     enc->sample_aspect_ratio = av_buffersink_get_sample_aspect_ratio(buffer_sink_);
     enc->framerate = out_rate_;
     enc->time_base = av_inv_q(out_rate_);
@@ -145,12 +182,13 @@ bool VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_ho
         enc->codec_tag = plan.video_tag;
     }
     ff::Dictionary options = plan.video_options;
-    ff::clear_last_log_error();
+    ff::clear_logged_error();
     int ret = avcodec_open2(enc, codec, options.address());
     if (ret < 0) {
         error = ff::describe("Cannot open the video encoder '" + std::string(codec->name) +
                                  "' for '" + plan.options.file_name + "'",
                              ret);
+        encoder_.reset();
         return false;
     }
     return true;
@@ -174,7 +212,7 @@ bool VideoPath::build_graph(const Source& source, std::string& error) {
     if (source.frame_rate.num > 0) {
         src_args += ":frame_rate=" + rational_text(source.frame_rate);
     }
-    ff::clear_last_log_error();
+    ff::clear_logged_error();
     int ret = avfilter_graph_create_filter(&buffer_src_, avfilter_get_by_name("buffer"), "in",
                                            src_args.c_str(), nullptr, graph_.get());
     if (ret >= 0) {
@@ -219,7 +257,12 @@ bool VideoPath::build_graph(const Source& source, std::string& error) {
         add("fps=fps=" + rational_text(out_rate_));
     }
     const AVPixelFormat* formats = plan.video_encoder->pix_fmts;
-    if (formats != nullptr) {
+    if (encoder_ && encoder_pix_fmt_ != AV_PIX_FMT_NONE) {
+        // The encoder is open: a later graph gives exactly what it takes.
+        add(std::string("format=pix_fmts=") + av_get_pix_fmt_name(encoder_pix_fmt_));
+    } else if (forced_format_ != AV_PIX_FMT_NONE) {
+        add(std::string("format=pix_fmts=") + av_get_pix_fmt_name(forced_format_));
+    } else if (formats != nullptr) {
         std::string list;
         if (format_listed(formats, preferred_format_)) {
             list = av_get_pix_fmt_name(preferred_format_);
@@ -316,7 +359,7 @@ bool VideoPath::push(AVFrame* frame, StreamEvents& events, std::string& error) {
         }
     }
     last_input_pts_ = input->pts;
-    ff::clear_last_log_error();
+    ff::clear_logged_error();
     int ret = av_buffersrc_add_frame_flags(buffer_src_, input, 0);
     if (ret < 0) {
         error = ff::describe("Cannot filter a picture for '" + plan_->options.file_name + "'", ret);
@@ -399,7 +442,7 @@ bool VideoPath::encode(AVFrame* frame, StreamEvents& events, std::string& error)
             send_preview(frame, events);
         }
     }
-    ff::clear_last_log_error();
+    ff::clear_logged_error();
     int ret = avcodec_send_frame(enc, frame);
     if (ret < 0 && ret != AVERROR_EOF) {
         error = ff::describe("Cannot encode a picture for '" + plan_->options.file_name + "'", ret);

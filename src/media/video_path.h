@@ -43,6 +43,7 @@ public:
 
 private:
     bool build_graph(const Source& source, std::string& error);
+    bool open_encoder(const Source& source, std::string& error);
     bool drain_graph(StreamEvents& events, std::string& error);
     bool encode(AVFrame* frame, StreamEvents& events, std::string& error);
     AVFrame* to_rgb(AVFrame* frame, std::string& error);
@@ -51,8 +52,10 @@ private:
     const OutputPlan* plan_ = nullptr;
     bool hook_ = false;
     AVPixelFormat preferred_format_ = AV_PIX_FMT_NONE;
-    Source graph_source_; // what the graph's input was built for
-    int out_width_ = 0;   // the scaled picture, before the bands
+    AVPixelFormat forced_format_ = AV_PIX_FMT_NONE;   // tried when the first choice failed
+    AVPixelFormat encoder_pix_fmt_ = AV_PIX_FMT_NONE; // what the graph gives the encoder
+    Source graph_source_;                             // what the graph's input was built for
+    int out_width_ = 0;                               // the scaled picture, before the bands
     int out_height_ = 0;
     AVRational out_rate_{25, 1};
     bool constant_rate_ = true;

@@ -151,5 +151,22 @@ TEST(EngineBadInput, FailureDuringTheRunRemovesTheOutput) {
     EXPECT_FALSE(fs::exists(dir / "joined.mp4"));
 }
 
+// An output the encoder cannot make: the reason is the encoder's own, and no file
+// is made.
+TEST(EngineBadOutput, EncoderRefusalIsReportedWithItsCause) {
+    test::TempDir dir;
+    OutputOptions out;
+    out.video_codec = "dvvideo";
+    out.audio_codec = "pcm_s16le";
+    out.sample_rate = 48000;
+    out.frame_size = "720x400"; // no DV size
+    auto info = test::convert(test::fixture("clip_640x360.mp4"), {}, dir / "a.dv", out);
+    EXPECT_TRUE(info.exception);
+    EXPECT_NE(info.error_text.find("dvvideo"), std::string::npos) << info.error_text;
+    EXPECT_NE(info.error_text.find("DV profile"), std::string::npos) << info.error_text;
+    EXPECT_NE(info.error_text.find("a.dv"), std::string::npos) << info.error_text;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 } // namespace
 } // namespace movara::media

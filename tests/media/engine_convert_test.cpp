@@ -30,6 +30,8 @@ struct ConvertCase {
     std::string preset;
     int want_rate = 44100;
     int want_channels = 2;
+    std::string frame_rate;
+    int want_pictures = 50; // 2 s at the source's 25 pictures a second
 
     ConvertCase forced(const std::string& f) const {
         return with([&](ConvertCase& c) { c.format = f; });
@@ -42,6 +44,12 @@ struct ConvertCase {
     }
     ConvertCase tag(const std::string& t) const {
         return with([&](ConvertCase& c) { c.vtag = t; });
+    }
+    ConvertCase fps(const std::string& rate, int pictures) const {
+        return with([&](ConvertCase& c) {
+            c.frame_rate = rate;
+            c.want_pictures = pictures;
+        });
     }
     ConvertCase x264_default() const {
         return with([&](ConvertCase& c) { c.preset = "libx264-default"; });
@@ -105,6 +113,7 @@ TEST_P(EngineConvert, WritesWhatWasAskedAndReadsBack) {
     out.channels = c.channels;
     out.video_tag = c.vtag;
     out.video_preset = c.preset;
+    out.frame_rate = c.frame_rate;
     out.subtitles_disabled = true;
 
     test::RecordingListener listener;
@@ -148,7 +157,7 @@ TEST_P(EngineConvert, WritesWhatWasAskedAndReadsBack) {
     while (reader->decode_next_frame()) {
         ++frames;
     }
-    EXPECT_EQ(frames, 50); // 2 s at the source's 25 pictures a second
+    EXPECT_EQ(frames, c.want_pictures);
     RgbPicture last = reader->picture();
     EXPECT_EQ(last.width, c.want_width);
     EXPECT_EQ(last.height, c.want_height);
@@ -193,6 +202,13 @@ INSTANTIATE_TEST_SUITE_P(
             .x264_default(),
         video_case("OggTheoraVorbis", "a.ogg", "libtheora", "libvorbis", "320x240", "ogg", "theora",
                    "vorbis"),
+        // DV takes PAL as 4:2:0 but NTSC only as 4:1:1, and "29.97" as 30000/1001.
+        video_case("DvPal", "a.dv", "dvvideo", "pcm_s16le", "720x576", "dv", "dvvideo", "pcm_s16le")
+            .rate(48000),
+        video_case("DvNtsc", "a.dv", "dvvideo", "pcm_s16le", "720x480", "dv", "dvvideo",
+                   "pcm_s16le")
+            .rate(48000)
+            .fps("29.97", 60),
         audio_case("Mp3", "a.mp3", "libmp3lame", "mp3", "mp3"),
         audio_case("M4aAac", "a.m4a", "libfaac", "mp4", "aac"),
         audio_case("AdtsAac", "a.aac", "libfaac", "aac", "aac"),
