@@ -99,5 +99,40 @@ TEST(EngineJoin, WithoutTheJoinOptionOnlyTheFirstInputIsRead) {
     EXPECT_NEAR(test::ffprobe(out_path).duration, 1.0, 0.1);
 }
 
+// Parts of different picture sizes and sound formats, one without sound and one
+// without picture: one picture size throughout, and the sound runs on through the
+// part that has none.
+TEST(EngineJoin, PartsOfDifferentShapesBecomeOneStream) {
+    test::TempDir dir;
+    auto out_path = dir / "mixed.mp4";
+    auto engine = test::make_engine();
+    test::RecordingListener listener;
+    engine->set_listener(&listener);
+    int task = engine->AddTask(test::fixture("part1.mp4").string(), {});
+    ASSERT_TRUE(engine->AddInputFile(task, test::fixture("clip_silent.mkv").string(), {}));
+    ASSERT_TRUE(engine->AddInputFile(task, test::fixture("tone.wav").string(), {}));
+    OutputOptions out;
+    out.video_codec = "libx264";
+    out.audio_codec = "libfaac";
+    out.join = true;
+    ASSERT_TRUE(engine->SetOutputFile(task, out_path.string(), out));
+    ASSERT_TRUE(engine->StartTask());
+    ASSERT_TRUE(listener.wait_all_ended());
+    ASSERT_TRUE(listener.ends()[0].finished) << listener.ends()[0].error_text;
+
+    auto probed = test::ffprobe(out_path);
+    EXPECT_NEAR(probed.duration, 4.0, 0.15);
+    ASSERT_NE(probed.stream("video"), nullptr);
+    EXPECT_EQ(probed.stream("video")->width, 320);
+    EXPECT_EQ(probed.stream("video")->height, 240);
+    EXPECT_EQ(test::ffprobe_frame_count(out_path), 75);
+    auto audio = test::ffprobe_packet_times(out_path, "a");
+    ASSERT_FALSE(audio.empty());
+    EXPECT_NEAR(audio.back(), 4.0, 0.1);
+    for (size_t i = 1; i < audio.size(); ++i) {
+        ASSERT_LT(audio[i] - audio[i - 1], 0.05) << "gap in the sound at " << audio[i - 1];
+    }
+}
+
 } // namespace
 } // namespace movara::media
