@@ -180,51 +180,63 @@ void EngineImpl::join_worker() {
     }
 }
 
+void EngineImpl::notify_end(const TTerminateInfo& info) {
+    if (listener_ == nullptr) {
+        return;
+    }
+    // Nothing may leave the worker thread by exception; a failing listener loses its
+    // notification, not the program.
+    try {
+        listener_->end(info);
+    } catch (...) {
+    }
+}
+
 void EngineImpl::work() {
-    ThreadPriorityControl priority;
-    ThreadPriority applied = ThreadPriority::Normal;
     bool stopped = false;
-    for (int index = 0;; ++index) {
-        TaskSpec task;
-        {
-            std::lock_guard lock(mutex_);
-            if (index >= static_cast<int>(tasks_.size())) {
+    try {
+        ThreadPriorityControl priority;
+        ThreadPriority applied = ThreadPriority::Normal;
+        for (int index = 0;; ++index) {
+            TaskSpec task;
+            {
+                std::lock_guard lock(mutex_);
+                if (index >= static_cast<int>(tasks_.size())) {
+                    break;
+                }
+                taken_ = index;
+                task = tasks_[static_cast<size_t>(index)];
+            }
+            if (control_.stop_requested()) {
+                stopped = true;
                 break;
             }
-            taken_ = index;
-            task = tasks_[static_cast<size_t>(index)];
+            if (ThreadPriority wanted = priority_; wanted != applied) {
+                priority.apply(wanted);
+                applied = wanted;
+            }
+            TTerminateInfo info;
+            if (!task.output) {
+                info.task_index = index;
+                info.exception = true;
+                info.error_text = "Task " + std::to_string(index) + " has no output file";
+            } else {
+                TaskRunner runner(index, task, control_, listener_);
+                info = runner.run();
+            }
+            notify_end(info);
+            if (!info.finished && !info.exception) {
+                stopped = true;
+                break;
+            }
         }
-        if (control_.stop_requested()) {
-            stopped = true;
-            break;
-        }
-        if (ThreadPriority wanted = priority_; wanted != applied) {
-            priority.apply(wanted);
-            applied = wanted;
-        }
-        TTerminateInfo info;
-        if (!task.output) {
-            info.task_index = index;
-            info.exception = true;
-            info.error_text = "Task " + std::to_string(index) + " has no output file";
-        } else {
-            TaskRunner runner(index, task, control_, listener_);
-            info = runner.run();
-        }
-        if (listener_ != nullptr) {
-            listener_->end(info);
-        }
-        if (!info.finished && !info.exception) {
-            stopped = true;
-            break;
-        }
+    } catch (...) {
+        stopped = true; // out of memory between tasks: the queue cannot go on
     }
-    if (listener_ != nullptr) {
-        TTerminateInfo all;
-        all.task_index = -1;
-        all.finished = !stopped;
-        listener_->end(all);
-    }
+    TTerminateInfo all;
+    all.task_index = -1;
+    all.finished = !stopped;
+    notify_end(all);
     working_ = false;
 }
 

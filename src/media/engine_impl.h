@@ -38,6 +38,8 @@ public:
 private:
     // Runs on the worker thread.
     void work();
+    // Runs on the worker thread.
+    void notify_end(const TTerminateInfo& info);
     bool fail(const std::string& error);
     // Whether task `task_index` exists and has not been taken by the worker; sets
     // the error otherwise. Called with mutex_ held.

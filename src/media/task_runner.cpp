@@ -46,7 +46,11 @@ TTerminateInfo TaskRunner::run() {
     if (outcome != Outcome::Failed) {
         std::string finish_error;
         if (output_.finish(finish_error)) {
-            report_progress(true);
+            try {
+                report_progress(true);
+            } catch (...) {
+                // The listener failed; the file is complete all the same.
+            }
         } else {
             outcome = Outcome::Failed;
             error = finish_error;

@@ -8,6 +8,7 @@
 
 #include <future>
 #include <sched.h>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -279,6 +280,26 @@ INSTANTIATE_TEST_SUITE_P(Priority, EnginePriority,
                                                         false},
                                            PriorityCase{"Idle", ThreadPriority::Idle, 10, true}),
                          [](const auto& row) { return row.param.name; });
+
+// What the program's hook throws fails that task only; nothing leaves the worker.
+TEST_F(EngineControl, AThrowingHookFailsItsTaskOnly) {
+    queue("clip_640x360.mp4", "a.avi", slow_avi());
+    OutputOptions mp3;
+    mp3.video_disabled = true;
+    mp3.audio_codec = "libmp3lame";
+    queue("tone.mp3", "b.mp3", mp3);
+    listener_.on_hook = [](int, const RgbPictureView&) {
+        throw std::runtime_error("effect broke");
+    };
+    ASSERT_TRUE(engine_->StartTask());
+    ASSERT_TRUE(listener_.wait_all_ended());
+    auto ends = listener_.ends();
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_TRUE(ends[0].exception);
+    EXPECT_NE(ends[0].error_text.find("effect broke"), std::string::npos) << ends[0].error_text;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "a.avi"));
+    EXPECT_TRUE(ends[1].finished) << ends[1].error_text;
+}
 
 TEST(EngineLifetime, DestroyingAWorkingEngineStopsItsWorker) {
     test::TempDir dir;
