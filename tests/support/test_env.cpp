@@ -15,10 +15,18 @@ std::filesystem::path from_env(const char* name, const char* built_in) {
 }
 } // namespace
 
-std::filesystem::path fixtures_dir() { return from_env("MOVARA_FIXTURES", MOVARA_FIXTURES_DEFAULT); }
-std::filesystem::path fixture(const std::string& name) { return fixtures_dir() / name; }
-std::filesystem::path program_dir() { return from_env("MOVARA_PROGRAM_DIR", MOVARA_PROGRAM_DIR_DEFAULT); }
-std::filesystem::path source_dir() { return from_env("MOVARA_SOURCE_DIR", MOVARA_SOURCE_DIR_DEFAULT); }
+std::filesystem::path fixtures_dir() {
+    return from_env("MOVARA_FIXTURES", MOVARA_FIXTURES_DEFAULT);
+}
+std::filesystem::path fixture(const std::string& name) {
+    return fixtures_dir() / name;
+}
+std::filesystem::path program_dir() {
+    return from_env("MOVARA_PROGRAM_DIR", MOVARA_PROGRAM_DIR_DEFAULT);
+}
+std::filesystem::path source_dir() {
+    return from_env("MOVARA_SOURCE_DIR", MOVARA_SOURCE_DIR_DEFAULT);
+}
 
 TempDir::TempDir() {
     std::random_device rd;
