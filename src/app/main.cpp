@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     TForm_About Form_About(&Form1);
     TForm_crop Form_crop(&Form1);
     TForm_Update Form_Update(&Form1);
+    Form1.setDialogs(&Form_info, &Form_About);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

@@ -4,7 +4,12 @@
 #include "app/kiv_button.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "jobs/add_files.h"
+#include "jobs/job_tree.h"
+#include "jobs/selection_rules.h"
+#include "media/prober.h"
 #include "platform/media_library.h"
+#include "profiles/job_settings.h"
 #include "profiles/profile_bar.h"
 
 #include <QAction>
@@ -13,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,7 +29,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
-#include <QStandardItemModel>
 #include <QTreeView>
 #include <QUrl>
 
@@ -59,18 +64,6 @@ TKivButton* pictureButton(QWidget* parent, const char* name, const QString& does
 }
 
 } // namespace
-
-TForm1::TForm1(AppState& state, MediaLibrary& media, QWidget* parent)
-    : QWidget(parent), state_(state), media_(media) {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Movara"));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/app_icon.png")));
-    setFixedSize(824, 528);
-    buildControls();
-    buildMenus();
-}
-
-TForm1::~TForm1() = default;
 
 void TForm1::buildControls() {
     Panel1 = place<QWidget>(this, "Panel1", 7, 29, 280, 209);
@@ -109,7 +102,6 @@ void TForm1::buildControls() {
                              {video_quality, "Video Bit Rate"},
                              {audio_quality, "Audio Bit Rate"}}) {
         box->setAccessibleName(QString::fromLatin1(name));
-        box->setEnabled(false);
     }
     Button_set = place<QPushButton>(this, "Button_set", 212, 402, 61, 18);
     Button_set->setText(QStringLiteral("Advanced"));
@@ -117,18 +109,6 @@ void TForm1::buildControls() {
 
     Tree1 = place<QTreeView>(this, "Tree1", 300, 23, 518, 368);
     Tree1->setAccessibleName(QStringLiteral("Jobs"));
-    treeModel_ = new QStandardItemModel(0, 6, this);
-    treeModel_->setHorizontalHeaderLabels(
-        {QStringLiteral("File Name"), QStringLiteral("Duration"), QStringLiteral("Size"),
-         QStringLiteral("Profile"), QStringLiteral("Estimated Size"), QStringLiteral("States")});
-    Tree1->setModel(treeModel_);
-    Tree1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    const int widths[] = {180, 60, 60, -1, 86, -1};
-    for (int c = 0; c < 6; ++c) {
-        if (widths[c] > 0) {
-            Tree1->header()->resizeSection(c, widths[c]);
-        }
-    }
 
     // The start panel covers the empty list and invites adding files.
     MAIN_LOGO = place<QWidget>(this, "MAIN_LOGO", 299, 23, 520, 369);
@@ -191,8 +171,8 @@ void TForm1::buildMenus() {
         return a;
     };
     QMenu* file = MainMenu->addMenu(QStringLiteral("File"));
-    item(file, "N1231", QStringLiteral("Add Files"), false);
-    item(file, "N34531", QStringLiteral("Add Folder"), false);
+    item(file, "N1231", QStringLiteral("Add Files"), true);
+    item(file, "N34531", QStringLiteral("Add Folder"), true);
     item(file, "Information1", QStringLiteral("Information"), false);
     item(file, "N5671", QStringLiteral("Preferences..."), false);
     file->addSeparator()->setObjectName(QStringLiteral("N2"));
@@ -236,11 +216,11 @@ void TForm1::buildMenus() {
     group->actions().first()->setChecked(true);
 
     QMenu* help = MainMenu->addMenu(QStringLiteral("Help"));
-    item(help, "HomePage1", QStringLiteral("Home Page"), false);
-    item(help, "ProductPage1", QStringLiteral("Product Page"), false);
-    item(help, "Help2", QStringLiteral("Help"), false);
-    item(help, "Email1", QStringLiteral("Email"), false);
-    item(help, "About1", QStringLiteral("About"), false);
+    item(help, "HomePage1", QStringLiteral("Home Page"), true);
+    item(help, "ProductPage1", QStringLiteral("Product Page"), true);
+    item(help, "Help2", QStringLiteral("Help"), true);
+    item(help, "Email1", QStringLiteral("Email"), true);
+    item(help, "About1", QStringLiteral("About"), true);
 }
 
 bool TForm1::FormCreate() {
@@ -264,6 +244,7 @@ bool TForm1::FormCreate() {
     }
     video_name1->setText(QString::fromStdString(state_.OutputDir));
     showProfileOnBar();
+    createJobList();
     return true;
 }
 
@@ -292,6 +273,9 @@ void TForm1::KivButton5Click() {
 }
 
 void TForm1::bsSkinButton1Click() {
+    // The default output folder does not exist before the first conversion; opening
+    // it should still show the user where the files will go.
+    QDir().mkpath(video_name1->text());
     QDesktopServices::openUrl(QUrl::fromLocalFile(video_name1->text()));
 }
 

@@ -2,7 +2,13 @@
 // The main window: preview pane, quick settings, job list with its command buttons,
 // profile bar, output folder and the start button, under the main menu.
 
+#include "jobs/job_list_ports.h"
+
 #include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
@@ -13,16 +19,28 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QPlainTextEdit;
 class QPushButton;
 class QSlider;
-class QStandardItemModel;
 class QTreeView;
 
 namespace movara {
 
+namespace media {
+class Prober;
+}
 struct AppState;
+class HelpMenu;
+class JobAdder;
+class JobNode;
+class JobSettings;
+class JobTree;
+class JobTreeAdapter;
 class MediaLibrary;
 class ProfileBar;
+class SelectionRules;
+class TForm_About;
+class TForm_info;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -37,6 +55,23 @@ public:
     // Restores, raises and activates the window (a second start asked for it).
     void bringToFront();
 
+    // The dialogs the main window opens; created after it, handed over once.
+    void setDialogs(TForm_info* info, TForm_About* about);
+
+    // The job list, for the windows that work on the selected job.
+    JobTree& jobTree() const { return *jobTree_; }
+    JobSettings& jobSettings() const { return *jobSettings_; }
+    // Why files could not be added; never shown.
+    QPlainTextEdit* mmoLog = nullptr;
+
+    // The user's commands of the job list, also reachable from tests.
+    void AddFilesClick();
+    void AddFolderClick();
+    void addFiles(const std::vector<std::string>& paths);
+    void addFolder(const std::string& folder);
+    // Applies the command enabling now (it otherwise follows each repaint of the list).
+    void updateEnabling();
+
     // Controls other windows and tests reach by name.
     ProfileBar* profile_bar = nullptr;
     QLineEdit* video_name1 = nullptr;
@@ -46,6 +81,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -54,6 +90,14 @@ private:
     void KivButton5Click();
     void bsSkinButton1Click();
     void showProfileOnBar();
+    void createJobList();
+    void connectJobCommands();
+    void Tree1ContextPopup(const QPoint& pos);
+    void InformationClick();
+    QAction* action(const char* name) const;
+
+    class Host;
+    friend class Host;
 
     AppState& state_;
     MediaLibrary& media_;
@@ -67,8 +111,20 @@ private:
     QComboBox* audio_quality = nullptr;
     QPushButton* Button_set = nullptr;
     QAbstractButton* KivButton_RUN = nullptr;
-    QStandardItemModel* treeModel_ = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
+    QMenu* TreePopupMenu = nullptr;
+
+    std::unique_ptr<Host> host_;
+    std::unique_ptr<media::Prober> prober_;
+    std::unique_ptr<JobTree> jobTree_;
+    std::unique_ptr<JobSettings> jobSettings_;
+    IdlePreview preview_;
+    std::unique_ptr<JobAdder> adder_;
+    std::unique_ptr<SelectionRules> rules_;
+    JobTreeAdapter* adapter_ = nullptr;
+    HelpMenu* helpMenu_ = nullptr;
+    TForm_info* Form_info = nullptr;
+    bool enablingQueued_ = false;
 };
 
 } // namespace movara

@@ -1,0 +1,187 @@
+// The main window with its job list: adding files, what the list shows, the command
+// enabling that follows it, and the commands that are not in the program yet.
+// With MOVARA_SCREENSHOT set, the window with three jobs is saved there as a PNG.
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "jobs/job_tree.h"
+#include "platform/media_library.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace movara;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fixture(const char* name) {
+    return (fs::path(qEnvironmentVariable("MOVARA_FIXTURES").toStdString()) / name).string();
+}
+
+struct Window {
+    QTemporaryDir dir;
+    AppState state;
+    MediaLibrary media;
+    std::unique_ptr<TForm1> form;
+
+    explicit Window(int default_profile) {
+        const fs::path program = qEnvironmentVariable("MOVARA_PROGRAM_DIR").toStdString();
+        const fs::path here = dir.path().toStdString();
+        fs::create_directory_symlink(program / "LibAV", here / "LibAV");
+        fs::copy_file(program / "format.dat", here / "format.dat");
+        std::ofstream(here / "Setup.ini") << "[ProFiles]\nDefault=" << default_profile << "\n";
+        state.paths = AppPaths::for_program_dir(here.string());
+        form = std::make_unique<TForm1>(state, media);
+        if (!form->FormCreate()) {
+            throw std::runtime_error("the main window did not start");
+        }
+        form->show();
+    }
+    int firstVideoProfile() const {
+        for (size_t i = 0; i < state.ProfileTable.size(); ++i) {
+            if (state.ProfileTable[i].Width > 0) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    template <class T> T* find(const char* name) const {
+        return form->findChild<T*>(QString::fromLatin1(name));
+    }
+    bool enabled(const char* name) const {
+        if (auto* w = find<QWidget>(name)) {
+            return w->isEnabled();
+        }
+        return find<QAction>(name)->isEnabled();
+    }
+    QString cell(int row, int column) const {
+        QAbstractItemModel* model = form->Tree1->model();
+        return model->data(model->index(row, column)).toString();
+    }
+};
+
+// The catalogue's first video profile, found once so that Default can name it.
+int videoProfileIndex() {
+    static const int index = [] {
+        Window probe(0);
+        return probe.firstVideoProfile();
+    }();
+    return index;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void addsFilesAndShowsTheirColumns();
+    void enablingFollowsTheList();
+    void unbuiltToolsDoNothing();
+    void headersAndAccessibleNames();
+};
+
+void MainWindowTest::addsFilesAndShowsTheirColumns() {
+    Window w(videoProfileIndex());
+    QVERIFY(w.form->MAIN_LOGO->isVisible());
+    w.form->addFiles({fixture("clip_640x360.mp4"), "/no/such/file.mp4", fixture("tone.mp3"),
+                      fixture("clip_ntsc.avi")});
+    QAbstractItemModel* model = w.form->Tree1->model();
+    QCOMPARE(model->rowCount(), 3);
+    QVERIFY(!w.form->MAIN_LOGO->isVisible());
+    QCOMPARE(w.cell(0, 0), QString("clip_640x360.mp4"));
+    QCOMPARE(w.cell(0, 1), QString("00:00:02"));
+    QVERIFY2(w.cell(0, 2).endsWith(" KB"), qPrintable(w.cell(0, 2)));
+    const QString videoProfile =
+        QString::fromStdString(w.state.ProfileTable[videoProfileIndex()].Name);
+    QCOMPARE(w.cell(0, 3), videoProfile);
+    QVERIFY2(w.cell(0, 4).endsWith(" MB"), qPrintable(w.cell(0, 4)));
+    QCOMPARE(w.cell(0, 5), QString("Ready"));
+    // Sound alone never gets a video profile.
+    QCOMPARE(w.cell(1, 0), QString("tone.mp3"));
+    QCOMPARE(w.cell(1, 3), QString("---"));
+    QCOMPARE(w.cell(1, 5), QString("---"));
+    QVERIFY(w.form->mmoLog->toPlainText().contains("/no/such/file.mp4"));
+    // The quick settings show the last job added.
+    auto* size = w.find<QComboBox>("Video_size");
+    QVERIFY(size->count() > 0);
+    QVERIFY2(size->currentText().contains('*'), qPrintable(size->currentText()));
+
+    if (const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT"); !dir.isEmpty()) {
+        QTest::qWait(200);
+        w.form->grab().save(dir + "/main_window_jobs.png");
+    }
+}
+
+void MainWindowTest::enablingFollowsTheList() {
+    Window w(videoProfileIndex());
+    QVERIFY(!w.enabled("KivButton_remove"));
+    QVERIFY(!w.enabled("Clear1"));
+    QVERIFY(w.enabled("KivButton_add"));
+    w.form->addFiles({fixture("clip_640x360.mp4"), fixture("clip_silent.mkv")});
+    w.form->updateEnabling();
+    QVERIFY(w.enabled("KivButton_remove"));
+    QVERIFY(w.enabled("Remove2"));
+    QVERIFY(w.enabled("Clear1"));
+    QVERIFY(w.enabled("SelectAll1"));
+    QVERIFY(w.enabled("Information1"));
+    QVERIFY(w.enabled("KivButton_ADD1"));
+    // Converting is not in the program yet: the start button stays off.
+    QVERIFY(!w.enabled("KivButton_RUN"));
+    QVERIFY(!w.enabled("StartConversion1"));
+
+    w.find<QAction>("Clear1")->trigger();
+    w.form->updateEnabling();
+    QCOMPARE(w.form->Tree1->model()->rowCount(), 0);
+    QVERIFY(w.form->MAIN_LOGO->isVisible());
+    QVERIFY(!w.enabled("KivButton_remove"));
+    QVERIFY(!w.enabled("Clear1"));
+}
+
+void MainWindowTest::unbuiltToolsDoNothing() {
+    Window w(videoProfileIndex());
+    w.form->addFiles({fixture("clip_640x360.mp4")});
+    w.form->updateEnabling();
+    for (const char* button : {"button_merge", "button_clip", "Button_Crop", "button_effect"}) {
+        QVERIFY2(!w.enabled(button), button);
+    }
+    for (const char* item : {"Merge1", "Clip1", "Effects1", "Crop1"}) {
+        QAction* action = w.find<QAction>(item);
+        QVERIFY2(!action->isEnabled(), item);
+        action->trigger(); // a disabled action ignores this; nothing may open
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+}
+
+void MainWindowTest::headersAndAccessibleNames() {
+    Window w(0);
+    QAbstractItemModel* model = w.form->Tree1->model();
+    const QStringList headers = {"File Name", "Duration",       "Size",
+                                 "Profile",   "Estimated Size", "States"};
+    for (int c = 0; c < headers.size(); ++c) {
+        QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), headers[c]);
+    }
+    QCOMPARE(w.form->Tree1->header()->sectionSize(0), 180);
+    QCOMPARE(w.form->Tree1->header()->sectionSize(4), 86);
+    for (auto* button : w.form->findChildren<QAbstractButton*>()) {
+        if (button->objectName().startsWith("qt_")) {
+            continue; // Qt's own, such as the menu bar's overflow arrow
+        }
+        QVERIFY2(!button->accessibleName().isEmpty() || !button->text().isEmpty(),
+                 qPrintable(button->objectName()));
+    }
+    QCOMPARE(w.find<QWidget>("KivButton_RUN")->accessibleName(), QString("Start Conversion"));
+    QCOMPARE(w.find<QWidget>("KivButton_ADD1")->accessibleName(), QString("Add Files"));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
