@@ -106,6 +106,17 @@ bool InputFile::open_decoders(bool video, bool audio, std::string& error) {
     return true;
 }
 
+void InputFile::ignore_streams(bool video, bool audio) {
+    if (video && video_index_ >= 0) {
+        ctx_->streams[video_index_]->discard = AVDISCARD_ALL;
+        video_index_ = -1;
+    }
+    if (audio && audio_index_ >= 0) {
+        ctx_->streams[audio_index_]->discard = AVDISCARD_ALL;
+        audio_index_ = -1;
+    }
+}
+
 void InputFile::close_decoders() {
     video_decoder_.reset();
     audio_decoder_.reset();

@@ -18,6 +18,9 @@ public:
     // Opens decoders for the chosen video and audio streams (each only when asked).
     bool open_decoders(bool video, bool audio, std::string& error);
     void close_decoders();
+    // Stops reading the streams the output does not take, so that the demuxer skips
+    // their data.
+    void ignore_streams(bool video, bool audio);
 
     const std::string& file() const { return plan_.file; }
     AVFormatContext* context() const { return ctx_.get(); }

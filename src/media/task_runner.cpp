@@ -126,6 +126,9 @@ bool TaskRunner::prepare(std::string& error) {
                 plan_.options.file_name + "' can take";
         return false;
     }
+    for (auto& input : inputs_) {
+        input->ignore_streams(video_mode_ == Mode::None, audio_mode_ == Mode::None);
+    }
     if (!first.open_decoders(video_mode_ == Mode::Encode, audio_mode_ == Mode::Encode, error)) {
         return false;
     }
