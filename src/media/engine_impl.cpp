@@ -45,7 +45,7 @@ bool EngineImpl::can_change(int task_index, const char* operation) {
 }
 
 int EngineImpl::AddTask(const std::string& input_file, const InputOptions& options) {
-    TaskSpec task;
+    QueuedTask task;
     InputPlan input;
     std::string error;
     if (!make_input_plan(input_file, options, input, error)) {
@@ -198,7 +198,7 @@ void EngineImpl::work() {
         ThreadPriorityControl priority;
         ThreadPriority applied = ThreadPriority::Normal;
         for (int index = 0;; ++index) {
-            TaskSpec task;
+            QueuedTask task;
             {
                 std::lock_guard lock(mutex_);
                 if (index >= static_cast<int>(tasks_.size())) {

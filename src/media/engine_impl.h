@@ -1,7 +1,7 @@
 #pragma once
 #include "media/engine.h"
+#include "media/queued_task.h"
 #include "media/task_control.h"
-#include "media/task_spec.h"
 
 #include <atomic>
 #include <mutex>
@@ -49,7 +49,7 @@ private:
     // Guards tasks_ and taken_, which the worker reads while the controlling thread
     // may still queue tasks behind the running one.
     mutable std::mutex mutex_;
-    std::vector<TaskSpec> tasks_;
+    std::vector<QueuedTask> tasks_;
     int taken_ = -1; // the highest task index the worker has started
 
     std::thread worker_;

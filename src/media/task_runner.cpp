@@ -22,9 +22,9 @@ bool same_file(const std::string& a, const std::string& b) {
 
 } // namespace
 
-TaskRunner::TaskRunner(int task_index, const TaskSpec& spec, TaskControl& control,
+TaskRunner::TaskRunner(int task_index, const QueuedTask& task, TaskControl& control,
                        EngineListener* listener)
-    : index_(task_index), spec_(spec), plan_(*spec.output), control_(control), listener_(listener) {
+    : index_(task_index), task_(task), plan_(*task.output), control_(control), listener_(listener) {
 }
 
 TTerminateInfo TaskRunner::run() {
@@ -94,14 +94,14 @@ TaskRunner::Outcome TaskRunner::convert(std::string& error) {
 }
 
 bool TaskRunner::prepare(std::string& error) {
-    if (spec_.inputs.empty()) {
+    if (task_.inputs.empty()) {
         error = "The task has no input";
         return false;
     }
     // Without join only the first input is read.
-    size_t used = plan_.options.join ? spec_.inputs.size() : 1;
+    size_t used = plan_.options.join ? task_.inputs.size() : 1;
     for (size_t k = 0; k < used; ++k) {
-        const InputPlan& input = spec_.inputs[k];
+        const InputPlan& input = task_.inputs[k];
         if (same_file(input.file, plan_.options.file_name)) {
             error = "The output '" + plan_.options.file_name + "' is the input itself";
             return false;

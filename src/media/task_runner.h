@@ -7,9 +7,9 @@
 #include "media/engine.h"
 #include "media/input_file.h"
 #include "media/output_file.h"
+#include "media/queued_task.h"
 #include "media/stream_events.h"
 #include "media/task_control.h"
-#include "media/task_spec.h"
 #include "media/video_path.h"
 
 #include <chrono>
@@ -21,7 +21,7 @@ namespace movara::media {
 class TaskRunner final : private StreamEvents {
 public:
     // Runs on the worker thread.
-    TaskRunner(int task_index, const TaskSpec& spec, TaskControl& control,
+    TaskRunner(int task_index, const QueuedTask& task, TaskControl& control,
                EngineListener* listener);
 
     // Runs on the worker thread. Converts the task and tells how it ended; never
@@ -53,7 +53,7 @@ private:
     void preview(const RgbPicture& picture) override;
 
     const int index_;
-    const TaskSpec& spec_;
+    const QueuedTask& task_;
     const OutputPlan& plan_;
     TaskControl& control_;
     EngineListener* const listener_;

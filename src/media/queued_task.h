@@ -9,7 +9,7 @@
 
 namespace movara::media {
 
-struct TaskSpec {
+struct QueuedTask {
     std::vector<InputPlan> inputs;
     std::optional<OutputPlan> output;
 };
