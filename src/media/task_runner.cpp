@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 namespace movara::media {
@@ -132,8 +133,15 @@ bool TaskRunner::prepare(std::string& error) {
     if (!first.open_decoders(video_mode_ == Mode::Encode, audio_mode_ == Mode::Encode, error)) {
         return false;
     }
+    // The PSP muxer insists on one picture and one sound stream; a video without sound
+    // (or sound alone) still makes a playable MP4 with the plain muxer.
+    format_ = plan_.format;
+    if (std::string_view(format_->name) == "psp" &&
+        (video_mode_ == Mode::None || audio_mode_ == Mode::None)) {
+        format_ = av_guess_format("mp4", nullptr, nullptr);
+    }
     frame_ = ff::make_frame();
-    if (!frame_ || !output_.create(plan_.format, plan_.options.file_name, error)) {
+    if (!frame_ || !output_.create(format_, plan_.options.file_name, error)) {
         if (error.empty()) {
             error = "Out of memory";
         }
@@ -210,7 +218,7 @@ bool TaskRunner::add_copy_stream(const AVStream* source, std::string& error) {
     AVCodecParameters* par = st->codecpar;
     // Keep the input's tag only where the output format knows it for this codec, as
     // the ffmpeg command does; otherwise the muxer picks its own.
-    const AVCodecTag* const* tags = plan_.format->codec_tag;
+    const AVCodecTag* const* tags = format_->codec_tag;
     unsigned int known_tag = 0;
     if (tags != nullptr && av_codec_get_id(tags, par->codec_tag) != par->codec_id &&
         av_codec_get_tag2(tags, par->codec_id, &known_tag) != 0) {

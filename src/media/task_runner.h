@@ -60,6 +60,7 @@ private:
 
     std::vector<std::unique_ptr<InputFile>> inputs_;
     OutputFile output_;
+    const AVOutputFormat* format_ = nullptr; // the muxer actually used
     Mode video_mode_ = Mode::None;
     Mode audio_mode_ = Mode::None;
     int video_out_ = -1; // output stream indexes

@@ -173,6 +173,28 @@ TEST_P(EngineStreams, TakesOnlyTheStreamsTheInputOffers) {
     EXPECT_EQ(probed.stream("audio") != nullptr, c.want_audio);
 }
 
+// The PSP muxer wants a picture and a sound stream; a file with only one of them is
+// still written, as plain MP4.
+TEST(EnginePsp, OneStreamIsWrittenAsMp4) {
+    const struct {
+        const char* source;
+        bool video, audio;
+    } rows[] = {{"clip_silent.mkv", true, false}, {"tone.mp3", false, true}};
+    for (const auto& row : rows) {
+        test::TempDir dir;
+        OutputOptions out;
+        out.format = "psp";
+        out.video_codec = "libx264";
+        out.audio_codec = "libfaac";
+        out.frame_size = "320x240";
+        auto info = test::convert(test::fixture(row.source), {}, dir / "a.mp4", out);
+        ASSERT_TRUE(info.finished) << row.source << ": " << info.error_text;
+        auto probed = test::ffprobe(dir / "a.mp4");
+        EXPECT_EQ(probed.stream("video") != nullptr, row.video) << row.source;
+        EXPECT_EQ(probed.stream("audio") != nullptr, row.audio) << row.source;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, EngineStreams,
     ::testing::Values(StreamCase{"Both", "clip_640x360.mp4", "", true, true},
