@@ -17,6 +17,8 @@ struct AppState {
     TProfileTable ProfileTable;
     int LastBuiltInProfile = -1;
     int DefaultProfile = 0;
+    // The ProfileTable entry of each User.ini slot 1..20 (element 0 = slot 1; -1 = empty).
+    std::vector<int> UserProfileSlots;
 
     // What the profile bar shows.
     std::string BarCaption;

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "platform/media_library.h"
 #include "profiles/catalogue.h"
+#include "profiles/user_profiles.h"
 
 namespace movara {
 
@@ -34,6 +35,8 @@ StartupOutcome run_creation_sequence(AppState& state, MediaLibrary& media) {
     }
     state.ProfileTable = std::move(parsed.value().ProfileTable);
     state.LastBuiltInProfile = parsed.value().LastBuiltInProfile;
+    state.UserProfileSlots =
+        load_user_profiles(state.paths.user_ini(), state.ProfileTable, state.LastBuiltInProfile);
 
     // A stored index that no longer names a profile (a lost user profile, a hand-edited
     // file) falls back to the first profile instead of reading past the table.

@@ -8,6 +8,7 @@
 #include "cli/convert_run.h"
 #include "platform/media_library.h"
 #include "profiles/catalogue.h"
+#include "profiles/user_profiles.h"
 
 #include <atomic>
 #include <csignal>
@@ -81,7 +82,10 @@ int main(int argc, char** argv) {
                           ": " + catalogue.error().message,
                       kExitInstallation);
     }
-    const TProfileTable& table = catalogue.value().ProfileTable;
+    // The user's saved profiles follow the built-in ones, numbered as the program
+    // numbers them.
+    TProfileTable& table = catalogue.value().ProfileTable;
+    load_user_profiles(paths.user_ini(), table, catalogue.value().LastBuiltInProfile);
 
     if (args.command == Command::ListProfiles) {
         for (size_t i = 0; i < table.size(); ++i) {

@@ -99,12 +99,13 @@ void JobSettings::set_settings_enabled(bool enabled) {
     }
 }
 
-void JobSettings::ApplyProfile(int index) {
+int JobSettings::ApplyProfile(int index) {
     state_.UpdatingControls = true;
     JobNode* first = tree_.first_selected();
     if (first == nullptr || !valid_profile(state_, index)) {
-        return;
+        return 0;
     }
+    int received = 0;
     TFormat& profile = state_.ProfileTable[static_cast<std::size_t>(index)];
     JobNode* top = TopJobOf(first);
     for (JobNode* node = first; node != nullptr; node = tree_.next_selected(node)) {
@@ -123,11 +124,13 @@ void JobSettings::ApplyProfile(int index) {
         r.EstimatedSizeText = EstimateOutputSize(r, profile.VideoBitrate, profile.AudioBitrate);
         r.StateText = "Ready";
         ShowJobSettings(r, index);
+        ++received;
     }
     tree_.repaint();
     // The settings commands edit the job of the first selected node, so they are
     // offered only when that job has a profile.
     set_settings_enabled(top->record.ProfileIndex >= 0);
+    return received;
 }
 
 void JobSettings::ShowJobSettings(TTree& job, int index) {

@@ -53,8 +53,8 @@ public:
     // first selected node first; a video profile never goes to a job without video),
     // shows their settings and repaints the tree. Sets UpdatingControls and leaves it
     // set: the caller clears it when its whole batch is done. A profile index outside
-    // the table changes nothing.
-    void ApplyProfile(int index);
+    // the table changes nothing. Returns how many jobs received the profile.
+    int ApplyProfile(int index);
 
     // Fills the boxes with the lists of profile `index` and selects `job`'s values.
     // Sets a profile's empty encoder lists, and the job's empty encoders, to "Default".

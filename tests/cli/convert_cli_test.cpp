@@ -278,6 +278,34 @@ TEST_F(OwnProgramFolder, WithoutSetupIniWritesToOutputBesideTheProgram) {
               std::vector<std::string>{(folder / "Output" / "clip_640x360_(new).mp4").string()});
 }
 
+TEST_F(OwnProgramFolder, UserProfilesFollowTheBuiltInsAndConvert) {
+    install_media_and_catalogue();
+    const int base = mp4_video_profile();
+    write_file(folder / "User.ini",
+               "[Save_1]\nIndex=" + std::to_string(base) +
+                   "\nName=Small MP4\ncategoryid=4\nWidth=160\nHeight=120\n"
+                   "Video_Bitrate=200000\nFrame_Rate=12.5\nSample_Rate=44100\n"
+                   "Audio_Bitrate=64000\nChannels=1\nInterpolation=0\nResizeStyle=0\n"
+                   "Zoom=0\nAudioEncoder=Default\nVideoEncoder=Default\nNorm=0\nFormate=0\n"
+                   "[Save_2]\nIndex=-1\n[Save_3]\nIndex=" +
+                   std::to_string(base) + "\nName=Older\ncategoryid=4\n");
+    const auto listed = run({"--list-profiles"});
+    ASSERT_EQ(listed.exit_code, 0) << listed.err;
+    const auto lines = text_lines(listed.out);
+    const size_t built_ins = built_in_profiles().size();
+    ASSERT_EQ(lines.size(), built_ins + 2);
+    EXPECT_EQ(lines[built_ins], std::to_string(built_ins) + "\tUser Defined\tSmall MP4\t.mp4");
+    EXPECT_EQ(lines[built_ins + 1], std::to_string(built_ins + 1) + "\tUser Defined\tOlder\t.mp4");
+
+    const auto result = run({"--profile", std::to_string(built_ins), "--output-dir",
+                             (dir / "out").string(), fixture("clip_640x360.mp4").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const fs::path written = dir / "out" / "clip_640x360_(new).mp4";
+    EXPECT_EQ(probe(written, "v")["width"], "160");
+    EXPECT_EQ(probe(written, "v")["height"], "120");
+    EXPECT_EQ(probe(written, "a")["channels"], "1");
+}
+
 TEST_F(OwnProgramFolder, AMissingMediaLayerIsAnInstallationProblem) {
     fs::copy_file(program_dir() / "format.dat", folder / "format.dat");
     const auto listed = run({"--list-profiles"});

@@ -1,0 +1,171 @@
+#include "profiles/profile_menu_model.h"
+
+#include "app/app_state.h"
+#include "app/settings.h"
+#include "jobs/job_tree.h"
+#include "profiles/job_settings.h"
+#include "profiles/number_text.h"
+
+#include <limits>
+
+namespace movara {
+
+namespace {
+
+constexpr const char* kRootCaptions[kMenuRoots] = {"Recent", "PSP Audio", "PSP Video", "PS3 Video",
+                                                   "User Defined"};
+
+std::size_t character_count(std::string_view utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8) {
+        // Continuation bytes belong to the character before them.
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+ProfileMenuItem item_for(char letter, const TProfileTable& table, int index) {
+    return {letter + std::to_string(index), table[static_cast<std::size_t>(index)].Name};
+}
+
+} // namespace
+
+ItemSize MYMeasureItem(bool top_level, std::string_view description) {
+    if (top_level) {
+        return kRootItemSize;
+    }
+    const int lines = static_cast<int>((character_count(description) + 62) / 63);
+    return {380, 27 + 17 * lines};
+}
+
+ItemSize MYMeasureItem(const TFormat& profile) {
+    return MYMeasureItem(false, profile.Description);
+}
+
+std::string strip_ampersands(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c != '&') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<int> profile_index_of(std::string_view item_name) {
+    if (item_name.empty()) {
+        return std::nullopt;
+    }
+    const auto value = parse_integer(item_name.substr(1));
+    if (!value || *value < 0 || *value > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*value);
+}
+
+ProfileMenuModel::ProfileMenuModel() {
+    for (int n = 0; n < kMenuRoots; ++n) {
+        roots_[static_cast<std::size_t>(n)] = {"R" + std::to_string(n), kRootCaptions[n], {}};
+    }
+}
+
+void ProfileMenuModel::build(const AppState& state) {
+    for (ProfileMenuRoot& root : roots_) {
+        root.items.clear();
+    }
+    const TProfileTable& table = state.ProfileTable;
+    if (!table.empty()) {
+        rebuild_recent(state);
+        for (int n = 1; n < kMenuRoots; ++n) {
+            auto& items = roots_[static_cast<std::size_t>(n)].items;
+            for (std::size_t i = 0; i < table.size(); ++i) {
+                if (table[i].Category == n) {
+                    items.push_back(item_for('C', table, static_cast<int>(i)));
+                }
+            }
+        }
+    }
+    if (on_rebuilt) {
+        for (int n = 0; n < kMenuRoots; ++n) {
+            on_rebuilt(n);
+        }
+    }
+}
+
+void ProfileMenuModel::rebuild_recent(const AppState& state) {
+    auto& items = roots_[0].items;
+    items.clear();
+    const int size = static_cast<int>(state.ProfileTable.size());
+    for (const int index : read_recent(Settings(state.paths), size)) {
+        if (index >= 0) {
+            items.push_back(item_for('H', state.ProfileTable, index));
+        }
+    }
+    if (on_rebuilt) {
+        on_rebuilt(0);
+    }
+}
+
+void ProfileMenuModel::rebuild_user_defined(const std::vector<UserProfileItem>& items) {
+    auto& user = roots_[4].items;
+    user.clear();
+    for (const UserProfileItem& item : items) {
+        user.push_back({"U" + std::to_string(item.entry), item.Name});
+    }
+    if (on_rebuilt) {
+        on_rebuilt(4);
+    }
+}
+
+ProfileChooser::ProfileChooser(AppState& state, JobTree& tree, JobSettings& settings,
+                               ProfileMenuModel& menu)
+    : state_(state), tree_(tree), settings_(settings), menu_(menu) {}
+
+ChoiceOutcome ProfileChooser::PROMENUClick(int root, int position) {
+    ChoiceOutcome outcome;
+    if (root < 0 || root >= kMenuRoots) {
+        return outcome;
+    }
+    const ProfileMenuRoot& parent = menu_.root(root);
+    if (position < 0 || position >= static_cast<int>(parent.items.size())) {
+        return outcome;
+    }
+    // Copies: rebuilding "Recent" below replaces the item.
+    const ProfileMenuItem item = parent.items[static_cast<std::size_t>(position)];
+    const std::string parent_name = parent.name;
+
+    state_.UpdatingControls = true;
+    const auto index = profile_index_of(item.name);
+    if (!index || *index >= static_cast<int>(state_.ProfileTable.size()) ||
+        tree_.first_selected() == nullptr) {
+        state_.UpdatingControls = false;
+        return outcome;
+    }
+    outcome.received = settings_.ApplyProfile(*index);
+    if (outcome.received > 0) {
+        state_.BarCategory = state_.ProfileTable[static_cast<std::size_t>(*index)].Category;
+        state_.BarCaption = strip_ampersands(item.caption);
+        if (on_bar_changed) {
+            on_bar_changed();
+        }
+        Settings settings(state_.paths);
+        settings.set_text(keys::Root, parent_name);
+        settings.set_integer(keys::Subitem, position);
+        if (*index != state_.DefaultProfile) {
+            state_.DefaultProfile = *index;
+            settings.set_integer(keys::Default, *index);
+            const int size = static_cast<int>(state_.ProfileTable.size());
+            write_recent(settings, shift_recent(read_recent(settings, size), *index));
+            menu_.rebuild_recent(state_);
+            outcome.default_changed = true;
+        }
+    }
+    tree_.repaint();
+    state_.UpdatingControls = false;
+    return outcome;
+}
+
+} // namespace movara
