@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     TForm_crop Form_crop(&Form1);
     TForm_Update Form_Update(&Form1);
     Form1.setDialogs(&Form_info, &Form_About);
+    Form1.setProfileDialogs(&Form_seting, &Form_SavePro);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

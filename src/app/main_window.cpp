@@ -245,6 +245,7 @@ bool TForm1::FormCreate() {
     video_name1->setText(QString::fromStdString(state_.OutputDir));
     showProfileOnBar();
     createJobList();
+    buildProfileMenu();
     return true;
 }
 

@@ -41,6 +41,11 @@ class ProfileBar;
 class SelectionRules;
 class TForm_About;
 class TForm_info;
+class PROMenu;
+class ProfileChooser;
+class ProfileMenuModel;
+class TForm_SavePro;
+class TForm_seting;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -57,6 +62,13 @@ public:
 
     // The dialogs the main window opens; created after it, handed over once.
     void setDialogs(TForm_info* info, TForm_About* about);
+    // The profile settings dialog and the name dialog it saves through; created after
+    // the main window, handed over once.
+    void setProfileDialogs(TForm_seting* seting, TForm_SavePro* savePro);
+    // The profile pop-up; opened from the profile bar (which unfolds the remembered
+    // category), Tools -> "Add Profile" and the tree's "Change Profile".
+    PROMenu* profileMenu() const;
+    void openProfileMenu(bool fromBar);
 
     // The job list, for the windows that work on the selected job.
     JobTree& jobTree() const { return *jobTree_; }
@@ -94,6 +106,9 @@ private:
     void connectJobCommands();
     void Tree1ContextPopup(const QPoint& pos);
     void InformationClick();
+    void buildProfileMenu();
+    void PROMENUClick(int root, int position);
+    void Button_setClick();
     QAction* action(const char* name) const;
 
     class Host;
@@ -124,6 +139,10 @@ private:
     JobTreeAdapter* adapter_ = nullptr;
     HelpMenu* helpMenu_ = nullptr;
     TForm_info* Form_info = nullptr;
+    std::unique_ptr<ProfileMenuModel> menuModel_;
+    std::unique_ptr<ProfileChooser> chooser_;
+    PROMenu* proMenu_ = nullptr;
+    TForm_seting* Form_seting = nullptr;
     bool enablingQueued_ = false;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/media_library.h"
 #include "profiles/combo_binding.h"
 #include "profiles/job_settings.h"
+#include "profiles/profile_menu_model.h"
 #include "update/help_menu.h"
 
 #include <QAbstractButton>
@@ -43,8 +44,8 @@ namespace {
 // Commands whose windows are not in the program yet: they stay disabled whatever the
 // job list would allow, so that nothing offers an action that does nothing.
 constexpr const char* kNotYetAvailable[] = {
-    "button_merge", "button_clip",   "Button_Crop",      "button_effect",  "Merge1",  "Clip1",
-    "Crop1",        "Effects1",      "casdf1",           "ChangeProfile1", "Effect1", "AddClip1",
+    "button_merge", "button_clip",   "Button_Crop",      "button_effect", "Merge1",
+    "Clip1",        "Crop1",         "Effects1",         "Effect1",       "AddClip1",
     "AddCrop1",     "KivButton_RUN", "StartConversion1", "Button_profile"};
 
 std::vector<std::pair<const char*, bool>>
@@ -146,8 +147,6 @@ void TForm1::createJobList() {
     bindComboBox(Video_size, jobSettings_->Video_size);
     bindComboBox(video_quality, jobSettings_->video_quality);
     bindComboBox(audio_quality, jobSettings_->audio_quality);
-    // "Advanced" and "Profile Settings" follow on_settings_enabled once the settings
-    // dialog is in the program; until then they stay disabled.
 
     TreePopupMenu = createTreePopupMenu(this);
     Tree1->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -21,6 +21,9 @@ public:
     QString caption() const { return caption_; }
     int category() const { return category_; }
     Band band() const { return band_; }
+    // The band to show; the menu sets it back when it closes, because the release
+    // of the press that opened it goes to the menu.
+    void setBand(Band band);
 
 signals:
     // Left or middle button pressed: the profile menu should open.
@@ -34,8 +37,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void setBand(Band band);
-
     QPixmap strip_;
     QString caption_;
     int category_ = 0;

@@ -1,7 +1,10 @@
 #pragma once
-// Names a user profile. Created once at start-up and shown modally.
+// Names a user profile. Created once at start-up and shown modally; no logic of its own.
 
 #include <QDialog>
+
+class QLineEdit;
+class QPushButton;
 
 namespace movara {
 
@@ -9,6 +12,10 @@ class TForm_SavePro : public QDialog {
     Q_OBJECT
 public:
     explicit TForm_SavePro(QWidget* parent = nullptr);
+
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* Button_OK = nullptr;
+    QPushButton* bsSkinButton2 = nullptr; // "Cancel"
 };
 
 } // namespace movara
