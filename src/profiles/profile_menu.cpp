@@ -28,8 +28,10 @@ constexpr int kFrameWidth = 1;
 
 QFont menuFont() {
     QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Liberation Sans")});
+    // Liberation Sans is as narrow as Tahoma, so a description of 63 characters still
+    // fits on the one line its item height allows.
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans")});
     font.setPixelSize(11);
     return font;
 }
