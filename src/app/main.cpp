@@ -11,7 +11,9 @@
 #include "editing/effects_editor.h"
 #include "editing/merge_editor.h"
 #include "jobs/info_dialog.h"
+#include "platform/desktop_open.h"
 #include "platform/media_library.h"
+#include "platform/power.h"
 #include "platform/single_instance.h"
 #include "profiles/save_profile_dialog.h"
 #include "profiles/settings_dialog.h"
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
     TForm_Update Form_Update(&Form1);
     Form1.setDialogs(&Form_info, &Form_About);
     Form1.setProfileDialogs(&Form_seting, &Form_SavePro);
+    const std::unique_ptr<Power> power = make_logind_power();
+    Form1.setRunWindows(&Form_Convert, &Form_Preferences, system_desktop_open(), *power);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

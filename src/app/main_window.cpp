@@ -292,6 +292,7 @@ void TForm1::FormClose() {
         return;
     }
     closeStepDone_ = true;
+    stopEngine();
 }
 
 } // namespace movara

@@ -46,6 +46,11 @@ class ProfileChooser;
 class ProfileMenuModel;
 class TForm_SavePro;
 class TForm_seting;
+class DesktopOpen;
+class Power;
+class Preferences;
+class TForm_Convert;
+class TForm_Preferences;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -69,6 +74,17 @@ public:
     // category), Tools -> "Add Profile" and the tree's "Change Profile".
     PROMenu* profileMenu() const;
     void openProfileMenu(bool fromBar);
+
+    // The conversion run's windows and the services it uses; created after the main
+    // window, handed over once. Until then the run and the preferences do nothing.
+    void setRunWindows(TForm_Convert* convert, TForm_Preferences* preferences, DesktopOpen& desktop,
+                       Power& power);
+    // Starts a run (the start button and Actions -> "Start Conversion").
+    void KivButton_RUNClick();
+    // File -> "Preferences...".
+    void N5671Click();
+    // The live preferences; only valid after setRunWindows.
+    Preferences& preferences() const;
 
     // The job list, for the windows that work on the selected job.
     JobTree& jobTree() const { return *jobTree_; }
@@ -113,6 +129,16 @@ private:
 
     class Host;
     friend class Host;
+    class RunHost;
+    friend class RunHost;
+    // Its type is only known to main_window_run.cpp.
+    struct RunHostDeleter {
+        void operator()(RunHost* host) const;
+    };
+    std::unique_ptr<RunHost, RunHostDeleter> runHost_;
+    TForm_Preferences* preferencesDialog_ = nullptr;
+    bool progressShowing() const;
+    void stopEngine();
 
     AppState& state_;
     MediaLibrary& media_;

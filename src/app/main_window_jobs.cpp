@@ -44,9 +44,8 @@ namespace {
 // Commands whose windows are not in the program yet: they stay disabled whatever the
 // job list would allow, so that nothing offers an action that does nothing.
 constexpr const char* kNotYetAvailable[] = {
-    "button_merge", "button_clip",   "Button_Crop",      "button_effect", "Merge1",
-    "Clip1",        "Crop1",         "Effects1",         "Effect1",       "AddClip1",
-    "AddCrop1",     "KivButton_RUN", "StartConversion1", "Button_profile"};
+    "button_merge", "button_clip", "Button_Crop", "button_effect", "Merge1",   "Clip1",
+    "Crop1",        "Effects1",    "Effect1",     "AddClip1",      "AddCrop1", "Button_profile"};
 
 std::vector<std::pair<const char*, bool>>
 available(std::vector<std::pair<const char*, bool>> items) {
@@ -244,7 +243,7 @@ void TForm1::Tree1ContextPopup(const QPoint& pos) {
 void TForm1::updateEnabling() {
     enablingQueued_ = false;
     if (rules_) {
-        applyEnabling(this, available(rules_->AfterTreePaint().items()));
+        applyEnabling(this, available(rules_->AfterTreePaint(progressShowing()).items()));
     }
 }
 

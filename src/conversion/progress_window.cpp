@@ -1,11 +1,200 @@
 #include "conversion/progress_window.h"
 
+#include "conversion/conversion_run.h"
+#include "conversion/run_arithmetic.h"
+#include "media/picture.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+
 namespace movara {
+
+namespace {
+
+template <class W> W* place(QWidget* parent, const char* name, int x, int y, int w, int h) {
+    auto* widget = new W(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y, int w) {
+    auto* l = place<QLabel>(parent, name, x, y, w, 16);
+    l->setText(QString::fromLatin1(text));
+    return l;
+}
+
+QProgressBar* gauge(QWidget* parent, const char* name, int y) {
+    auto* bar = place<QProgressBar>(parent, name, 16, y, 321, 20);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(true);
+    bar->setFormat(QString());
+    bar->setAlignment(Qt::AlignCenter);
+    return bar;
+}
+
+void show_on(QProgressBar* bar, int value, const std::string& text) {
+    bar->setValue(value);
+    // "%" starts a placeholder in a progress bar's format.
+    bar->setFormat(QString::fromStdString(text).replace(QLatin1Char('%'), QStringLiteral("%%")));
+}
+
+} // namespace
+
+PreviewBox::PreviewBox(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PreviewBox::setPicture(QImage picture) {
+    picture_ = std::move(picture);
+    if (isVisible() && !window()->isMinimized()) {
+        waiting_ = true;
+        update();
+    } else if (drawn) {
+        drawn(); // nothing will paint it: let the next one come
+    }
+}
+
+void PreviewBox::clear() {
+    picture_ = QImage();
+    update();
+}
+
+void PreviewBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (!picture_.isNull()) {
+        const PreviewRect r =
+            preview_placement(width(), height(), picture_.width(), picture_.height());
+        painter.drawImage(QRect(r.left, r.top, r.width, r.height), picture_);
+    }
+    if (waiting_) {
+        waiting_ = false;
+        if (drawn) {
+            drawn();
+        }
+    }
+}
 
 TForm_Convert::TForm_Convert(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form_Convert"));
     setWindowTitle(QStringLiteral("Converting"));
     setModal(true);
+    setFixedSize(353, 474);
+
+    Image_preview = place<PreviewBox>(this, "Image_preview", 37, 12, 278, 210);
+    PREVIEW_CHECK = place<QCheckBox>(this, "PREVIEW_CHECK", 37, 228, 200, 18);
+    PREVIEW_CHECK->setText(QStringLiteral("Show Preview"));
+    PREVIEW_CHECK->setChecked(true);
+    Label1 = label(this, "Label1", "Current Clip [1/1]:", 16, 256, 321);
+    Label2 = label(this, "Label2", "Current Progress:", 16, 280, 200);
+    Gauge = gauge(this, "Gauge", 298);
+    Label3 = label(this, "Label3", "Total Progress:", 16, 326, 200);
+    Main_Gauge = gauge(this, "Main_Gauge", 344);
+    Label4 = label(this, "Label4", "Elapsed time:", 16, 376, 90);
+    Label5 = label(this, "Label5", "00:00:00", 110, 376, 90);
+    Label6 = label(this, "Label6", "Remaining time:", 16, 396, 90);
+    Label7 = label(this, "Label7", "00:00:00", 110, 396, 90);
+    Button_SP = place<QPushButton>(this, "Button_SP", 16, 432, 99, 26);
+    Button_SP->setText(QStringLiteral("Start"));
+    Button2 = place<QPushButton>(this, "Button2", 127, 432, 99, 26);
+    Button2->setText(QStringLiteral("Background"));
+    Button_cancel = place<QPushButton>(this, "Button_cancel", 238, 432, 99, 26);
+    Button_cancel->setText(QStringLiteral("Cancel"));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    connect(Button_SP, &QPushButton::clicked, this, [this] {
+        if (run_ != nullptr) {
+            run_->Button_SPClick();
+        }
+    });
+    connect(Button_cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(Button2, &QPushButton::clicked, this, [this] {
+        if (onBackground) {
+            onBackground();
+        }
+    });
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        if (run_ != nullptr) {
+            run_->Timer1Timer();
+        }
+    });
+    connect(PREVIEW_CHECK, &QCheckBox::toggled, this, [this](bool on) {
+        Image_preview->setVisible(on);
+        if (run_ != nullptr) {
+            run_->PreviewCheck(on);
+        }
+    });
+}
+
+void TForm_Convert::render(const ProgressView& v) {
+    show_on(Gauge, v.Gauge, v.GaugeText);
+    show_on(Main_Gauge, v.Main_Gauge, v.Main_GaugeText);
+    Label1->setText(QString::fromStdString(v.Label1));
+    Label5->setText(QString::fromStdString(v.Label5));
+    Label7->setText(QString::fromStdString(v.Label7));
+    Button_SP->setText(QString::fromStdString(v.Button_SP));
+    Button_cancel->setEnabled(v.Button_cancelEnabled);
+    Button2->setEnabled(v.Button2Enabled);
+    PREVIEW_CHECK->setEnabled(v.PREVIEW_CHECKEnabled);
+    if (v.Timer1 && !Timer1->isActive()) {
+        Timer1->start();
+    } else if (!v.Timer1) {
+        Timer1->stop();
+    }
+    if (v.previewBlackings != blackings_) {
+        blackings_ = v.previewBlackings;
+        Image_preview->clear();
+    }
+}
+
+void TForm_Convert::drawPreview(const media::RgbPicture& picture) {
+    if (picture.empty()) {
+        if (Image_preview->drawn) {
+            Image_preview->drawn();
+        }
+        return;
+    }
+    QImage image(picture.pixels.data(), picture.width, picture.height, picture.stride(),
+                 QImage::Format_RGB888);
+    Image_preview->setPicture(image.copy());
+}
+
+void TForm_Convert::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Restoring from the tray or from a minimised state shows the window again
+    // without a new activation: only a new showing starts the run.
+    if (!event->spontaneous() && !active_ && run_ != nullptr) {
+        active_ = true;
+        run_->Activate();
+    }
+}
+
+void TForm_Convert::reject() {
+    close();
+}
+
+void TForm_Convert::closeEvent(QCloseEvent* event) {
+    if (run_ != nullptr && !run_->CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Timer1->stop();
+    active_ = false;
+    QDialog::done(QDialog::Rejected);
+    if (run_ != nullptr) {
+        run_->Closed();
+    }
 }
 
 } // namespace movara

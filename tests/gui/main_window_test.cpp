@@ -135,9 +135,9 @@ void MainWindowTest::enablingFollowsTheList() {
     QVERIFY(w.enabled("SelectAll1"));
     QVERIFY(w.enabled("Information1"));
     QVERIFY(w.enabled("KivButton_ADD1"));
-    // Converting is not in the program yet: the start button stays off.
-    QVERIFY(!w.enabled("KivButton_RUN"));
-    QVERIFY(!w.enabled("StartConversion1"));
+    // Checked jobs that are ready can be converted.
+    QVERIFY(w.enabled("KivButton_RUN"));
+    QVERIFY(w.enabled("StartConversion1"));
 
     w.find<QAction>("Clear1")->trigger();
     w.form->updateEnabling();

@@ -1,0 +1,389 @@
+#include "conversion/conversion_run.h"
+
+#include "app/app_state.h"
+#include "app/preferences.h"
+#include "conversion/run_arithmetic.h"
+#include "jobs/job_tree.h"
+#include "media/engine.h"
+#include "media/prober.h"
+#include "profiles/number_text.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace movara {
+
+ConversionRun::ConversionRun(AppState& state, JobTree& tree, media::Engine& engine,
+                             media::Prober& prober, const Preferences& preferences, RunPort& port)
+    : state_(state), tree_(tree), engine_(engine), prober_(prober), prefs_(preferences),
+      port_(port) {}
+
+void ConversionRun::Changed() {
+    port_.view_changed();
+}
+
+std::string ConversionRun::OutputOf(int task_index) const {
+    const auto options = engine_.output_options(task_index);
+    return options ? options->file_name : std::string();
+}
+
+StartOutcome ConversionRun::BuildQueue() {
+    if (!engine_.ClearTasks()) {
+        return StartOutcome::EngineBusy;
+    }
+    state_.TaskJobIds.clear();
+    state_.MergeTemp.clear();
+    state_.Merge_ID_LIST.clear();
+    given_.clear();
+
+    BuilderSettings settings;
+    settings.output_dir = state_.OutputDir;
+    settings.program_dir = state_.paths.program_dir;
+    settings.clip_mode = prefs_.clip_accuracy() ? ClipMode::Accuracy : ClipMode::Speed;
+    settings.join_phase = state_.JoinPhase;
+    // The free name must also step over names this run has already given out:
+    // two jobs of one source and one extension would otherwise share a file.
+    const FileExistsFn taken = [this](const std::string& path) {
+        return given_.count(path) != 0 || file_exists_on_disk(path);
+    };
+
+    for (int row = 0; row < tree_.root_count(); ++row) {
+        JobNode* node = tree_.root(row);
+        TTree& job = node->record;
+        if (!node->checked() || job.ProfileName == "---" || job.StateText == "Done") {
+            continue;
+        }
+        if (job.IsMerge) {
+            // Merge jobs are queued by the merge run; until then they wait.
+            continue;
+        }
+        const int task = engine_.AddTask(job.SourceFile, build_input_options(job, settings));
+        if (task < 0) {
+            port_.warning(kQueueErrorMessage);
+            return StartOutcome::QueueRefused;
+        }
+        const auto output = build_output_options(job, settings, taken);
+        if (output) {
+            std::error_code ec;
+            std::filesystem::create_directories(
+                std::filesystem::path(output->file_name).parent_path(), ec);
+        }
+        if (!output || !engine_.SetOutputFile(task, output->file_name, *output)) {
+            engine_.RemoveTask(task);
+            port_.warning(kQueueErrorMessage);
+            return StartOutcome::QueueRefused;
+        }
+        given_.insert(output->file_name);
+        if (!state_.JoinPhase) {
+            state_.TaskJobIds.push_back(std::to_string(job.JobId));
+        }
+    }
+    return StartOutcome::ShowWindow;
+}
+
+StartOutcome ConversionRun::Start() {
+    const StartOutcome queued = BuildQueue();
+    if (queued != StartOutcome::ShowWindow) {
+        return queued;
+    }
+    port_.set_run_button_enabled(false);
+    view_.Gauge = 0;
+    view_.GaugeText.clear();
+    view_.Main_Gauge = 0;
+    view_.Main_GaugeText.clear();
+    view_.Button_SP = "Start";
+    inTray_ = false;
+
+    prober_.close();
+    if (!prober_.open(state_.paths.program_dir + kFilmTextureFile)) {
+        port_.warning("Can not find required files, please reinstall!");
+        return StartOutcome::MissingFiles;
+    }
+    if (engine_.task_count() == 0) {
+        Changed();
+        return StartOutcome::NothingToDo;
+    }
+    view_.trayIcon = 0;
+    view_.trayHint = "Converting...";
+    engine_.set_thread_priority(static_cast<media::ThreadPriority>(
+        std::clamp(prefs_.priority(), 0, static_cast<int>(media::ThreadPriority::Highest))));
+    state_.RunStartedOnce = true;
+    Changed();
+    return StartOutcome::ShowWindow;
+}
+
+void ConversionRun::Activate() {
+    dots_ = 1;
+    port_.set_main_window_enabled(false);
+    view_.Label1 = ShortenFileText(1, engine_.task_count(), OutputOf(0));
+    elapsed_us_ = 0;
+    view_.Label5 = "00:00:00";
+    view_.Label7 = "00:00:00";
+    ++view_.previewBlackings;
+    Button_SPClick();
+    view_.Button_cancelEnabled = true;
+    if (previewOn_) {
+        engine_.set_preview(true);
+    }
+    Changed();
+}
+
+void ConversionRun::Button_SPClick() {
+    if (view_.Button_SP == "Start") {
+        view_.Button_SP = "Pause";
+        state_.RunActive = true;
+        const bool started = engine_.StartTask();
+        view_.Button2Enabled = true;
+        view_.Timer1 = started;
+        view_.Pause1Enabled = true;
+        view_.Pause1Caption = "Pause";
+    } else if (view_.Button_SP == "Pause") {
+        engine_.pause();
+        view_.Button_SP = "Resume";
+        view_.Timer1 = false;
+        view_.Pause1Caption = "Resume";
+    } else if (view_.Button_SP == "Resume") {
+        engine_.resume();
+        view_.Button_SP = "Pause";
+        view_.Timer1 = true;
+        view_.Pause1Caption = "Pause";
+    } else if (view_.Button_SP == "Finish") {
+        view_.Timer1 = false;
+        Changed();
+        port_.close_progress_window();
+        return;
+    }
+    Changed();
+}
+
+void ConversionRun::Timer1Timer() {
+    elapsed_us_ += 1000000;
+    view_.Label5 = format_hms(elapsed_us_);
+    const int v = view_.Main_Gauge;
+    const int m = 100;
+    if (m - v > 0) {
+        remaining_ = remaining_us(v, m, elapsed_us_);
+    }
+    view_.Label7 = !remaining_ || *remaining_ < 0 ? "??:??:??" : format_hms(*remaining_);
+
+    // Until the task's first progress the bars say it is working.
+    if (view_.GaugeText.empty() || view_.GaugeText.find('C') != std::string::npos) {
+        static constexpr const char* kDots[] = {".", "..", "...", ""};
+        const std::string text = std::string("Converting") + kDots[dots_ - 1];
+        view_.GaugeText = text;
+        view_.Main_GaugeText = text;
+        dots_ = dots_ % 4 + 1;
+        view_.Gauge = view_.Gauge >= 98 ? 1 : view_.Gauge + 1;
+    }
+    Changed();
+}
+
+void ConversionRun::PreviewCheck(bool on) {
+    previewOn_ = on;
+    engine_.set_preview(on);
+    Changed();
+}
+
+void ConversionRun::SetStateOfTask(int task_index, bool merge_aware) {
+    if (task_index < 0 || task_index >= static_cast<int>(state_.TaskJobIds.size())) {
+        return;
+    }
+    const auto id = parse_integer(state_.TaskJobIds[static_cast<std::size_t>(task_index)]);
+    JobNode* node = id ? tree_.FindJobById(static_cast<int32_t>(*id)) : nullptr;
+    if (node == nullptr) {
+        return;
+    }
+    if (!merge_aware) {
+        node->record.StateText = "Converting";
+    } else {
+        node->record.StateText = node->record.IsMerge && !state_.JoinPhase ? "Waiting" : "Done";
+    }
+    tree_.changed(node);
+    port_.repaint_tree();
+}
+
+void ConversionRun::Progress(int task_index, int64_t current_us, int64_t total_us) {
+    if (!state_.RunActive) {
+        return;
+    }
+    const int count = engine_.task_count();
+    const std::string text = ShortenFileText(task_index + 1, count, OutputOf(task_index));
+    SetStateOfTask(task_index, false);
+    const auto percent = task_percent(current_us, total_us);
+    if (!percent || *percent < 0 || count <= 0) {
+        return;
+    }
+    // A last report may run a frame past the length; the bar ends at 100.
+    const int shown = std::min(*percent, 100);
+    view_.Gauge = shown;
+    view_.GaugeText = std::to_string(shown) + " %";
+    view_.Label1 = text;
+    const int overall = std::clamp(overall_percent(shown, task_index, count), 0, 100);
+    view_.Main_Gauge = overall;
+    view_.Main_GaugeText = std::to_string(overall) + " %";
+    view_.trayIcon = overall / 10;
+    view_.trayHint = text + "\rElapsed time:" + view_.Label5 + "\rRemaining time:" + view_.Label7 +
+                     "\r" + std::to_string(overall) + " % Processed";
+    Changed();
+}
+
+void ConversionRun::Finish() {
+    view_.Gauge = 100;
+    view_.GaugeText = "100 %";
+    view_.Main_Gauge = 100;
+    view_.Main_GaugeText = "100 %";
+    ++view_.previewBlackings;
+    view_.Button_SP = "Finish";
+    view_.Button_cancelEnabled = false;
+    view_.Timer1 = false;
+    view_.Label7 = "00:00:00";
+    state_.RunActive = false;
+    view_.trayIcon = 10;
+    view_.trayHint = "100 % Processed";
+    view_.Pause1Enabled = false;
+    view_.Button2Enabled = false;
+    Changed();
+    port_.repaint_tree();
+    port_.after_done(prefs_.after_done());
+}
+
+void ConversionRun::End(const media::TTerminateInfo& info) {
+    if (!state_.RunActive) {
+        return;
+    }
+    if (info.task_index == -1) {
+        if (!state_.MergeTemp.empty() && !state_.JoinPhase) {
+            // The merge jobs' join step follows here before the run finishes.
+            return;
+        }
+        Finish();
+    } else if (info.finished) {
+        view_.Gauge = 100;
+        view_.GaugeText = "100 %";
+        ++view_.previewBlackings;
+        SetStateOfTask(info.task_index, true);
+        Changed();
+        if (prefs_.play_sound()) {
+            port_.play_sound(prefs_.sound_file());
+        }
+    }
+    if (info.exception) {
+        port_.warning(kTaskFailedMessage);
+    }
+}
+
+bool ConversionRun::AcceptsPreview() const {
+    return state_.RunActive && previewOn_;
+}
+
+void ConversionRun::Handle(EngineEvent& event,
+                           const std::function<void(const media::RgbPicture&)>& draw) {
+    if (auto* p = std::get_if<ProgressEvent>(&event)) {
+        Progress(p->task_index, p->current_us, p->total_us);
+    } else if (auto* picture = std::get_if<PreviewEvent>(&event)) {
+        if (AcceptsPreview() && draw) {
+            draw(picture->picture);
+        }
+    } else if (auto* end = std::get_if<media::TTerminateInfo>(&event)) {
+        End(*end);
+    }
+}
+
+bool ConversionRun::CloseQuery() {
+    view_.Button2Enabled = false;
+    if (inTray_) {
+        view_.Timer1 = false;
+        Changed();
+        return true;
+    }
+    const std::string caption = view_.Button_SP;
+    if (caption == "Pause" || caption == "Resume") {
+        Changed();
+        if (!port_.confirm(kStopQuestion)) {
+            return false;
+        }
+        // A stopped run finishes without a join step.
+        state_.JoinPhase = true;
+        engine_.stop(true);
+    }
+    view_.Timer1 = false;
+    Changed();
+    return true;
+}
+
+void ConversionRun::Closed() {
+    state_.RunActive = false;
+    port_.set_main_window_enabled(true);
+    for (const std::string& part : state_.MergeTemp) {
+        if (part != " ") {
+            std::error_code ec;
+            std::filesystem::remove(part, ec);
+        }
+    }
+    state_.MergeTemp.clear();
+    state_.Merge_ID_LIST.clear();
+    state_.JoinPhase = false;
+    view_.PREVIEW_CHECKEnabled = true;
+    Changed();
+}
+
+void ConversionRun::AfterWindowClosed() {
+    if (inTray_) {
+        port_.close_main_window();
+        return;
+    }
+    for (int row = 0; row < tree_.root_count(); ++row) {
+        TTree& job = tree_.root(row)->record;
+        if (job.StateText == "Converting" || job.StateText == "Waiting") {
+            job.StateText = "Ready";
+        }
+    }
+    tree_.repaint();
+    port_.repaint_tree();
+}
+
+void ConversionRun::Background(bool tray_available) {
+    // Without a tray the program is only minimised: nothing would bring it back
+    // from an icon that does not exist.
+    inTray_ = tray_available;
+    Changed();
+}
+
+void ConversionRun::RestoreFromTray() {
+    inTray_ = false;
+    Changed();
+}
+
+void ConversionRun::Pause1Click() {
+    if (view_.Pause1Caption == "Pause") {
+        view_.Pause1Caption = "Resume";
+        engine_.pause();
+        view_.Button_SP = "Resume";
+        view_.Timer1 = false;
+    } else {
+        view_.Pause1Caption = "Pause";
+        engine_.resume();
+        view_.Button_SP = "Pause";
+        view_.Timer1 = true;
+    }
+    Changed();
+}
+
+void ConversionRun::Exit2Click() {
+    if (!state_.RunActive) {
+        port_.close_main_window();
+        return;
+    }
+    engine_.pause();
+    if (!port_.confirm(kStopQuestion)) {
+        engine_.resume();
+        return;
+    }
+    view_.Timer1 = false;
+    engine_.stop(false);
+    Changed();
+    port_.close_progress_window();
+}
+
+} // namespace movara

@@ -1,0 +1,164 @@
+#pragma once
+// A conversion run: building the engine's queue from the checked jobs, the progress
+// window's controls as plain values, its start/pause/resume/finish button, the
+// one-second tick, the engine's progress and end notifications, closing the window
+// from each state and the tray's commands. The window and the tray only show
+// view() and pass the user's commands on. GUI thread only; engine notifications
+// reach it through EngineEvents.
+
+#include "conversion/engine_events.h"
+#include "conversion/option_builder.h"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace movara {
+
+namespace media {
+class Engine;
+class Prober;
+} // namespace media
+
+struct AppState;
+class JobTree;
+class Preferences;
+
+inline constexpr const char* kQueueErrorMessage =
+    "                    Error ID=01                    ";
+inline constexpr const char* kTaskFailedMessage =
+    "Current file can not be conversion! Please modify its profile settings.\r"
+    "Tip: If your video does not contain sound, so the video can not be conversion.";
+inline constexpr const char* kStopQuestion =
+    "Are you sure to stop converting?\rUnfinished-conversion file in some formats cannot be "
+    "played properly.";
+// The film texture the effects need, in the program folder.
+inline constexpr const char* kFilmTextureFile = "data/oldfilm.dat";
+
+// What the progress window and the tray icon show.
+struct ProgressView {
+    int Gauge = 0; // 0..100
+    std::string GaugeText;
+    int Main_Gauge = 0; // 0..100
+    std::string Main_GaugeText;
+    std::string Label1 = "Current Clip [1/1]:";
+    std::string Label5 = "00:00:00";
+    std::string Label7 = "00:00:00";
+    std::string Button_SP = "Start";
+    bool Button_cancelEnabled = true;
+    bool Button2Enabled = true;
+    bool PREVIEW_CHECKEnabled = true;
+    bool Timer1 = false;
+    // Raised every time Image_preview is to be painted black.
+    int previewBlackings = 0;
+    int trayIcon = 0; // picture 0..10
+    std::string trayHint;
+    std::string Pause1Caption = "Pause";
+    bool Pause1Enabled = true;
+};
+
+// What the run asks of the windows around it.
+class RunPort {
+public:
+    virtual ~RunPort() = default;
+    // A warning box with an OK button, captioned with the program's title.
+    virtual void warning(const std::string& text) = 0;
+    // The OK / Cancel question; true for OK.
+    virtual bool confirm(const std::string& text) = 0;
+    virtual void set_main_window_enabled(bool enabled) = 0;
+    virtual void set_run_button_enabled(bool enabled) = 0;
+    // The job list's texts changed.
+    virtual void repaint_tree() = 0;
+    // Plays a sound file without waiting for it to end.
+    virtual void play_sound(const std::string& file) = 0;
+    // Closes the progress window; it then calls CloseQuery() and Closed().
+    virtual void close_progress_window() = 0;
+    // Closes the main window, which ends the program.
+    virtual void close_main_window() = 0;
+    // The run has finished: the after-done action of that index.
+    virtual void after_done(int index) = 0;
+    // view() changed.
+    virtual void view_changed() = 0;
+};
+
+enum class StartOutcome {
+    EngineBusy,   // the engine is still working: nothing happened
+    QueueRefused, // the engine refused a task or an output: the user was told
+    MissingFiles, // the film texture is missing: the user was told
+    NothingToDo,  // no job was queued
+    ShowWindow,   // show the progress window modally now
+};
+
+class ConversionRun {
+public:
+    ConversionRun(AppState& state, JobTree& tree, media::Engine& engine, media::Prober& prober,
+                  const Preferences& preferences, RunPort& port);
+
+    // Starting a run: the queue, the progress window's start values, the film
+    // texture check and the thread priority.
+    StartOutcome Start();
+
+    // The progress window became active: the run starts (Button_SP's action).
+    void Activate();
+    // Button_SP pressed, by its caption.
+    void Button_SPClick();
+    // Timer1, every second while on.
+    void Timer1Timer();
+    // PREVIEW_CHECK switched.
+    void PreviewCheck(bool on);
+
+    // Engine notifications, on the owner's thread.
+    void Progress(int task_index, int64_t current_us, int64_t total_us);
+    void End(const media::TTerminateInfo& info);
+    // Whether a preview picture is to be drawn.
+    bool AcceptsPreview() const;
+    // Hands one drained event to the handler above; a preview picture goes to
+    // `draw` when it is to be drawn.
+    void Handle(EngineEvent& event, const std::function<void(const media::RgbPicture&)>& draw = {});
+
+    // The progress window is about to close: true when it may. Asks before stopping
+    // a running or paused conversion.
+    bool CloseQuery();
+    // The progress window has closed.
+    void Closed();
+    // The modal progress window has returned to the start handler.
+    void AfterWindowClosed();
+
+    // The tray.
+    void Background(bool tray_available);
+    void RestoreFromTray();
+    bool InTray() const { return inTray_; }
+    void Pause1Click();
+    void Exit2Click();
+
+    const ProgressView& view() const { return view_; }
+    int64_t elapsed_us() const { return elapsed_us_; }
+
+    // Output names given out while this run's queue was built.
+    const std::set<std::string>& given_names() const { return given_; }
+
+private:
+    StartOutcome BuildQueue();
+    void Finish();
+    void SetStateOfTask(int task_index, bool merge_aware);
+    std::string OutputOf(int task_index) const;
+    void Changed();
+
+    AppState& state_;
+    JobTree& tree_;
+    media::Engine& engine_;
+    media::Prober& prober_;
+    const Preferences& prefs_;
+    RunPort& port_;
+
+    ProgressView view_;
+    int64_t elapsed_us_ = 0;
+    std::optional<int64_t> remaining_ = 0;
+    int dots_ = 1;
+    bool previewOn_ = true;
+    bool inTray_ = false;
+    std::set<std::string> given_;
+};
+
+} // namespace movara

@@ -1,0 +1,67 @@
+#pragma once
+// Carries the engine's notifications from its worker thread to the thread that owns
+// the run. The worker only copies what it reports into a queue and wakes the owner;
+// the owner drains the queue in order. A preview picture is dropped while the one
+// before it has not been drawn yet, so a slow window never piles pictures up.
+
+#include "media/engine.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <variant>
+
+namespace movara {
+
+struct ProgressEvent {
+    int task_index = 0;
+    int64_t current_us = 0;
+    int64_t total_us = 0;
+};
+struct PreviewEvent {
+    int task_index = 0;
+    media::RgbPicture picture;
+};
+using EngineEvent = std::variant<ProgressEvent, PreviewEvent, media::TTerminateInfo>;
+
+class EngineEvents final : public media::EngineListener {
+public:
+    // `wake` runs on the worker thread after an event was queued; it must only ask
+    // the owner to call drain() soon (a queued call), never drain itself.
+    explicit EngineEvents(std::function<void()> wake = {});
+
+    // Runs on the worker thread.
+    void progress(int task_index, int64_t current_us, int64_t total_us) override;
+    // Runs on the worker thread.
+    void preview(int task_index, const media::RgbPicture& picture) override;
+    // Runs on the worker thread.
+    void end(const media::TTerminateInfo& info) override;
+
+    // Owner's thread: hands each queued event to `handle`, oldest first. Safe to
+    // re-enter from inside `handle` (a nested event loop): events keep their order.
+    void drain(const std::function<void(EngineEvent&)>& handle);
+
+    // Owner's thread: the last preview picture handed out has been drawn (or thrown
+    // away), so the next one may be queued.
+    void preview_drawn();
+
+    // Owner's thread, for callers without an event loop: waits until an event is
+    // queued or `timeout_ms` passed. True when something is queued.
+    bool wait(int timeout_ms);
+
+    // Owner's thread: forgets everything queued (a new run starts).
+    void clear();
+
+private:
+    void push(EngineEvent event);
+
+    std::function<void()> wake_;
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::deque<EngineEvent> events_;
+    bool preview_pending_ = false; // queued or handed out and not yet drawn
+};
+
+} // namespace movara

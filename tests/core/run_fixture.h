@@ -1,0 +1,160 @@
+#pragma once
+// What the run tests share: a port that writes down what the run asked of the
+// windows and answers its questions from a script, an engine stand-in for the
+// state machine, and jobs made from generated clips the way the program makes them.
+
+#include "app/app_state.h"
+#include "app/preferences.h"
+#include "cli/convert_job.h"
+#include "conversion/conversion_run.h"
+#include "jobs/job_tree.h"
+#include "media/engine.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace movara::test {
+
+class RecordingPort : public RunPort {
+public:
+    std::vector<std::string> warnings;
+    std::vector<std::string> questions;
+    std::deque<bool> answers; // for confirm(); OK when none is left
+    std::vector<bool> main_window_enabled;
+    std::vector<bool> run_button_enabled;
+    std::vector<std::string> sounds;
+    std::vector<int> after_done_calls;
+    int repaints = 0;
+    int progress_closes = 0;
+    int main_closes = 0;
+    std::function<void()> on_close_progress;
+
+    void warning(const std::string& text) override { warnings.push_back(text); }
+    bool confirm(const std::string& text) override {
+        questions.push_back(text);
+        if (answers.empty()) {
+            return true;
+        }
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void set_main_window_enabled(bool enabled) override { main_window_enabled.push_back(enabled); }
+    void set_run_button_enabled(bool enabled) override { run_button_enabled.push_back(enabled); }
+    void repaint_tree() override { ++repaints; }
+    void play_sound(const std::string& file) override { sounds.push_back(file); }
+    void close_progress_window() override {
+        ++progress_closes;
+        if (on_close_progress) {
+            on_close_progress();
+        }
+    }
+    void close_main_window() override { ++main_closes; }
+    void after_done(int index) override { after_done_calls.push_back(index); }
+    void view_changed() override {}
+};
+
+// Writes down the calls the run makes; refuses what it is told to refuse.
+class ScriptedEngine : public media::Engine {
+public:
+    bool refuse_clear = false;
+    bool refuse_output = false;
+    int refuse_add_from = -1; // AddTask fails from this call on
+    std::vector<std::string> calls;
+    std::vector<std::pair<std::string, media::OutputOptions>> outputs;
+    bool preview = false;
+    media::ThreadPriority priority = media::ThreadPriority::Normal;
+    bool is_working = false;
+    bool is_paused = false;
+
+    bool set_listener(media::EngineListener*) override { return true; }
+    std::string last_error() const override { return {}; }
+    int AddTask(const std::string& input_file, const media::InputOptions&) override {
+        calls.push_back("AddTask " + input_file);
+        if (refuse_add_from >= 0 && adds_++ >= refuse_add_from) {
+            return -1;
+        }
+        outputs.emplace_back();
+        return static_cast<int>(outputs.size()) - 1;
+    }
+    bool AddInputFile(int, const std::string&, const media::InputOptions&) override { return true; }
+    bool SetOutputFile(int task, const std::string& file,
+                       const media::OutputOptions& options) override {
+        calls.push_back("SetOutputFile " + std::to_string(task));
+        if (refuse_output) {
+            return false;
+        }
+        outputs[static_cast<size_t>(task)] = {file, options};
+        outputs[static_cast<size_t>(task)].second.file_name = file;
+        return true;
+    }
+    bool RemoveTask(int task) override {
+        calls.push_back("RemoveTask " + std::to_string(task));
+        outputs.erase(outputs.begin() + task);
+        return true;
+    }
+    bool ClearTasks() override {
+        calls.push_back("ClearTasks");
+        if (refuse_clear) {
+            return false;
+        }
+        outputs.clear();
+        return true;
+    }
+    int task_count() const override { return static_cast<int>(outputs.size()); }
+    std::optional<media::OutputOptions> output_options(int task) const override {
+        if (task < 0 || task >= task_count()) {
+            return std::nullopt;
+        }
+        return outputs[static_cast<size_t>(task)].second;
+    }
+    bool StartTask() override {
+        calls.push_back("StartTask");
+        is_working = !outputs.empty();
+        return is_working;
+    }
+    bool working() const override { return is_working; }
+    void pause() override {
+        calls.push_back("pause");
+        is_paused = true;
+    }
+    void resume() override {
+        calls.push_back("resume");
+        is_paused = false;
+    }
+    bool paused() const override { return is_paused; }
+    void stop(bool wait) override {
+        calls.push_back(wait ? "stop wait" : "stop");
+        is_working = false;
+    }
+    void set_preview(bool on) override { preview = on; }
+    void set_thread_priority(media::ThreadPriority p) override { priority = p; }
+
+private:
+    int adds_ = 0;
+};
+
+// A job for a generated clip with the small table's video profile, checked.
+inline JobNode* add_clip_job(AppState& state, JobTree& tree, const std::string& path) {
+    cli::SourceFacts facts;
+    facts.path = path;
+    facts.duration_us = 2000000;
+    facts.has_audio = true;
+    facts.has_video = true;
+    facts.width = 640;
+    facts.height = 360;
+    JobNode* node = tree.add();
+    node->record = cli::job_from_source(facts, ++state.NextJobId);
+    const TFormat& profile = state.ProfileTable.at(0);
+    EXPECT_TRUE(cli::give_profile(profile, 0, node->record));
+    tree.set_check_type(node, CheckType::CheckBox);
+    tree.set_check_state(node, CheckState::Checked);
+    return node;
+}
+
+} // namespace movara::test

@@ -1,0 +1,317 @@
+// The run from the real main window on the offscreen platform: the progress window's
+// start values, the preferences dialog with its menu mirror, and a whole run of two
+// generated clips. Message boxes are answered by a timer that finds them.
+// With MOVARA_PROGRESS_SCREENSHOT set, the progress window is saved there as a PNG
+// while the run is under way.
+
+#include "app/app_state.h"
+#include "app/kiv_button.h"
+#include "app/main_window.h"
+#include "app/preferences.h"
+#include "app/preferences_dialog.h"
+#include "conversion/progress_window.h"
+#include "jobs/job_tree.h"
+#include "platform/media_library.h"
+#include "platform/power.h"
+#include "support/recording_desktop.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace movara;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Never powers anything off: it only counts.
+class CountingPower final : public Power {
+public:
+    void reboot() override { ++reboots; }
+    void power_off() override { ++power_offs; }
+    int reboots = 0;
+    int power_offs = 0;
+};
+
+std::string fixture(const char* name) {
+    return (fs::path(qEnvironmentVariable("MOVARA_FIXTURES").toStdString()) / name).string();
+}
+
+struct Program {
+    QTemporaryDir dir;
+    AppState state;
+    MediaLibrary media;
+    test::RecordingDesktop desktop;
+    CountingPower power;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm_Convert> convert;
+    std::unique_ptr<TForm_Preferences> prefsDialog;
+
+    Program() {
+        const fs::path program = qEnvironmentVariable("MOVARA_PROGRAM_DIR").toStdString();
+        const fs::path here = dir.path().toStdString();
+        fs::create_directory_symlink(program / "LibAV", here / "LibAV");
+        fs::copy_file(program / "format.dat", here / "format.dat");
+        fs::create_directories(here / "data");
+        fs::copy_file(program / "data" / "oldfilm.dat", here / "data" / "oldfilm.dat");
+        fs::copy_file(program / "Complete.wav", here / "Complete.wav");
+        state.paths = AppPaths::for_program_dir(here.string());
+        std::ofstream(here / "Setup.ini")
+            << "[Setup]\nOutputDir=" << (here / "out").string() << "\n";
+        form = std::make_unique<TForm1>(state, media);
+        if (!form->FormCreate()) {
+            throw std::runtime_error("the main window did not start");
+        }
+        convert = std::make_unique<TForm_Convert>(form.get());
+        prefsDialog = std::make_unique<TForm_Preferences>(form.get());
+        form->setRunWindows(convert.get(), prefsDialog.get(), desktop, power);
+        form->show();
+    }
+    ~Program() {
+        convert.reset();
+        prefsDialog.reset();
+        form.reset();
+    }
+    QString cell(int row, int column) const {
+        QAbstractItemModel* model = form->Tree1->model();
+        return model->data(model->index(row, column)).toString();
+    }
+};
+
+// Answers every message box that appears with its default button and writes its
+// text down.
+class BoxAnswerer : public QObject {
+public:
+    BoxAnswerer() {
+        timer_.setInterval(50);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box != nullptr && box->isVisible()) {
+                    texts << box->text();
+                    box->button(answer)->click();
+                }
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+
+private:
+    QTimer timer_;
+};
+
+} // namespace
+
+class ConversionWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void progressWindowStartValues() {
+        TForm_Convert w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Converting"));
+        QCOMPARE(w.size(), QSize(353, 474));
+        QCOMPARE(w.Image_preview->size(), QSize(278, 210));
+        QVERIFY(w.PREVIEW_CHECK->isChecked());
+        QCOMPARE(w.PREVIEW_CHECK->text(), QStringLiteral("Show Preview"));
+        QCOMPARE(w.Label1->text(), QStringLiteral("Current Clip [1/1]:"));
+        QCOMPARE(w.Label2->text(), QStringLiteral("Current Progress:"));
+        QCOMPARE(w.Label3->text(), QStringLiteral("Total Progress:"));
+        QCOMPARE(w.Label4->text(), QStringLiteral("Elapsed time:"));
+        QCOMPARE(w.Label5->text(), QStringLiteral("00:00:00"));
+        QCOMPARE(w.Label6->text(), QStringLiteral("Remaining time:"));
+        QCOMPARE(w.Label7->text(), QStringLiteral("00:00:00"));
+        QCOMPARE(w.Button_SP->text(), QStringLiteral("Start"));
+        QCOMPARE(w.Button_cancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(w.Button2->text(), QStringLiteral("Background"));
+        QCOMPARE(w.Timer1->interval(), 1000);
+        QVERIFY(!w.Timer1->isActive());
+        QCOMPARE(w.Gauge->maximum(), 100);
+        QCOMPARE(w.Main_Gauge->maximum(), 100);
+    }
+
+    void preferencesCancelDefaultAndEnabling() {
+        Program p;
+        TForm_Preferences& d = *p.prefsDialog;
+        Preferences& prefs = p.form->preferences();
+        QCOMPARE(d.ComboBox2->currentIndex(), 0);
+        QVERIFY(d.grpPriorityItems->button(3)->isChecked());
+        QVERIFY(d.Clip_1->isChecked());
+        QVERIFY(!d.Clip_2->isChecked());
+
+        d.show();
+        d.ComboBox2->setCurrentIndex(4);
+        QCOMPARE(prefs.snapshot_format(), 4);
+        QCOMPARE(Settings(p.state.paths).integer(keys::Snapshot_format), 4);
+        d.button_cancel->click();
+        QCOMPARE(d.ComboBox2->currentIndex(), 0);
+        QCOMPARE(Settings(p.state.paths).integer(keys::Snapshot_format), 0);
+        QVERIFY(!d.isVisible());
+
+        d.show();
+        d.Sound_complete->click();
+        QVERIFY(!d.Edit3->isEnabled());
+        QVERIFY(!d.KivButton2->isEnabled());
+        QVERIFY(!Settings(p.state.paths).boolean(keys::Sound));
+        d.update_check->click();
+        QVERIFY(!d.ComboBox3->isEnabled());
+
+        prefs.set_snapshot_count(5);
+        QCOMPARE(d.Edit4->value(), 5);
+        d.DefaultButton->click();
+        QVERIFY(d.Sound_complete->isChecked());
+        QVERIFY(d.Edit3->isEnabled());
+        QVERIFY(d.ComboBox3->isEnabled());
+        QCOMPARE(d.Edit4->value(), 5);
+        d.bsSkinButton1->click();
+        QCOMPARE(Settings(p.state.paths).integer(keys::Snapshot_count), 0);
+        d.Button_OK->click();
+        QVERIFY(!d.isVisible());
+
+        d.bsSkinButton4->click();
+        QCOMPARE(p.desktop.locals.back(), prefs.snapshot_folder());
+    }
+
+    void afterDoneMenuMirrorsTheList() {
+        Program p;
+        TForm_Preferences& d = *p.prefsDialog;
+        QAction* restart = p.form->findChild<QAction*>(QStringLiteral("RestartComputer1"));
+        restart->trigger();
+        QCOMPARE(p.form->preferences().after_done(), 4);
+        QCOMPARE(d.ComboBox1->currentIndex(), 4);
+        d.ComboBox1->setCurrentIndex(2);
+        QVERIFY(p.form->findChild<QAction*>(QStringLiteral("OpenDestinationFolder1"))->isChecked());
+        QVERIFY(!restart->isChecked());
+        QCOMPARE(p.power.reboots, 0);
+    }
+
+    void runTwoClipsToTheEnd() {
+        Program p;
+        BoxAnswerer boxes;
+        p.form->addFiles({fixture("clip_640x360.mp4"), fixture("clip_ntsc.avi")});
+        QCOMPARE(p.form->jobTree().root_count(), 2);
+        p.form->updateEnabling();
+        auto* run = p.form->findChild<QAbstractButton*>(QStringLiteral("KivButton_RUN"));
+        QVERIFY(run->isEnabled());
+        // The folder opens at the end and the window stays.
+        p.form->preferences().set_after_done(2);
+
+        TForm_Convert& w = *p.convert;
+        bool grabbed = false;
+        bool finished = false;
+        QStringList labels;
+        QTimer watch;
+        QElapsedTimer clock;
+        clock.start();
+        watch.setInterval(100);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!w.isVisible()) {
+                return;
+            }
+            labels << w.Label1->text();
+            const int total = w.Main_Gauge->value();
+            if (!grabbed && total > 0 && total < 100 && w.Button_SP->text() == "Pause") {
+                grabbed = true;
+                const QString path = qEnvironmentVariable("MOVARA_PROGRESS_SCREENSHOT");
+                if (!path.isEmpty()) {
+                    w.grab().save(path);
+                }
+            }
+            if (w.Button_SP->text() == QStringLiteral("Finish")) {
+                finished = true;
+                w.Button_SP->click();
+            } else if (clock.elapsed() > 240000) {
+                w.close(); // gave up: the stop question is answered OK
+            }
+        });
+        watch.start();
+        run->click();
+        watch.stop();
+
+        QVERIFY(finished);
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(" | ")));
+        QCOMPARE(p.cell(0, 5), QStringLiteral("Done"));
+        QCOMPARE(p.cell(1, 5), QStringLiteral("Done"));
+        QCOMPARE(p.desktop.locals.size(), size_t{1});
+        QCOMPARE(p.desktop.locals[0], p.state.OutputDir);
+        QVERIFY(labels.filter(QStringLiteral("Current Clip [2/2]")).size() > 0);
+        QVERIFY(!w.isVisible());
+        QVERIFY(p.form->findChild<QWidget*>(QStringLiteral("Tree1"))->isEnabled());
+
+        const QString format = p.form->jobTree().root(0)->record.OutputExt.c_str();
+        for (const char* base : {"clip_640x360", "clip_ntsc"}) {
+            const QString out = QString::fromStdString(p.state.OutputDir) + "/" + base + "_(new)" +
+                                format.toLower();
+            QVERIFY2(QFile::exists(out), qPrintable(out));
+            QProcess probe;
+            probe.start(QStringLiteral("ffprobe"),
+                        {QStringLiteral("-v"), QStringLiteral("error"),
+                         QStringLiteral("-show_entries"), QStringLiteral("format=duration"),
+                         QStringLiteral("-of"), QStringLiteral("csv=p=0"), out});
+            QVERIFY(probe.waitForFinished(30000));
+            QCOMPARE(probe.exitCode(), 0);
+            const double seconds = probe.readAllStandardOutput().trimmed().toDouble();
+            QVERIFY2(seconds > 1.5 && seconds < 2.6, qPrintable(QString::number(seconds)));
+        }
+    }
+
+    void cancelOfTheStopQuestionKeepsTheRun() {
+        Program p;
+        BoxAnswerer boxes;
+        boxes.answer = QMessageBox::Cancel;
+        p.form->addFiles({fixture("clip_640x360.mp4")});
+        p.form->updateEnabling();
+        TForm_Convert& w = *p.convert;
+        bool stillRunning = false;
+        QString pausedCaption;
+        // Runs first thing in the progress window's own loop, before any notification
+        // of the engine has been handled: the run is known to be converting.
+        QTimer::singleShot(0, [&] {
+            w.Button_SP->click();
+            pausedCaption = w.Button_SP->text();
+            w.Button_cancel->click(); // asked, answered Cancel
+            stillRunning = w.isVisible();
+            boxes.answer = QMessageBox::Ok;
+            if (w.Button_SP->text() == QStringLiteral("Resume")) {
+                w.Button_SP->click();
+            }
+        });
+        QTimer watch;
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (w.isVisible() && w.Button_SP->text() == QStringLiteral("Finish")) {
+                w.Button_SP->click();
+            }
+        });
+        watch.start();
+        p.form->KivButton_RUNClick();
+        watch.stop();
+        QCOMPARE(pausedCaption, QStringLiteral("Resume"));
+        QVERIFY(stillRunning);
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(boxes.texts[0].startsWith(QStringLiteral("Are you sure to stop converting?\n")));
+        QCOMPARE(p.cell(0, 5), QStringLiteral("Done"));
+    }
+};
+
+QTEST_MAIN(ConversionWindowTest)
+#include "conversion_window_test.moc"
