@@ -42,8 +42,8 @@ QProgressBar* gauge(QWidget* parent, const char* name, int y) {
 
 void show_on(QProgressBar* bar, int value, const std::string& text) {
     bar->setValue(value);
-    // "%" starts a placeholder in a progress bar's format.
-    bar->setFormat(QString::fromStdString(text).replace(QLatin1Char('%'), QStringLiteral("%%")));
+    // The texts hold "n %", never a "%p", "%v" or "%m" placeholder of the format.
+    bar->setFormat(QString::fromStdString(text));
 }
 
 } // namespace
@@ -98,10 +98,10 @@ TForm_Convert::TForm_Convert(QWidget* parent) : QDialog(parent) {
     Gauge = gauge(this, "Gauge", 298);
     Label3 = label(this, "Label3", "Total Progress:", 16, 326, 200);
     Main_Gauge = gauge(this, "Main_Gauge", 344);
-    Label4 = label(this, "Label4", "Elapsed time:", 16, 376, 90);
-    Label5 = label(this, "Label5", "00:00:00", 110, 376, 90);
-    Label6 = label(this, "Label6", "Remaining time:", 16, 396, 90);
-    Label7 = label(this, "Label7", "00:00:00", 110, 396, 90);
+    Label4 = label(this, "Label4", "Elapsed time:", 16, 376, 110);
+    Label5 = label(this, "Label5", "00:00:00", 130, 376, 90);
+    Label6 = label(this, "Label6", "Remaining time:", 16, 396, 110);
+    Label7 = label(this, "Label7", "00:00:00", 130, 396, 90);
     Button_SP = place<QPushButton>(this, "Button_SP", 16, 432, 99, 26);
     Button_SP->setText(QStringLiteral("Start"));
     Button2 = place<QPushButton>(this, "Button2", 127, 432, 99, 26);

@@ -66,7 +66,7 @@ struct Program {
     std::unique_ptr<TForm_Convert> convert;
     std::unique_ptr<TForm_Preferences> prefsDialog;
 
-    Program() {
+    explicit Program(int default_profile = 0) {
         const fs::path program = qEnvironmentVariable("MOVARA_PROGRAM_DIR").toStdString();
         const fs::path here = dir.path().toStdString();
         fs::create_directory_symlink(program / "LibAV", here / "LibAV");
@@ -75,8 +75,8 @@ struct Program {
         fs::copy_file(program / "data" / "oldfilm.dat", here / "data" / "oldfilm.dat");
         fs::copy_file(program / "Complete.wav", here / "Complete.wav");
         state.paths = AppPaths::for_program_dir(here.string());
-        std::ofstream(here / "Setup.ini")
-            << "[Setup]\nOutputDir=" << (here / "out").string() << "\n";
+        std::ofstream(here / "Setup.ini") << "[Setup]\nOutputDir=" << (here / "out").string()
+                                          << "\n[ProFiles]\nDefault=" << default_profile << "\n";
         form = std::make_unique<TForm1>(state, media);
         if (!form->FormCreate()) {
             throw std::runtime_error("the main window did not start");
@@ -90,6 +90,14 @@ struct Program {
         convert.reset();
         prefsDialog.reset();
         form.reset();
+    }
+    int firstVideoProfile() const {
+        for (size_t i = 0; i < state.ProfileTable.size(); ++i) {
+            if (state.ProfileTable[i].Width > 0) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
     }
     QString cell(int row, int column) const {
         QAbstractItemModel* model = form->Tree1->model();
@@ -205,7 +213,10 @@ private slots:
     }
 
     void runTwoClipsToTheEnd() {
-        Program p;
+        // A video profile, so that preview pictures come too.
+        const int video = Program().firstVideoProfile();
+        QVERIFY(video >= 0);
+        Program p(video);
         BoxAnswerer boxes;
         p.form->addFiles({fixture("clip_640x360.mp4"), fixture("clip_ntsc.avi")});
         QCOMPARE(p.form->jobTree().root_count(), 2);
