@@ -242,8 +242,10 @@ void TForm1::Tree1ContextPopup(const QPoint& pos) {
 
 void TForm1::updateEnabling() {
     enablingQueued_ = false;
-    if (rules_) {
-        applyEnabling(this, available(rules_->AfterTreePaint(progressShowing()).items()));
+    // While the progress window shows, the run holds the window's controls off; the
+    // list's repaints must not bring them back.
+    if (rules_ && !progressShowing()) {
+        applyEnabling(this, available(rules_->AfterTreePaint().items()));
     }
 }
 

@@ -229,6 +229,7 @@ private slots:
         TForm_Convert& w = *p.convert;
         bool grabbed = false;
         bool finished = false;
+        bool startOffWhileShown = true;
         QStringList labels;
         QTimer watch;
         QElapsedTimer clock;
@@ -239,6 +240,8 @@ private slots:
                 return;
             }
             labels << w.Label1->text();
+            // Repaints of the list during the run must not bring the start button back.
+            startOffWhileShown = startOffWhileShown && !run->isEnabled();
             const int total = w.Main_Gauge->value();
             if (!grabbed && total > 0 && total < 100 && w.Button_SP->text() == "Pause") {
                 grabbed = true;
@@ -259,6 +262,7 @@ private slots:
         watch.stop();
 
         QVERIFY(finished);
+        QVERIFY(startOffWhileShown);
         QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(" | ")));
         QCOMPARE(p.cell(0, 5), QStringLiteral("Done"));
         QCOMPARE(p.cell(1, 5), QStringLiteral("Done"));
