@@ -4,6 +4,7 @@
 #include "app/kiv_button.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/widget_place.h"
 #include "jobs/add_files.h"
 #include "jobs/job_tree.h"
 #include "jobs/selection_rules.h"
@@ -35,13 +36,6 @@
 namespace movara {
 
 namespace {
-
-template <class W> W* place(QWidget* parent, const char* name, int x, int y, int w, int h) {
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 80) {
     auto* l = place<QLabel>(parent, name, x, y, w, 16);

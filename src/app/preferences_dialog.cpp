@@ -2,6 +2,7 @@
 
 #include "app/kiv_button.h"
 #include "app/preferences.h"
+#include "app/widget_place.h"
 #include "platform/desktop_open.h"
 
 #include <QButtonGroup>
@@ -22,13 +23,6 @@
 namespace movara {
 
 namespace {
-
-template <class W> W* place(QWidget* parent, const char* name, int x, int y, int w, int h) {
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
 
 QLabel* caption(QWidget* parent, const char* text, int x, int y, int w) {
     auto* l = place<QLabel>(parent, "", x, y, w, 18);

@@ -1,5 +1,6 @@
 #include "conversion/progress_window.h"
 
+#include "app/widget_place.h"
 #include "conversion/conversion_run.h"
 #include "conversion/run_arithmetic.h"
 #include "media/picture.h"
@@ -16,13 +17,6 @@
 namespace movara {
 
 namespace {
-
-template <class W> W* place(QWidget* parent, const char* name, int x, int y, int w, int h) {
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
 
 QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y, int w) {
     auto* l = place<QLabel>(parent, name, x, y, w, 16);
