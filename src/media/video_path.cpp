@@ -1,6 +1,7 @@
 #include "media/video_path.h"
 
 #include "media/ff_log.h"
+#include "media/filter_chain.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -277,29 +278,8 @@ bool VideoPath::build_graph(const Source& source, std::string& error) {
         chain = "null";
     }
 
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    AVFilterInOut* inputs = avfilter_inout_alloc();
-    if (outputs == nullptr || inputs == nullptr) {
-        avfilter_inout_free(&outputs);
-        avfilter_inout_free(&inputs);
-        error = "Out of memory";
-        return false;
-    }
-    outputs->name = av_strdup("in");
-    outputs->filter_ctx = buffer_src_;
-    inputs->name = av_strdup("out");
-    inputs->filter_ctx = buffer_sink_;
-    ret = avfilter_graph_parse_ptr(graph_.get(), chain.c_str(), &inputs, &outputs, nullptr);
-    avfilter_inout_free(&outputs);
-    avfilter_inout_free(&inputs);
-    if (ret >= 0) {
-        ret = avfilter_graph_config(graph_.get(), nullptr);
-    }
-    if (ret < 0) {
-        error = ff::describe("Cannot set up the picture filters '" + chain + "'", ret);
-        return false;
-    }
-    return true;
+    return link_filter_chain(graph_.get(), buffer_src_, buffer_sink_, chain, "picture filters",
+                             error);
 }
 
 AVFrame* VideoPath::to_rgb(AVFrame* frame, std::string& error) {
