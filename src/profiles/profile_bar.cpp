@@ -6,11 +6,14 @@
 namespace movara {
 
 ProfileBar::ProfileBar(QWidget* parent)
-    : QWidget(parent), strip_(QStringLiteral(":/pictures/profile_bak.png")) {
+    : TKivImage(parent), strip_(QStringLiteral(":/pictures/profile_bak.png")) {
     setObjectName(QStringLiteral("profile_bar"));
     setAccessibleName(QStringLiteral("Profile"));
     setToolTip(QStringLiteral("Choose the output profile"));
     setCursor(Qt::PointingHandCursor);
+    // profile_barMouseEnter and profile_barMouseLeave: the hover band and back.
+    connect(this, &TKivImage::OnMouseEnter, this, [this] { setBand(Band::Hover); });
+    connect(this, &TKivImage::OnMouseLeave, this, [this] { setBand(Band::Normal); });
 }
 
 void ProfileBar::setProfile(const QString& caption, int category) {
@@ -40,16 +43,6 @@ void ProfileBar::paintEvent(QPaintEvent*) {
         QPixmap icon(QStringLiteral(":/pictures/category_%1.png").arg(category_));
         p.drawPixmap(5, 2, icon);
     }
-}
-
-void ProfileBar::enterEvent(QEnterEvent* event) {
-    setBand(Band::Hover);
-    QWidget::enterEvent(event);
-}
-
-void ProfileBar::leaveEvent(QEvent* event) {
-    setBand(Band::Normal);
-    QWidget::leaveEvent(event);
 }
 
 void ProfileBar::mousePressEvent(QMouseEvent* event) {

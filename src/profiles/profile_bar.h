@@ -2,13 +2,14 @@
 // The profile bar under the job list: a band of the strip picture (normal, hover or
 // pressed), the current profile's name and its category icon.
 
+#include "app/kiv_image.h"
+
 #include <QPixmap>
 #include <QString>
-#include <QWidget>
 
 namespace movara {
 
-class ProfileBar : public QWidget {
+class ProfileBar : public TKivImage {
     Q_OBJECT
 public:
     enum class Band { Normal = 0, Hover = 1, Pressed = 2 };
@@ -31,8 +32,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

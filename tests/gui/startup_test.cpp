@@ -9,6 +9,7 @@
 #include "platform/single_instance.h"
 #include "profiles/profile_bar.h"
 
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -51,6 +52,7 @@ private slots:
     void startsWithTheDefaultProfile();
     void invalidDefaultFallsBackToTheFirstProfile();
     void splashPressJumpsToFullOpacity();
+    void profileBarBandsFollowTheMouse();
     void secondStartActivatesTheFirst();
 };
 
@@ -162,6 +164,28 @@ void StartupTest::splashPressJumpsToFullOpacity() {
     // 26 ticks of 30 ms to fade out from 255.
     QTRY_VERIFY_WITH_TIMEOUT(splash.fade().closed(), 5000);
     QVERIFY(!splash.isVisible());
+}
+
+void StartupTest::profileBarBandsFollowTheMouse() {
+    ProfileBar bar;
+    bar.resize(488, 21);
+    bar.show();
+    QSignalSpy menu(&bar, &ProfileBar::menuRequested);
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(&bar, &enter);
+    QCOMPARE(bar.band(), ProfileBar::Band::Hover);
+    QTest::mousePress(&bar, Qt::RightButton);
+    QCOMPARE(bar.band(), ProfileBar::Band::Hover); // the right button is ignored
+    QCOMPARE(menu.count(), 0);
+    QTest::mousePress(&bar, Qt::MiddleButton);
+    QCOMPARE(bar.band(), ProfileBar::Band::Pressed);
+    QCOMPARE(menu.count(), 1);
+    QTest::mouseRelease(&bar, Qt::MiddleButton);
+    QCOMPARE(bar.band(), ProfileBar::Band::Normal);
+    QApplication::sendEvent(&bar, &enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&bar, &leave);
+    QCOMPARE(bar.band(), ProfileBar::Band::Normal);
 }
 
 void StartupTest::secondStartActivatesTheFirst() {
