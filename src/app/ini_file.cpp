@@ -1,5 +1,6 @@
 #include "app/ini_file.h"
 
+#include "profiles/ascii_text.h"
 #include "profiles/number_text.h"
 
 #include <atomic>
@@ -31,22 +32,6 @@ std::string_view trim(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 struct Line {
@@ -132,11 +117,11 @@ KeyLocation locate(const std::vector<Line>& lines, std::string_view section, std
                 where.section_end = i;
                 return where;
             }
-            if (same_name(parsed.name, section)) {
+            if (same_text_ignoring_case(parsed.name, section)) {
                 where.section = i;
             }
         } else if (where.section && !where.key && parsed.kind == LineKind::Key &&
-                   same_name(parsed.name, key)) {
+                   same_text_ignoring_case(parsed.name, key)) {
             where.key = i;
         }
     }

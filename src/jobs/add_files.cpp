@@ -4,6 +4,7 @@
 #include "jobs/job_list_ports.h"
 #include "jobs/job_tree.h"
 #include "media/prober.h"
+#include "profiles/ascii_text.h"
 #include "profiles/job_settings.h"
 
 #include <exception>
@@ -15,13 +16,6 @@ namespace movara {
 namespace {
 
 constexpr std::size_t kMaxSizeTextLength = 40;
-
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char ascii_upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // The rest of the line that starts with `label`, or nothing when no line does. Only
 // line starts count, so a label inside another value is never taken.

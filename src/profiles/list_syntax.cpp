@@ -1,5 +1,6 @@
 #include "profiles/list_syntax.h"
 
+#include "profiles/ascii_text.h"
 #include "profiles/number_text.h"
 
 namespace movara {
@@ -9,22 +10,6 @@ namespace {
 bool is_blank_or_control(char c) {
     auto code = static_cast<unsigned char>(c);
     return code >= 1 && code <= 32;
-}
-
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_text(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -76,7 +61,7 @@ std::vector<std::string> split_list(std::string_view text) {
 
 int find_list_item(const std::vector<std::string>& items, std::string_view item) {
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (same_text(items[i], item)) {
+        if (same_text_ignoring_case(items[i], item)) {
             return static_cast<int>(i);
         }
     }
