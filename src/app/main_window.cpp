@@ -236,7 +236,7 @@ bool TForm1::FormCreate() {
         box.exec();
         return false;
     }
-    video_name1->setText(QString::fromStdString(state_.OutputDir));
+    video_name1->setText(QString::fromStdString(state_.run.OutputDir));
     showProfileOnBar();
     createJobList();
     buildProfileMenu();
@@ -244,7 +244,8 @@ bool TForm1::FormCreate() {
 }
 
 void TForm1::showProfileOnBar() {
-    profile_bar->setProfile(QString::fromStdString(state_.BarCaption), state_.BarCategory);
+    profile_bar->setProfile(QString::fromStdString(state_.profiles.BarCaption),
+                            state_.profiles.BarCategory);
 }
 
 void TForm1::bringToFront() {
@@ -263,8 +264,8 @@ void TForm1::KivButton5Click() {
         return;
     }
     video_name1->setText(folder);
-    state_.OutputDir = folder.toStdString();
-    Settings(state_.paths).set_text(keys::OutputDir, state_.OutputDir);
+    state_.run.OutputDir = folder.toStdString();
+    Settings(state_.paths).set_text(keys::OutputDir, state_.run.OutputDir);
 }
 
 void TForm1::bsSkinButton1Click() {
@@ -282,7 +283,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // Only a program that has started a conversion has an engine to stop.
 void TForm1::FormClose() {
-    if (!state_.RunStartedOnce || closeStepDone_) {
+    if (!state_.run.RunStartedOnce || closeStepDone_) {
         return;
     }
     closeStepDone_ = true;

@@ -129,10 +129,11 @@ void TForm1::createJobList() {
     host_ = std::make_unique<Host>(*this);
     prober_ = media_.api().create_prober();
     jobTree_ = std::make_unique<JobTree>();
-    jobSettings_ = std::make_unique<JobSettings>(state_, *jobTree_);
-    adder_ = std::make_unique<JobAdder>(state_, *jobTree_, *jobSettings_, *prober_, *host_);
-    rules_ = std::make_unique<SelectionRules>(state_, *jobTree_, *jobSettings_, *prober_, preview_,
-                                              *host_);
+    jobSettings_ = std::make_unique<JobSettings>(state_.profiles, state_.jobs, *jobTree_);
+    adder_ = std::make_unique<JobAdder>(state_.jobs, state_.profiles, *jobTree_, *jobSettings_,
+                                        *prober_, *host_);
+    rules_ = std::make_unique<SelectionRules>(state_.jobs, *jobTree_, *jobSettings_, *prober_,
+                                              preview_, *host_);
     adder_->selection_changed = [this](JobNode* node) { rules_->Tree1Change(node); };
 
     adapter_ = new JobTreeAdapter(*jobTree_, this);

@@ -20,10 +20,11 @@ namespace movara {
 
 void TForm1::buildProfileMenu() {
     menuModel_ = std::make_unique<ProfileMenuModel>();
-    chooser_ = std::make_unique<ProfileChooser>(state_, *jobTree_, *jobSettings_, *menuModel_);
-    proMenu_ = new PROMenu(state_, *menuModel_, this);
+    chooser_ = std::make_unique<ProfileChooser>(state_.profiles, state_.jobs, state_.paths,
+                                                *jobTree_, *jobSettings_, *menuModel_);
+    proMenu_ = new PROMenu(state_.profiles, state_.paths, *menuModel_, this);
     menuModel_->on_rebuilt = [this](int root) { proMenu_->refresh(root); };
-    menuModel_->build(state_);
+    menuModel_->build(state_.profiles, state_.paths);
     chooser_->on_bar_changed = [this] {
         showProfileOnBar();
         profile_bar->repaint(); // the bar shows the choice before the jobs are repainted
@@ -70,10 +71,11 @@ void TForm1::PROMENUClick(int root, int position) {
 
 void TForm1::setProfileDialogs(TForm_seting* seting, TForm_SavePro* savePro) {
     Form_seting = seting;
-    seting->FormCreate(state_, *jobTree_, *jobSettings_, *savePro);
+    seting->FormCreate(state_.profiles, state_.jobs, state_.paths, *jobTree_, *jobSettings_,
+                       *savePro);
     connect(seting, &TForm_seting::profileSaved, this, [this] {
         menuModel_->rebuild_user_defined(
-            user_profile_items(state_.paths.user_ini(), state_.UserProfileSlots));
+            user_profile_items(state_.paths.user_ini(), state_.profiles.UserProfileSlots));
     });
 }
 

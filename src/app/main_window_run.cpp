@@ -58,7 +58,8 @@ public:
               }
           }),
           prober_(form.media_.api().create_prober()), engine_(form.media_.api().create_engine()),
-          run_(form.state_, *form.jobTree_, *engine_, *prober_, prefs_, *this) {
+          run_(form.state_.run, form.state_.paths, *form.jobTree_, *engine_, *prober_, prefs_,
+               *this) {
         engine_->set_listener(&events_);
         convert_.attach(&run_);
         convert_.onBackground = [this] { Background(); };
@@ -149,7 +150,8 @@ public:
     void view_changed() override {
         const ProgressView& v = run_.view();
         convert_.render(v);
-        Pause1->setText(QString::fromStdString(v.Pause1Caption));
+        const std::string_view caption = v.Pause1Caption();
+        Pause1->setText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
         Pause1->setEnabled(v.Pause1Enabled);
         if (trayIcon_ != nullptr) {
             trayIcon_->setIcon(QIcon(QStringLiteral(":/pictures/tray_%1.png").arg(v.trayIcon)));

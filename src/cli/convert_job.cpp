@@ -43,9 +43,9 @@ TTree job_from_source(const SourceFacts& facts, int32_t job_id) {
     job.HasVideo = facts.has_video;
     job.SourceWidth = facts.has_video ? facts.width : -1;
     job.SourceHeight = facts.has_video ? facts.height : -1;
-    job.ProfileName = "---";
-    job.EstimatedSizeText = "---";
-    job.StateText = "---";
+    job.ProfileName = kNoProfileText;
+    job.EstimatedSizeText = kNoProfileText;
+    job.State = JobState::NoProfile;
     job.ProfileIndex = -1;
     job.AudioVolume = -1;
     job.OutputBase = job.SourceFile;
@@ -58,7 +58,7 @@ bool give_profile(const TFormat& profile, int index, TTree& job) {
     }
     copy_profile_to_job(profile, index, job);
     job.EstimatedSizeText = EstimateOutputSize(job, profile.VideoBitrate, profile.AudioBitrate);
-    job.StateText = "Ready";
+    job.State = JobState::Ready;
     return true;
 }
 

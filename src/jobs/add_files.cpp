@@ -140,15 +140,16 @@ ReportTexts read_report(std::string_view report) {
     return texts;
 }
 
-JobAdder::JobAdder(AppState& state, JobTree& tree, JobSettingsPort& settings, media::Prober& prober,
-                   JobListHost& host)
-    : state_(state), tree_(tree), settings_(settings), prober_(prober), host_(host) {}
+JobAdder::JobAdder(JobListState& jobs, const ProfileState& profiles, JobTree& tree,
+                   JobSettingsPort& settings, media::Prober& prober, JobListHost& host)
+    : jobs_(jobs), profiles_(profiles), tree_(tree), settings_(settings), prober_(prober),
+      host_(host) {}
 
 JobNode* JobAdder::fill_new_job(const std::string& path) {
     host_.show_start_panel(false);
     JobNode* node = tree_.add();
     TTree& job = node->record;
-    job.JobId = state_.NextJobId++;
+    job.JobId = jobs_.NextJobId++;
     job.SourceFile = path;
     job.DisplayName = std::filesystem::path(path).filename().string();
 
@@ -164,9 +165,9 @@ JobNode* JobAdder::fill_new_job(const std::string& path) {
     job.SourceWidth = job.HasVideo ? video.width : -1;
     job.SourceHeight = job.HasVideo ? video.height : -1;
 
-    job.ProfileName = "---";
-    job.EstimatedSizeText = "---";
-    job.StateText = "---";
+    job.ProfileName = kNoProfileText;
+    job.EstimatedSizeText = kNoProfileText;
+    job.State = JobState::NoProfile;
     job.ProfileIndex = -1;
     job.AudioVolume = -1;
     job.OutputBase = job.SourceFile;
@@ -184,7 +185,7 @@ JobNode* JobAdder::fill_new_job(const std::string& path) {
     const int32_t job_id = job.JobId;
     node = tree_.FindJobById(job_id);
     if (node != nullptr) {
-        settings_.ApplyProfile(state_.DefaultProfile);
+        settings_.ApplyProfile(profiles_.DefaultProfile);
     }
     prober_.close();
     return node;
@@ -210,7 +211,7 @@ bool JobAdder::add_one(const std::string& path, int32_t& last_job_id) {
 }
 
 void JobAdder::end_batch(int32_t last_job_id, bool run_handler) {
-    state_.UpdatingControls = false;
+    jobs_.UpdatingControls = false;
     host_.set_add_commands_enabled(true);
     host_.set_busy_cursor(false);
     host_.focus_tree();
@@ -225,14 +226,14 @@ void JobAdder::AddFiles(const std::vector<std::string>& paths) {
     }
     BusyFlag busy(busy_);
     host_.set_busy_cursor(true);
-    state_.UpdatingControls = true;
+    jobs_.UpdatingControls = true;
     host_.set_add_commands_enabled(false);
     int32_t last_job_id = -1;
     bool last_added = false;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (i + 1 == paths.size()) {
             // Selecting the last job runs the selection handler, once for the batch.
-            state_.UpdatingControls = false;
+            jobs_.UpdatingControls = false;
         }
         last_added = add_one(paths[i], last_job_id);
     }
@@ -251,7 +252,7 @@ void JobAdder::AddFolder(std::string folder) {
     }
     host_.process_messages();
     host_.set_busy_cursor(true);
-    state_.UpdatingControls = true;
+    jobs_.UpdatingControls = true;
     host_.set_add_commands_enabled(false);
     int32_t last_job_id = -1;
     for (const std::string& name : folder_media_files(folder)) {

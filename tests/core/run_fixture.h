@@ -149,8 +149,8 @@ inline JobNode* add_clip_job(AppState& state, JobTree& tree, const std::string& 
     facts.width = 640;
     facts.height = 360;
     JobNode* node = tree.add();
-    node->record = cli::job_from_source(facts, ++state.NextJobId);
-    const TFormat& profile = state.ProfileTable.at(0);
+    node->record = cli::job_from_source(facts, ++state.jobs.NextJobId);
+    const TFormat& profile = state.profiles.ProfileTable.at(0);
     EXPECT_TRUE(cli::give_profile(profile, 0, node->record));
     tree.set_check_type(node, CheckType::CheckBox);
     tree.set_check_state(node, CheckState::Checked);

@@ -92,8 +92,8 @@ struct Program {
         form.reset();
     }
     int firstVideoProfile() const {
-        for (size_t i = 0; i < state.ProfileTable.size(); ++i) {
-            if (state.ProfileTable[i].Width > 0) {
+        for (size_t i = 0; i < state.profiles.ProfileTable.size(); ++i) {
+            if (state.profiles.ProfileTable[i].Width > 0) {
                 return static_cast<int>(i);
             }
         }
@@ -267,15 +267,15 @@ private slots:
         QCOMPARE(p.cell(0, 5), QStringLiteral("Done"));
         QCOMPARE(p.cell(1, 5), QStringLiteral("Done"));
         QCOMPARE(p.desktop.locals.size(), size_t{1});
-        QCOMPARE(p.desktop.locals[0], p.state.OutputDir);
+        QCOMPARE(p.desktop.locals[0], p.state.run.OutputDir);
         QVERIFY(labels.filter(QStringLiteral("Current Clip [2/2]")).size() > 0);
         QVERIFY(!w.isVisible());
         QVERIFY(p.form->findChild<QWidget*>(QStringLiteral("Tree1"))->isEnabled());
 
         const QString format = p.form->jobTree().root(0)->record.OutputExt.c_str();
         for (const char* base : {"clip_640x360", "clip_ntsc"}) {
-            const QString out = QString::fromStdString(p.state.OutputDir) + "/" + base + "_(new)" +
-                                format.toLower();
+            const QString out = QString::fromStdString(p.state.run.OutputDir) + "/" + base +
+                                "_(new)" + format.toLower();
             QVERIFY2(QFile::exists(out), qPrintable(out));
             QProcess probe;
             probe.start(QStringLiteral("ffprobe"),

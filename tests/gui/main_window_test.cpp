@@ -48,8 +48,8 @@ struct Window {
         form->show();
     }
     int firstVideoProfile() const {
-        for (size_t i = 0; i < state.ProfileTable.size(); ++i) {
-            if (state.ProfileTable[i].Width > 0) {
+        for (size_t i = 0; i < state.profiles.ProfileTable.size(); ++i) {
+            if (state.profiles.ProfileTable[i].Width > 0) {
                 return static_cast<int>(i);
             }
         }
@@ -102,7 +102,7 @@ void MainWindowTest::addsFilesAndShowsTheirColumns() {
     QCOMPARE(w.cell(0, 1), QString("00:00:02"));
     QVERIFY2(w.cell(0, 2).endsWith(" KB"), qPrintable(w.cell(0, 2)));
     const QString videoProfile =
-        QString::fromStdString(w.state.ProfileTable[videoProfileIndex()].Name);
+        QString::fromStdString(w.state.profiles.ProfileTable[videoProfileIndex()].Name);
     QCOMPARE(w.cell(0, 3), videoProfile);
     QVERIFY2(w.cell(0, 4).endsWith(" MB"), qPrintable(w.cell(0, 4)));
     QCOMPARE(w.cell(0, 5), QString("Ready"));

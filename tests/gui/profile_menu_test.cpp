@@ -216,7 +216,7 @@ void ProfileMenuTest::choosingAppliesAndRemembers() {
     w.addVideo();
     w.find<QAction>("casdf1")->trigger();
     w.menu().openCategory(2);
-    const auto& table = w.state.ProfileTable;
+    const auto& table = w.state.profiles.ProfileTable;
     // The second video profile of "PSP Video".
     const int chosen = [&] {
         int seen = 0;
@@ -232,7 +232,7 @@ void ProfileMenuTest::choosingAppliesAndRemembers() {
     QVERIFY(!w.menu().isOpen());
     const TTree& job = w.form->jobTree().root(0)->record;
     QCOMPARE(job.ProfileIndex, chosen);
-    QCOMPARE(w.state.DefaultProfile, chosen);
+    QCOMPARE(w.state.profiles.DefaultProfile, chosen);
     QCOMPARE(w.form->profile_bar->caption(),
              QString::fromStdString(strip_ampersands(table[chosen].Name)));
     QCOMPARE(w.settings().text(keys::Root), std::string("R2"));
@@ -270,7 +270,7 @@ void ProfileMenuTest::anAmpersandShowsOnlyOnceChosen() {
                              "Sample_Rate=44100\nAudio_Bitrate=128000\nChannels=2\n";
     // The user profile follows the built-ins; make it the default.
     Window probe("", user);
-    const int index = static_cast<int>(probe.state.ProfileTable.size()) - 1;
+    const int index = static_cast<int>(probe.state.profiles.ProfileTable.size()) - 1;
     Window w("[ProFiles]\nDefault=" + std::to_string(index) + "\n", user);
     QCOMPARE(w.form->profile_bar->caption(), QString("Tom & Jerry"));
     w.addVideo();
@@ -302,7 +302,7 @@ void ProfileMenuTest::savedProfilesAppearUnderUserDefined() {
     w.clickItem(4, 1);
     const TTree& job = w.form->jobTree().root(0)->record;
     QCOMPARE(job.ProfileName, std::string("First"));
-    QCOMPARE(w.state.ProfileTable[job.ProfileIndex].Name, std::string("First"));
+    QCOMPARE(w.state.profiles.ProfileTable[job.ProfileIndex].Name, std::string("First"));
     w.find<QAction>("casdf1")->trigger();
     w.menu().openCategory(4);
     w.clickItem(4, 0);

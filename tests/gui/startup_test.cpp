@@ -109,8 +109,8 @@ void StartupTest::failurePaths() {
         QVERIFY2(shown.contains(QString::fromStdString(state.paths.format_dat())),
                  qPrintable(shown));
     }
-    QVERIFY(state.ProfileTable.empty());
-    QCOMPARE(state.LastBuiltInProfile, -1);
+    QVERIFY(state.profiles.ProfileTable.empty());
+    QCOMPARE(state.profiles.LastBuiltInProfile, -1);
 }
 
 void StartupTest::startsWithTheDefaultProfile() {
@@ -123,10 +123,11 @@ void StartupTest::startsWithTheDefaultProfile() {
     MediaLibrary media;
     TForm1 form(state, media);
     QVERIFY(form.FormCreate());
-    QVERIFY(state.ProfileTable.size() >= 3);
-    QCOMPARE(state.DefaultProfile, 2);
-    QCOMPARE(form.profile_bar->caption(), QString::fromStdString(state.ProfileTable[2].Name));
-    QCOMPARE(form.profile_bar->category(), state.ProfileTable[2].Category);
+    QVERIFY(state.profiles.ProfileTable.size() >= 3);
+    QCOMPARE(state.profiles.DefaultProfile, 2);
+    QCOMPARE(form.profile_bar->caption(),
+             QString::fromStdString(state.profiles.ProfileTable[2].Name));
+    QCOMPARE(form.profile_bar->category(), state.profiles.ProfileTable[2].Category);
     QCOMPARE(form.video_name1->text(), QString::fromStdString((folder.path() / "Output").string()));
     QCOMPARE(form.size(), QSize(824, 528));
     QCOMPARE(form.windowTitle(), QString("Movara"));
@@ -143,8 +144,9 @@ void StartupTest::invalidDefaultFallsBackToTheFirstProfile() {
         MediaLibrary media;
         TForm1 form(state, media);
         QVERIFY(form.FormCreate());
-        QCOMPARE(state.DefaultProfile, 0);
-        QCOMPARE(form.profile_bar->caption(), QString::fromStdString(state.ProfileTable[0].Name));
+        QCOMPARE(state.profiles.DefaultProfile, 0);
+        QCOMPARE(form.profile_bar->caption(),
+                 QString::fromStdString(state.profiles.ProfileTable[0].Name));
     }
 }
 
