@@ -2,12 +2,14 @@
 // the one-instance rule with the real program.
 
 #include "app/main_window.h"
+#include "app/program.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
 #include "base/app_state.h"
 #include "platform/media_library.h"
 #include "platform/single_instance.h"
 #include "profiles/profile_bar.h"
+#include "support/recording_desktop.h"
 
 #include <QEnterEvent>
 #include <QLineEdit>
@@ -86,7 +88,8 @@ void StartupTest::failurePaths() {
     AppState state;
     state.paths = AppPaths::for_program_dir(folder.path().string());
     MediaLibrary media;
-    TForm1 form(state, media);
+    test::RecordingDesktop desktop;
+    Program program(state, media, desktop);
 
     QString shown;
     int boxes = 0;
@@ -102,7 +105,7 @@ void StartupTest::failurePaths() {
         }
     });
     watcher.start(10);
-    QVERIFY(!form.FormCreate());
+    QVERIFY(!program.FormCreate());
     QCOMPARE(boxes, 1);
     QVERIFY2(shown.contains(expected), qPrintable(shown));
     if (catalogue != "real" && !catalogue.isEmpty()) {
@@ -121,8 +124,10 @@ void StartupTest::startsWithTheDefaultProfile() {
     AppState state;
     state.paths = AppPaths::for_program_dir(folder.path().string());
     MediaLibrary media;
-    TForm1 form(state, media);
-    QVERIFY(form.FormCreate());
+    test::RecordingDesktop desktop;
+    Program program(state, media, desktop);
+    TForm1& form = program.form();
+    QVERIFY(program.FormCreate());
     QVERIFY(state.profiles.ProfileTable.size() >= 3);
     QCOMPARE(state.profiles.DefaultProfile, 2);
     QCOMPARE(form.profile_bar->caption(),
@@ -142,8 +147,10 @@ void StartupTest::invalidDefaultFallsBackToTheFirstProfile() {
         AppState state;
         state.paths = AppPaths::for_program_dir(folder.path().string());
         MediaLibrary media;
-        TForm1 form(state, media);
-        QVERIFY(form.FormCreate());
+        test::RecordingDesktop desktop;
+        Program program(state, media, desktop);
+        TForm1& form = program.form();
+        QVERIFY(program.FormCreate());
         QCOMPARE(state.profiles.DefaultProfile, 0);
         QCOMPARE(form.profile_bar->caption(),
                  QString::fromStdString(state.profiles.ProfileTable[0].Name));
