@@ -4,6 +4,7 @@
 #include "base/ascii_text.h"
 #include "jobs/job_list_ports.h"
 #include "jobs/job_tree.h"
+#include "jobs/new_job.h"
 #include "media/prober.h"
 
 #include <exception>
@@ -149,28 +150,12 @@ JobNode* JobAdder::fill_new_job(const std::string& path) {
     host_.show_start_panel(false);
     JobNode* node = tree_.add();
     TTree& job = node->record;
-    job.JobId = jobs_.NextJobId++;
-    job.SourceFile = path;
-    job.DisplayName = std::filesystem::path(path).filename().string();
+    job = job_from_source(source_facts(prober_, path), jobs_.NextJobId++);
 
     const ReportTexts texts = read_report(prober_.report());
     job.DurationText = texts.DurationText;
     host_.set_total_time(texts.total_time);
     job.SizeText = texts.SizeText;
-
-    job.Duration = prober_.duration_us();
-    job.HasAudio = prober_.audio_stream_count() > 0;
-    job.HasVideo = prober_.video_stream_count() > 0;
-    const media::VideoStreamInfo video = prober_.default_video();
-    job.SourceWidth = job.HasVideo ? video.width : -1;
-    job.SourceHeight = job.HasVideo ? video.height : -1;
-
-    job.ProfileName = kNoProfileText;
-    job.EstimatedSizeText = kNoProfileText;
-    job.State = JobState::NoProfile;
-    job.ProfileIndex = -1;
-    job.AudioVolume = -1;
-    job.OutputBase = job.SourceFile;
 
     tree_.set_check_type(node, CheckType::CheckBox);
     tree_.set_check_state(node, CheckState::Checked);

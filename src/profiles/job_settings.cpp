@@ -118,12 +118,9 @@ int JobSettings::ApplyProfile(int index) {
             continue;
         }
         TTree& r = job->record;
-        if (!r.HasVideo && !profile.is_audio_only()) {
+        if (!give_profile(profile, index, r)) {
             continue; // a video profile never goes to a file without video
         }
-        copy_profile_to_job(profile, index, r);
-        r.EstimatedSizeText = EstimateOutputSize(r, profile.VideoBitrate, profile.AudioBitrate);
-        r.State = JobState::Ready;
         ShowJobSettings(r, index);
         ++received;
     }

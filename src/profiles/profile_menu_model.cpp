@@ -4,6 +4,7 @@
 #include "base/number_text.h"
 #include "base/settings.h"
 #include "jobs/job_tree.h"
+#include "profiles/catalogue.h"
 #include "profiles/job_settings.h"
 
 #include <limits>
@@ -11,9 +12,6 @@
 namespace movara {
 
 namespace {
-
-constexpr const char* kRootCaptions[kMenuRoots] = {"Recent", "PSP Audio", "PSP Video", "PS3 Video",
-                                                   "User Defined"};
 
 std::size_t character_count(std::string_view utf8) {
     std::size_t count = 0;
@@ -68,7 +66,8 @@ std::optional<int> profile_index_of(std::string_view item_name) {
 
 ProfileMenuModel::ProfileMenuModel() {
     for (int n = 0; n < kMenuRoots; ++n) {
-        roots_[static_cast<std::size_t>(n)] = {"R" + std::to_string(n), kRootCaptions[n], {}};
+        roots_[static_cast<std::size_t>(n)] = {
+            "R" + std::to_string(n), n == 0 ? std::string("Recent") : category_name(n), {}};
     }
 }
 

@@ -1,4 +1,7 @@
 #include "cli/convert_job.h"
+#include "jobs/new_job.h"
+#include "profiles/apply_profile.h"
+#include "profiles/catalogue.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
