@@ -6,10 +6,6 @@
 #include "app/splash_window.h"
 #include "base/app_state.h"
 #include "conversion/progress_window.h"
-#include "editing/clip_editor.h"
-#include "editing/crop_editor.h"
-#include "editing/effects_editor.h"
-#include "editing/merge_editor.h"
 #include "jobs/info_dialog.h"
 #include "platform/desktop_open.h"
 #include "platform/media_library.h"
@@ -19,7 +15,6 @@
 #include "profiles/save_profile_dialog.h"
 #include "profiles/settings_dialog.h"
 #include "update/about_dialog.h"
-#include "update/update_dialog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -56,8 +51,9 @@ int main(int argc, char** argv) {
     // Every web page, mail address and folder opens through this one.
     SystemDesktopOpen desktop;
 
-    // Created once, in this order, and kept until the process ends. The main window
-    // comes first because the settings dialog connects to it.
+    // Created once, in this order, and kept until the process ends: the main window
+    // first, then the windows it hands work to. Each editor joins this order when it
+    // is built.
     Program program(state, media, desktop);
     if (!program.FormCreate()) {
         return 1;
@@ -67,16 +63,11 @@ int main(int argc, char** argv) {
                      &TForm1::bringToFront);
     TForm_Convert Form_Convert(&Form1);
     TForm_seting Form_seting(&Form1);
-    TForm_effect Form_effect(&Form1);
-    TForm_Merge Form_Merge(&Form1);
     TForm_SavePro Form_SavePro(&Form1);
-    TForm_clip Form_clip(&Form1);
     TForm_Preferences Form_Preferences(&Form1);
     TForm_info Form_info(&Form1, &desktop);
     auto logo_flash = std::make_unique<Tlogo_flash>();
     TForm_About Form_About(&Form1, &desktop);
-    TForm_crop Form_crop(&Form1);
-    TForm_Update Form_Update(&Form1);
     program.setDialogs(&Form_info, &Form_About);
     program.setProfileDialogs(&Form_seting, &Form_SavePro);
     const std::unique_ptr<Power> power = make_logind_power();
