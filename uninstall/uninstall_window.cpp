@@ -64,15 +64,23 @@ TForm1::TForm1(const QString& executable_path, OpenUrl open_url, Pace pace)
     rule->setFrameShadow(QFrame::Sunken);
     rule->setGeometry(0, 72, 496, 2);
 
-    Label3 = label(this, "Label3", QStringLiteral("Uninstall Movara..."), {36, 100, 424, 20});
-    Label30 = label(this, "Label30", QString(), {36, 128, 424, 20});
+    Label3 = label(this, "Label3", QStringLiteral("Uninstall Movara..."), {36, 120, 424, 20});
+    Label30 = label(this, "Label30", QString(), {36, 148, 424, 20});
     Label30->setAccessibleName(QStringLiteral("File being removed"));
     Label30->setTextFormat(Qt::PlainText);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setAccessibleName(QStringLiteral("Removal progress"));
-    ProgressBar1->setGeometry(36, 156, 424, 20);
+    ProgressBar1->setGeometry(36, 176, 424, 20);
     ProgressBar1->setTextVisible(false);
+    auto* footer = new QFrame(this);
+    footer->setObjectName(QStringLiteral("Bevel2"));
+    footer->setFrameShape(QFrame::HLine);
+    footer->setFrameShadow(QFrame::Sunken);
+    footer->setGeometry(12, 318, 472, 2);
+    auto* brand = label(this, "Label4", QStringLiteral("Movara Uninstall"), {12, 326, 200, 20});
+    brand->setEnabled(false); // greyed, as a signature under the window
+
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setAccessibleName(QStringLiteral("Uninstall list"));

@@ -87,7 +87,7 @@ void UninstallWindowTest::windowAsDescribed() {
     QCOMPARE(form.Timer1.interval(), 1000);
     QVERIFY(!form.Timer1.isActive());
     for (QWidget* child : form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child->objectName() != QLatin1String("Bevel1")) {
+        if (!child->objectName().startsWith(QLatin1String("Bevel"))) {
             QVERIFY2(!child->accessibleName().isEmpty(), qPrintable(child->objectName()));
         }
     }
