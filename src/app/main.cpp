@@ -10,6 +10,7 @@
 #include "editing/crop_editor.h"
 #include "editing/effects_editor.h"
 #include "editing/merge_editor.h"
+#include "jobs/command_line_files.h"
 #include "jobs/info_dialog.h"
 #include "platform/desktop_open.h"
 #include "platform/media_library.h"
@@ -21,11 +22,15 @@
 #include "update/update_dialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QScreen>
+#include <QTimer>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace movara;
 
@@ -35,9 +40,19 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Movara"));
     QApplication::setDesktopFileName(QStringLiteral("movara"));
 
+    std::vector<std::string> args;
+    for (const QString& arg : QCoreApplication::arguments().mid(1)) {
+        args.push_back(arg.toStdString());
+    }
+    const std::vector<std::string> files =
+        command_line_files(args, QDir::currentPath().toStdString());
+    QStringList file_list;
+    for (const std::string& file : files) {
+        file_list.append(QString::fromStdString(file));
+    }
     SingleInstance instance;
-    if (!instance.claim()) {
-        return 0; // the running instance has been asked to come forward
+    if (!instance.claim(file_list)) {
+        return 0; // the running instance has its files and has been asked to come forward
     }
 
     // A compact sans face: the windows are laid out in fixed pixel positions.
@@ -61,6 +76,17 @@ int main(int argc, char** argv) {
     }
     QObject::connect(&instance, &SingleInstance::activationRequested, &Form1,
                      &TForm1::bringToFront);
+    // Queued: the files are added after the socket's answer has gone out.
+    QObject::connect(
+        &instance, &SingleInstance::filesReceived, &Form1,
+        [&Form1](const QStringList& handed) {
+            std::vector<std::string> paths;
+            for (const QString& file : handed) {
+                paths.push_back(file.toStdString());
+            }
+            Form1.openFiles(paths);
+        },
+        Qt::QueuedConnection);
     TForm_Convert Form_Convert(&Form1);
     TForm_seting Form_seting(&Form1);
     TForm_effect Form_effect(&Form1);
@@ -87,5 +113,6 @@ int main(int argc, char** argv) {
     logo_flash.reset();
 
     Form1.show();
+    QTimer::singleShot(0, &Form1, [&Form1, files] { Form1.openFiles(files); });
     return app.exec();
 }

@@ -223,6 +223,11 @@ void TForm1::addFiles(const std::vector<std::string>& paths) {
     updateEnabling();
 }
 
+void TForm1::openFiles(const std::vector<std::string>& paths) {
+    adder_->Open(paths);
+    updateEnabling();
+}
+
 void TForm1::addFolder(const std::string& folder) {
     adder_->AddFolder(folder);
     updateEnabling();

@@ -287,6 +287,7 @@ void TForm1::KivButton_RUNClick() {
     if (runHost_) {
         runHost_->Start();
     }
+    openFiles({}); // the files handed over during the run
 }
 
 void TForm1::N5671Click() {
