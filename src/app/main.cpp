@@ -6,6 +6,7 @@
 #include "app/splash_window.h"
 #include "base/app_state.h"
 #include "conversion/progress_window.h"
+#include "jobs/command_line_files.h"
 #include "jobs/info_dialog.h"
 #include "platform/desktop_open.h"
 #include "platform/media_library.h"
@@ -17,11 +18,15 @@
 #include "update/about_dialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QScreen>
+#include <QTimer>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace movara;
 
@@ -31,9 +36,19 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Movara"));
     QApplication::setDesktopFileName(QStringLiteral("movara"));
 
+    std::vector<std::string> args;
+    for (const QString& arg : QCoreApplication::arguments().mid(1)) {
+        args.push_back(arg.toStdString());
+    }
+    const std::vector<std::string> files =
+        command_line_files(args, QDir::currentPath().toStdString());
+    QStringList file_list;
+    for (const std::string& file : files) {
+        file_list.append(QString::fromStdString(file));
+    }
     SingleInstance instance;
-    if (!instance.claim()) {
-        return 0; // the running instance has been asked to come forward
+    if (!instance.claim(file_list)) {
+        return 0; // the running instance has its files and has been asked to come forward
     }
 
     // A compact sans face: the windows are laid out in fixed pixel positions.
@@ -61,6 +76,17 @@ int main(int argc, char** argv) {
     TForm1& Form1 = program.form();
     QObject::connect(&instance, &SingleInstance::activationRequested, &Form1,
                      &TForm1::bringToFront);
+    // Queued: the files are added after the socket's answer has gone out.
+    QObject::connect(
+        &instance, &SingleInstance::filesReceived, &Form1,
+        [&program](const QStringList& handed) {
+            std::vector<std::string> paths;
+            for (const QString& file : handed) {
+                paths.push_back(file.toStdString());
+            }
+            program.jobList().openFiles(paths);
+        },
+        Qt::QueuedConnection);
     TForm_Convert Form_Convert(&Form1);
     TForm_seting Form_seting(&Form1);
     TForm_SavePro Form_SavePro(&Form1);
@@ -82,5 +108,6 @@ int main(int argc, char** argv) {
     logo_flash.reset();
 
     Form1.show();
+    QTimer::singleShot(0, &Form1, [&program, files] { program.jobList().openFiles(files); });
     return app.exec();
 }

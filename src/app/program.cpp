@@ -138,7 +138,8 @@ void Program::setRunWindows(TForm_Convert* convert, TForm_Preferences* preferenc
     std::copy(std::begin(f.menu.AfterDone), std::end(f.menu.AfterDone), std::begin(w.AfterDone));
     run_ = std::make_unique<RunController>(state_.run, state_.paths, jobList_->tree(), media_, w,
                                            *convert, *preferences, desktop_, power);
-    run_->runEnded = [this] { jobList_->updateEnabling(); };
+    // The files handed over during the run wait until it has ended.
+    run_->runEnded = [this] { jobList_->openFiles({}); };
 }
 
 } // namespace movara

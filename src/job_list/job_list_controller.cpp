@@ -36,6 +36,7 @@ JobListController::JobListController(JobListState& jobs, ProfileState& profiles,
     adder_ = std::make_unique<JobAdder>(jobs, profiles, *tree_, *settings_, *prober_, host);
     rules_ = std::make_unique<SelectionRules>(jobs, *tree_, *settings_, *prober_, preview_, host);
     adder_->selection_changed = [this](JobNode* node) { rules_->Tree1Change(node); };
+    adder_->run_under_way = [this] { return heldOff && heldOff(); };
 
     adapter_ = std::make_unique<JobTreeAdapter>(*tree_);
     adapter_->attach(w_.Tree1);
@@ -114,6 +115,11 @@ void JobListController::AddFolderClick() {
 
 void JobListController::addFiles(const std::vector<std::string>& paths) {
     adder_->AddFiles(paths);
+    updateEnabling();
+}
+
+void JobListController::openFiles(const std::vector<std::string>& paths) {
+    adder_->Open(paths);
     updateEnabling();
 }
 

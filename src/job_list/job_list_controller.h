@@ -87,6 +87,9 @@ public:
     void AddFolderClick();
     void addFiles(const std::vector<std::string>& paths);
     void addFolder(const std::string& folder);
+    // Files from the command line or a later start: jobs as with Add Files, once no
+    // batch or run is under way.
+    void openFiles(const std::vector<std::string>& paths);
     void InformationClick();
     // Applies the command enabling now (it otherwise follows each repaint of the list).
     void updateEnabling();

@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace movara {
 
@@ -206,6 +207,28 @@ void JobAdder::end_batch(int32_t last_job_id, bool run_handler) {
 }
 
 void JobAdder::AddFiles(const std::vector<std::string>& paths) {
+    files_batch(paths);
+    AddWaiting();
+}
+
+void JobAdder::AddFolder(std::string folder) {
+    folder_batch(std::move(folder));
+    AddWaiting();
+}
+
+void JobAdder::Open(const std::vector<std::string>& paths) {
+    waiting_.insert(waiting_.end(), paths.begin(), paths.end());
+    AddWaiting();
+}
+
+void JobAdder::AddWaiting() {
+    if (busy_ || (run_under_way && run_under_way()) || waiting_.empty()) {
+        return;
+    }
+    AddFiles(std::exchange(waiting_, {}));
+}
+
+void JobAdder::files_batch(const std::vector<std::string>& paths) {
     if (busy_ || paths.empty()) {
         return;
     }
@@ -227,7 +250,7 @@ void JobAdder::AddFiles(const std::vector<std::string>& paths) {
     end_batch(last_job_id, !last_added && last_job_id >= 0);
 }
 
-void JobAdder::AddFolder(std::string folder) {
+void JobAdder::folder_batch(std::string folder) {
     if (busy_) {
         return;
     }

@@ -86,10 +86,21 @@ public:
     // added (or with no node when none was).
     void AddFolder(std::string folder);
 
+    // Files handed to Movara from outside (its command line, a later start): added as
+    // AddFiles adds them. While a batch or a conversion run is under way they wait;
+    // every batch ends by adding them, and the run's owner calls AddWaiting after it.
+    void Open(const std::vector<std::string>& paths);
+    void AddWaiting();
+
     // A batch is running; a second one asked for meanwhile is ignored.
     bool busy() const { return busy_; }
 
+    // Answers true while a conversion run is under way; files handed over meanwhile wait.
+    std::function<bool()> run_under_way;
+
 private:
+    void files_batch(const std::vector<std::string>& paths);
+    void folder_batch(std::string folder);
     bool add_one(const std::string& path, int32_t& last_job_id);
     void end_batch(int32_t last_job_id, bool run_handler);
 
@@ -100,6 +111,7 @@ private:
     media::Prober& prober_;
     JobListHost& host_;
     bool busy_ = false;
+    std::vector<std::string> waiting_;
 };
 
 } // namespace movara

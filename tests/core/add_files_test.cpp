@@ -362,5 +362,35 @@ TEST_F(AddFilesWithProber, TheListMayBeClearedBetweenFiles) {
     EXPECT_FALSE(list.state.jobs.UpdatingControls);
 }
 
+TEST_F(AddFilesWithProber, FilesHandedOverWaitForABatchAndARunToEnd) {
+    const std::string clip = test::fixture("clip_silent.mkv").string();
+    const std::string tone = test::fixture("tone.mp3").string();
+    // Handed over while a batch runs: added when it ends, after its own files.
+    bool handed = false;
+    host.on_messages = [&] {
+        if (!handed) {
+            handed = true;
+            adder->Open({tone});
+            EXPECT_EQ(list.tree.root_count(), 0);
+        }
+    };
+    adder->AddFiles({clip});
+    EXPECT_EQ(job_names(), (std::vector<std::string>{"clip_silent.mkv", "tone.mp3"}));
+
+    // Handed over during a conversion run: nothing joins the list until it is over.
+    bool run_active = true;
+    adder->run_under_way = [&run_active] { return run_active; };
+    adder->Open({clip});
+    adder->Open({tone});
+    adder->AddWaiting();
+    EXPECT_EQ(list.tree.root_count(), 2);
+    run_active = false;
+    adder->AddWaiting();
+    EXPECT_EQ(job_names(), (std::vector<std::string>{"clip_silent.mkv", "tone.mp3",
+                                                     "clip_silent.mkv", "tone.mp3"}));
+    adder->AddWaiting(); // each handed file once
+    EXPECT_EQ(list.tree.root_count(), 4);
+}
+
 } // namespace
 } // namespace movara

@@ -94,6 +94,7 @@ private slots:
     void enablingFollowsTheList();
     void unbuiltToolsDoNothing();
     void headersAndAccessibleNames();
+    void handedFilesBecomeJobs();
 };
 
 void MainWindowTest::addsFilesAndShowsTheirColumns() {
@@ -187,6 +188,18 @@ void MainWindowTest::headersAndAccessibleNames() {
     }
     QCOMPARE(w.find<QWidget>("KivButton_RUN")->accessibleName(), QString("Start Conversion"));
     QCOMPARE(w.find<QWidget>("KivButton_ADD1")->accessibleName(), QString("Add Files"));
+}
+
+void MainWindowTest::handedFilesBecomeJobs() {
+    Window w(videoProfileIndex());
+    // As the command line or a later start hands them over, an unreadable one among them.
+    w.form->openFiles({fixture("clip_640x360.mp4"), "/no/such/file.mp4", fixture("tone.mp3")});
+    QCOMPARE(w.form->Tree1->model()->rowCount(), 2);
+    QCOMPARE(w.cell(0, 0), QStringLiteral("clip_640x360.mp4"));
+    QCOMPARE(w.cell(1, 0), QStringLiteral("tone.mp3"));
+    QVERIFY(!w.form->MAIN_LOGO->isVisible());
+    QVERIFY(w.form->mmoLog->toPlainText().contains(QStringLiteral("/no/such/file.mp4")));
+    QVERIFY(w.enabled("KivButton_remove"));
 }
 
 QTEST_MAIN(MainWindowTest)
