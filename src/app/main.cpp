@@ -18,11 +18,14 @@
 #include "profiles/save_profile_dialog.h"
 #include "profiles/settings_dialog.h"
 #include "update/about_dialog.h"
+#include "update/update_controller.h"
 #include "update/update_dialog.h"
+#include "update/update_prompts.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QPushButton>
 #include <QScreen>
 
 #include <memory>
@@ -77,6 +80,24 @@ int main(int argc, char** argv) {
     Form1.setProfileDialogs(&Form_seting, &Form_SavePro);
     const std::unique_ptr<Power> power = make_logind_power();
     Form1.setRunWindows(&Form_Convert, &Form_Preferences, system_desktop_open(), *power);
+
+    // Updates: "Update Now" in the preferences, and the automatic check each time the
+    // main window shows. A finished download ends the program so the helper can
+    // install it.
+    MessageBoxPrompts updatePrompts(&Form1);
+    Form_Update.attach(state.paths, {make_program_http, &updatePrompts, start_detached,
+                                     [&Form1] {
+                                         Form1.close();
+                                         QApplication::quit();
+                                     },
+                                     running_program_name()});
+    UpdateController updates(state.paths, Form_Update,
+                             {make_program_http, &updatePrompts, &system_desktop_open(),
+                              [&Form_Preferences] { return Form_Preferences.isVisible(); }});
+    updates.setButton(Form_Preferences.Button_now);
+    QObject::connect(Form_Preferences.Button_now, &QPushButton::clicked, &updates,
+                     &UpdateController::CheckNow);
+    updates.checkWhenShown(&Form1);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
