@@ -5,7 +5,7 @@
 // setting "UpdateKey" (section "Links") replaces the key: 64 hexadecimal digits; a
 // value that does not read as a key leaves the built-in one in force.
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <array>
 #include <optional>

@@ -4,7 +4,7 @@
 // the network; its answer comes back to the GUI thread, which tells the user and,
 // when files are offered, shows the update window.
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "platform/http.h"
 #include "update/update_check.h"
 

@@ -5,7 +5,7 @@
 // download's worker thread (update_download.h); this window only renders what it
 // reports, in order, on the GUI thread.
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "platform/http.h"
 #include "update/update_check.h"
 

@@ -1,6 +1,6 @@
 #include "update/update_schedule.h"
 
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 #include "update/update_list.h"
 
 #include <ctime>

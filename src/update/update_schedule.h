@@ -2,7 +2,7 @@
 // When the automatic update check is due. The count is of days on which the program
 // was started ("Date", "Date_count" in Setup.ini), not of calendar days.
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <string>
 

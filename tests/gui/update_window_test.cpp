@@ -3,7 +3,7 @@
 // folder and starting it again. Message boxes are answered by a stand-in; nothing
 // here opens a browser.
 
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 #include "platform/instance_lock.h"
 #include "support/recording_desktop.h"
 #include "support/test_env.h"
