@@ -128,6 +128,7 @@ public:
         is_paused = false;
     }
     bool paused() const override { return is_paused; }
+    bool wait_paused(std::chrono::milliseconds) override { return is_paused; }
     void stop(bool wait) override {
         calls.push_back(wait ? "stop wait" : "stop");
         is_working = false;

@@ -3,6 +3,7 @@
 // With MOVARA_SCREENSHOT set, the window with three jobs is saved there as a PNG.
 
 #include "app/app_state.h"
+#include "app/kiv_button.h"
 #include "app/main_window.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
@@ -181,6 +182,10 @@ void MainWindowTest::headersAndAccessibleNames() {
     }
     QCOMPARE(w.find<QWidget>("KivButton_RUN")->accessibleName(), QString("Start Conversion"));
     QCOMPARE(w.find<QWidget>("KivButton_ADD1")->accessibleName(), QString("Add Files"));
+    // A picture button says in its tool tip what it does, as it tells a screen reader.
+    for (auto* button : w.form->findChildren<TKivButton*>()) {
+        QCOMPARE(button->toolTip(), button->accessibleName());
+    }
 }
 
 QTEST_MAIN(MainWindowTest)
