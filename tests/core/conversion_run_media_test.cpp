@@ -71,7 +71,7 @@ protected:
     }
 
     JobNode* job(const std::string& fixture) {
-        return test::add_clip_job(state, tree, test::fixture(fixture).string());
+        return test::add_clip_job(state, tree, *prober, test::fixture(fixture).string());
     }
 
     void close() {
@@ -155,7 +155,14 @@ TEST_F(RealRunTest, AnOutputTheEngineRefusesStartsNothing) {
 TEST_F(RealRunTest, AFailingTaskIsReportedAndTheRunGoesOn) {
     test::write_file(dir / "broken.mp4", std::string(4096, '\x5a'));
     job("clip_640x360.mp4");
-    test::add_clip_job(state, tree, (dir / "broken.mp4").string());
+    // A file that went bad after it was added: the job keeps the facts it was given.
+    cli::SourceFacts facts;
+    facts.path = (dir / "broken.mp4").string();
+    facts.duration_us = 2000000;
+    facts.has_audio = facts.has_video = true;
+    facts.width = 640;
+    facts.height = 360;
+    test::add_job(state, tree, facts);
     job("clip_ntsc.avi");
     ASSERT_EQ(run->Start(), StartOutcome::ShowWindow);
     run->Activate();

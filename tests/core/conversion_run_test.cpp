@@ -36,7 +36,7 @@ protected:
         run = std::make_unique<ConversionRun>(state, tree, engine, *prober, *prefs, port);
     }
 
-    JobNode* job(const std::string& source) { return test::add_clip_job(state, tree, source); }
+    JobNode* job(const std::string& source) { return test::add_scripted_job(state, tree, source); }
 
     // Queued and shown: the window's activation starts the conversion.
     void started(int jobs = 2) {

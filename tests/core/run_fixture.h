@@ -9,6 +9,7 @@
 #include "conversion/conversion_run.h"
 #include "jobs/job_tree.h"
 #include "media/engine.h"
+#include "media/prober.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -140,15 +141,8 @@ private:
     int adds_ = 0;
 };
 
-// A job for a generated clip with the small table's video profile, checked.
-inline JobNode* add_clip_job(AppState& state, JobTree& tree, const std::string& path) {
-    cli::SourceFacts facts;
-    facts.path = path;
-    facts.duration_us = 2000000;
-    facts.has_audio = true;
-    facts.has_video = true;
-    facts.width = 640;
-    facts.height = 360;
+// A checked job with the small table's video profile for a source `facts` describes.
+inline JobNode* add_job(AppState& state, JobTree& tree, const cli::SourceFacts& facts) {
     JobNode* node = tree.add();
     node->record = cli::job_from_source(facts, ++state.NextJobId);
     const TFormat& profile = state.ProfileTable.at(0);
@@ -156,6 +150,35 @@ inline JobNode* add_clip_job(AppState& state, JobTree& tree, const std::string& 
     tree.set_check_type(node, CheckType::CheckBox);
     tree.set_check_state(node, CheckState::Checked);
     return node;
+}
+
+// The same for a real file, with what the prober reads from it: its length, its
+// streams and its picture size.
+inline JobNode* add_clip_job(AppState& state, JobTree& tree, media::Prober& prober,
+                             const std::string& path) {
+    cli::SourceFacts facts;
+    facts.path = path;
+    EXPECT_TRUE(prober.open(path)) << path << ": " << prober.last_error();
+    facts.duration_us = prober.duration_us();
+    facts.has_audio = prober.audio_stream_count() > 0;
+    facts.has_video = prober.video_stream_count() > 0;
+    facts.width = prober.default_video().width;
+    facts.height = prober.default_video().height;
+    prober.close();
+    return add_job(state, tree, facts);
+}
+
+// For runs on the scripted engine, which never reads the file: a name, and the facts
+// of a two-second 640x360 clip with sound.
+inline JobNode* add_scripted_job(AppState& state, JobTree& tree, const std::string& path) {
+    cli::SourceFacts facts;
+    facts.path = path;
+    facts.duration_us = 2000000;
+    facts.has_audio = true;
+    facts.has_video = true;
+    facts.width = 640;
+    facts.height = 360;
+    return add_job(state, tree, facts);
 }
 
 } // namespace movara::test
