@@ -4,7 +4,7 @@
 // and the settings below; the only change made to the job is the normalisation of its
 // encoder names ("Default" becomes empty, then lower case).
 
-#include "jobs/job_record.h"
+#include "base/job_record.h"
 #include "media/task_options.h"
 
 #include <functional>
@@ -34,7 +34,7 @@ bool file_exists_on_disk(const std::string& path);
 
 media::InputOptions build_input_options(const TTree& job, const BuilderSettings& settings);
 
-// Nothing for a job without a profile ("---") or one already "Done". Writes the
+// Nothing for a job that is not convertible (is_convertible). Writes the
 // normalised encoder names back into `job`.
 std::optional<media::OutputOptions>
 build_output_options(TTree& job, const BuilderSettings& settings,

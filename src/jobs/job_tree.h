@@ -9,7 +9,7 @@
 // A JobNode* stays valid until its node (or an ancestor) is deleted, so the adapter can
 // keep it inside a QModelIndex. GUI thread only.
 
-#include "jobs/job_record.h"
+#include "base/job_record.h"
 
 #include <cstdint>
 #include <memory>
@@ -192,6 +192,6 @@ NodeImage node_image(const JobNode& node);
 // "Estimated Size", "States".
 const char* column_header(int column);
 // What a column shows of a record; empty for a column out of range.
-const std::string& column_text(const TTree& record, int column);
+std::string column_text(const TTree& record, int column);
 
 } // namespace movara

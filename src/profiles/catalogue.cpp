@@ -1,6 +1,6 @@
 #include "profiles/catalogue.h"
 
-#include "profiles/number_text.h"
+#include "base/number_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -247,6 +247,21 @@ std::optional<std::vector<std::string>> read_text_lines(const std::string& path)
         start = end + (content.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return lines;
+}
+
+std::string category_name(int category) {
+    switch (category) {
+    case 1:
+        return "PSP Audio";
+    case 2:
+        return "PSP Video";
+    case 3:
+        return "PS3 Video";
+    case 4:
+        return "User Defined";
+    default:
+        return std::to_string(category);
+    }
 }
 
 } // namespace movara

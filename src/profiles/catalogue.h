@@ -6,7 +6,7 @@
 // "</Product>". The entries are then sorted by category, keeping file order within a
 // category, and the categories renumbered so they follow each other.
 
-#include "profiles/format.h"
+#include "base/format.h"
 
 #include <optional>
 #include <string>
@@ -55,5 +55,9 @@ std::optional<std::vector<std::string>> read_text_lines(const std::string& path)
 // The value of a tag line: the text after the first ">" up to the next "<", or to the
 // end of the line when no "<" follows. Without any ">", the text from the line's start.
 std::string tag_value(const std::string& line);
+
+// The name of a profile category (1..4) as the profile menu shows it; another number
+// as its digits.
+std::string category_name(int category);
 
 } // namespace movara

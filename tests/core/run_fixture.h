@@ -3,13 +3,15 @@
 // windows and answers its questions from a script, an engine stand-in for the
 // state machine, and jobs made from generated clips the way the program makes them.
 
-#include "app/app_state.h"
-#include "app/preferences.h"
+#include "base/app_state.h"
+#include "base/preferences.h"
 #include "cli/convert_job.h"
 #include "conversion/conversion_run.h"
 #include "jobs/job_tree.h"
+#include "jobs/new_job.h"
 #include "media/engine.h"
 #include "media/prober.h"
+#include "profiles/apply_profile.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -142,28 +144,22 @@ private:
 };
 
 // A checked job with the small table's video profile for a source `facts` describes.
-inline JobNode* add_job(AppState& state, JobTree& tree, const cli::SourceFacts& facts) {
+inline JobNode* add_job(AppState& state, JobTree& tree, const SourceFacts& facts) {
     JobNode* node = tree.add();
-    node->record = cli::job_from_source(facts, ++state.NextJobId);
-    const TFormat& profile = state.ProfileTable.at(0);
-    EXPECT_TRUE(cli::give_profile(profile, 0, node->record));
+    node->record = job_from_source(facts, ++state.jobs.NextJobId);
+    const TFormat& profile = state.profiles.ProfileTable.at(0);
+    EXPECT_TRUE(give_profile(profile, 0, node->record));
     tree.set_check_type(node, CheckType::CheckBox);
     tree.set_check_state(node, CheckState::Checked);
     return node;
 }
 
-// The same for a real file, with what the prober reads from it: its length, its
-// streams and its picture size.
+// The same for a real file, with the facts the prober reads from it, as the window
+// and movara-convert take them.
 inline JobNode* add_clip_job(AppState& state, JobTree& tree, media::Prober& prober,
                              const std::string& path) {
-    cli::SourceFacts facts;
-    facts.path = path;
     EXPECT_TRUE(prober.open(path)) << path << ": " << prober.last_error();
-    facts.duration_us = prober.duration_us();
-    facts.has_audio = prober.audio_stream_count() > 0;
-    facts.has_video = prober.video_stream_count() > 0;
-    facts.width = prober.default_video().width;
-    facts.height = prober.default_video().height;
+    const SourceFacts facts = source_facts(prober, path);
     prober.close();
     return add_job(state, tree, facts);
 }
@@ -171,7 +167,7 @@ inline JobNode* add_clip_job(AppState& state, JobTree& tree, media::Prober& prob
 // For runs on the scripted engine, which never reads the file: a name, and the facts
 // of a two-second 640x360 clip with sound.
 inline JobNode* add_scripted_job(AppState& state, JobTree& tree, const std::string& path) {
-    cli::SourceFacts facts;
+    SourceFacts facts;
     facts.path = path;
     facts.duration_us = 2000000;
     facts.has_audio = true;

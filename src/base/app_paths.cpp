@@ -1,0 +1,47 @@
+#include "base/app_paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace movara {
+
+namespace {
+
+std::string with_slash(std::string dir) {
+    if (dir.empty() || dir.back() != '/') {
+        dir += '/';
+    }
+    return dir;
+}
+
+std::string env_or(const char* name, const std::string& fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::string(value) : fallback;
+}
+
+} // namespace
+
+AppPaths AppPaths::for_program_dir(const std::string& program_dir) {
+    AppPaths paths;
+    paths.program_dir = with_slash(program_dir);
+    if (access(paths.program_dir.c_str(), W_OK) == 0) {
+        paths.settings_dir = paths.program_dir;
+        paths.user_dir = paths.program_dir;
+        return paths;
+    }
+    const std::string home = env_or("HOME", "/tmp");
+    paths.settings_dir = with_slash(env_or("XDG_CONFIG_HOME", home + "/.config")) + "movara/";
+    paths.user_dir = with_slash(home) + "Movara/";
+    std::error_code ec;
+    std::filesystem::create_directories(paths.settings_dir, ec);
+    return paths;
+}
+
+AppPaths AppPaths::for_running_program() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return for_program_dir(ec ? std::string(".") : exe.parent_path().string());
+}
+
+} // namespace movara

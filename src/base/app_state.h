@@ -1,0 +1,57 @@
+#pragma once
+// The process-wide state of the program, owned by main() and kept in parts by concern:
+// each subsystem is handed only the part it reads and writes, so a test builds only
+// that part. Lives on the GUI thread.
+
+#include "base/app_paths.h"
+#include "base/format.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace movara {
+
+// The catalogue and what is chosen from it.
+struct ProfileState {
+    TProfileTable ProfileTable;
+    int LastBuiltInProfile = -1;
+    int DefaultProfile = 0;
+    // The ProfileTable entry of each User.ini slot 1..20 (element 0 = slot 1; -1 = empty).
+    std::vector<int> UserProfileSlots;
+
+    // What the profile bar shows.
+    std::string BarCaption;
+    int BarCategory = 0;
+};
+
+// The job list's flags.
+struct JobListState {
+    int32_t NextJobId = 0;
+    // On while the program itself changes the job list or the settings boxes: the
+    // selection handler and the settings change handler then do nothing.
+    bool UpdatingControls = false;
+};
+
+// The conversion run.
+struct RunState {
+    // The output folder box of the main window; the conversion writes there.
+    std::string OutputDir;
+
+    bool RunActive = false;
+    bool RunStartedOnce = false;
+    std::vector<std::string> TaskJobIds;
+    // The merge run: part files, merge job ids and the join flag.
+    std::vector<std::string> MergeTemp;
+    std::vector<std::string> Merge_ID_LIST;
+    bool JoinPhase = false;
+};
+
+struct AppState {
+    AppPaths paths;
+    ProfileState profiles;
+    JobListState jobs;
+    RunState run;
+};
+
+} // namespace movara

@@ -1,0 +1,136 @@
+#pragma once
+// The job record: what the prober found, the settings taken from the profile and
+// adjusted by the user, the editing tools' settings and the six column texts.
+// It is the whole contract between the job list, the profile code, the editors and
+// the conversion: the option builder reads nothing else.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace movara {
+
+// Where a job stands. The column "States" shows it through job_state_text.
+enum class JobState {
+    Blank,      // "": member and detail nodes
+    NoProfile,  // "---": a job no profile was given yet
+    Ready,      // "Ready"
+    Waiting,    // "Waiting": a merge job's parts are done, its join is not
+    Converting, // "Converting"
+    Done,       // "Done"
+};
+
+constexpr std::string_view job_state_text(JobState state) {
+    switch (state) {
+    case JobState::Blank:
+        return "";
+    case JobState::NoProfile:
+        return "---";
+    case JobState::Ready:
+        return "Ready";
+    case JobState::Waiting:
+        return "Waiting";
+    case JobState::Converting:
+        return "Converting";
+    case JobState::Done:
+        return "Done";
+    }
+    return "";
+}
+
+// What ProfileName and EstimatedSizeText say while no profile is applied.
+inline constexpr const char* kNoProfileText = "---";
+
+// All texts are UTF-8. A fresh record is all zeros and empty texts.
+struct TTree {
+    std::string SourceFile;  // full path; a merge job's typed name; empty in detail nodes
+    std::string DisplayName; // column "File Name"; a detail node's caption
+    int32_t JobId = 0;       // 0 in detail nodes
+    std::string DurationText;
+    std::string SizeText;
+    std::string ProfileName;          // "---" while no profile is applied
+    std::string EstimatedSizeText;    // "12.34 MB" or "---"
+    JobState State = JobState::Blank; // shown as StateText()
+    std::string OutputBase;           // its file-name part without extension names the output
+    int64_t Duration = 0;             // microseconds
+    int32_t ProfileIndex = 0;         // -1 = no profile
+    bool HasAudio = false;
+    bool HasVideo = false;
+    int32_t SourceWidth = 0;
+    int32_t SourceHeight = 0;
+    std::string ProfileKind;
+    std::string OutputExt;
+    int32_t Width = 0; // 0 x 0 = audio only
+    int32_t Height = 0;
+    std::string AspectRatio;  // "Auto" or empty = automatic
+    int64_t VideoBitrate = 0; // bit/s
+    double FrameRate = 0;     // 0 = keep the source's
+    int64_t SampleRate = 0;   // Hz
+    int64_t AudioBitrate = 0; // bit/s
+    int32_t Channels = 0;
+    int32_t Interpolation = 0;
+    int32_t ResizeStyle = 0;
+    int32_t Zoom = 0;
+    std::string AudioEncoder; // "Default" or empty = the container's default
+    std::string VideoEncoder;
+    int32_t Norm = 0;
+    int32_t AudioVolume = 0; // -1 = leave the source volume unchanged; 256 = unchanged factor
+    int32_t Formate = 0;
+
+    bool HasEffect = false;
+    bool EffectWholeFrame = false;
+    double EffectScaleX = 0;
+    double EffectScaleY = 0;
+    int32_t EffectLeft = 0;
+    int32_t EffectTop = 0;
+    int32_t EffectRight = 0;
+    int32_t EffectBottom = 0;
+    int32_t EffectViewLeft = 0;
+    int32_t EffectViewTop = 0;
+    int32_t EffectViewRight = 0;
+    int32_t EffectViewBottom = 0;
+    int32_t Brightness = 0;
+    int32_t Mosaic = 0;
+    int32_t Contrast = 0;
+    int32_t Saturation = 0;
+    int32_t Blur = 0;
+    int32_t Sharpen = 0;
+    int32_t Emboss = 0;
+    int32_t Noise = 0;
+    int32_t OldFilm = 0;
+    int32_t Red = 0;
+    int32_t Green = 0;
+    int32_t Blue = 0;
+
+    bool IsMerge = false;
+
+    bool HasClip = false;
+    int64_t ClipStart = 0; // microseconds from the start of the file
+    int64_t ClipEnd = 0;
+
+    bool HasCrop = false;
+    int32_t CropLastLeft = 0; // frame pixels; note the order left, right, top, bottom
+    int32_t CropLastRight = 0;
+    int32_t CropLastTop = 0;
+    int32_t CropLastBottom = 0;
+    int32_t CropViewLeft = 0; // preview coordinates, same order
+    int32_t CropViewRight = 0;
+    int32_t CropViewTop = 0;
+    int32_t CropViewBottom = 0;
+    double CropScaleX = 0;
+    double CropScaleY = 0;
+    int32_t CropLeft = 0; // source pixels: x of the left edge, x of the right edge,
+    int32_t CropRight = 0;
+    int32_t CropTop = 0; // y of the top edge, y of the bottom edge
+    int32_t CropBottom = 0;
+
+    // The text of the column "States".
+    std::string_view StateText() const { return job_state_text(State); }
+};
+
+// Whether a job goes into a run: it has a profile and is not done yet.
+inline bool is_convertible(const TTree& job) {
+    return job.ProfileName != kNoProfileText && job.State != JobState::Done;
+}
+
+} // namespace movara

@@ -1,0 +1,84 @@
+#pragma once
+// The keys of Setup.ini and typed access to them. Nothing is cached: every read and
+// every write opens the file, does its one key and closes it again, so a value is on
+// disk the moment it changes and nothing needs saving on exit.
+
+#include "base/app_paths.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace movara {
+
+enum class SettingType { Text, Integer, Boolean };
+
+// One key of Setup.ini with its type and default. Text keys that name a file or folder
+// take their default from the program's paths (`path_default`); all other text keys
+// use `default_text`. Integer and boolean keys use `default_integer` (booleans: 0/1).
+struct SettingKey {
+    const char* section;
+    const char* key;
+    SettingType type;
+    const char* default_text = "";
+    int64_t default_integer = 0;
+    std::string (AppPaths::*path_default)() const = nullptr;
+};
+
+namespace keys {
+// Section "Setup"
+extern const SettingKey OutputDir;
+extern const SettingKey Snapshot;
+extern const SettingKey SoundFile;
+extern const SettingKey Snapshot_count;
+extern const SettingKey Snapshot_format;
+extern const SettingKey ThreadMode;
+extern const SettingKey Sound;
+extern const SettingKey ClipMode;
+extern const SettingKey Update;
+extern const SettingKey Autoupdate;
+extern const SettingKey Date;
+extern const SettingKey Date_count;
+// Section "ProFiles"
+extern const SettingKey Default;
+// "Recent_1" .. "Recent_10"; slot 1 is the most recent. -1 marks an empty slot.
+const SettingKey& Recent(int slot);
+inline constexpr int RecentSlots = 10;
+// Section "LastClick"
+extern const SettingKey Root;
+extern const SettingKey Subitem;
+// Section "Links": the vendor's addresses behind the Help menu and the about window.
+extern const SettingKey HomePage;
+extern const SettingKey ProductPage;
+extern const SettingKey Email; // the support address, without "mailto:"
+
+// Every key of Setup.ini, in the order of the sections above.
+std::span<const SettingKey* const> all();
+} // namespace keys
+
+// Typed access to Setup.ini in the settings folder of `paths`. A missing file, section
+// or key, or a value that does not read as the key's type, gives the key's default.
+// Writes create the file and the section as needed; a write that fails (read-only
+// folder) is not reported to the user, so the setters only return whether it worked.
+class Settings {
+public:
+    explicit Settings(AppPaths paths);
+
+    std::string text(const SettingKey& key) const;
+    int64_t integer(const SettingKey& key) const;
+    bool boolean(const SettingKey& key) const;
+
+    bool set_text(const SettingKey& key, const std::string& value);
+    bool set_integer(const SettingKey& key, int64_t value);
+    bool set_boolean(const SettingKey& key, bool value);
+
+    // The key's default for this installation (path defaults resolved).
+    std::string default_text(const SettingKey& key) const;
+
+    const AppPaths& paths() const { return paths_; }
+
+private:
+    AppPaths paths_;
+};
+
+} // namespace movara
