@@ -148,8 +148,10 @@ int picture_count(const fs::path& file) {
     const auto counted =
         run_program({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets",
                      "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", file.string()});
+    // "60" or, for MPEG program streams, "60," (an empty field follows).
     const auto lines = text_lines(counted.out);
-    return static_cast<int>(number(lines.empty() ? "" : lines.front()).value_or(-1));
+    const std::string first = lines.empty() ? "" : lines.front();
+    return static_cast<int>(number(first.substr(0, first.find(','))).value_or(-1));
 }
 
 // Rows (from the top) or columns (from the left) of a grey picture that are black, up to
@@ -266,11 +268,13 @@ TEST_P(CatalogueConformance, ConvertsTheClipAsTheProfileAsks) {
     EXPECT_EQ(video["height"], std::to_string(height));
     // Square pixels: the frame shows at the profile's shape. A file that states no
     // shape at all is shown with square pixels too.
+    // DV is the exception: it carries only 4:3 or 16:9, and PAL DV is 4:3.
     const auto dar = ratio(video["display_aspect_ratio"]);
     const auto sar = ratio(video["sample_aspect_ratio"]);
+    const double frame_shape =
+        format["format_name"] == "dv" ? 4.0 / 3.0 : static_cast<double>(width) / height;
     if (dar || sar) {
-        EXPECT_NEAR(dar.value_or(sar.value_or(1) * width / height),
-                    static_cast<double>(width) / height, 0.01)
+        EXPECT_NEAR(dar.value_or(sar.value_or(1) * width / height), frame_shape, 0.01)
             << video["display_aspect_ratio"] << " " << video["sample_aspect_ratio"];
     }
     // The profile's frame rate (or the source's): as many pictures as the source lasts.
