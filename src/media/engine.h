@@ -9,6 +9,7 @@
 #include "media/picture.h"
 #include "media/task_options.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -117,6 +118,10 @@ public:
     virtual void pause() = 0;
     virtual void resume() = 0;
     virtual bool paused() const = 0;
+    // After pause: waits until the worker is held, so that no notification comes and
+    // nothing is written until resume or stop (or until it has ended all tasks).
+    // False when not paused, or when `timeout` passed first.
+    virtual bool wait_paused(std::chrono::milliseconds timeout) = 0;
 
     // Ends the running task (its output is kept and closed) and starts no further
     // one. With wait, returns only after the worker has ended; no notification

@@ -24,6 +24,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Passes the engine's notifications on to the run's queue, and pauses the engine on
+// the worker thread at the first progress of one task: the test then acts on that
+// task while it is certainly still under way, however slow this machine is.
+class PausingListener : public media::EngineListener {
+public:
+    PausingListener(EngineEvents& events, int task) : events_(events), task_(task) {}
+    media::Engine* engine = nullptr;
+
+    void progress(int task_index, int64_t current_us, int64_t total_us) override {
+        if (task_index == task_ && !paused_ && engine != nullptr) {
+            paused_ = true;
+            engine->pause();
+        }
+        events_.progress(task_index, current_us, total_us);
+    }
+    void preview(int task_index, const media::RgbPicture& picture) override {
+        events_.preview(task_index, picture);
+    }
+    void end(const media::TTerminateInfo& info) override { events_.end(info); }
+
+private:
+    EngineEvents& events_;
+    int task_;
+    bool paused_ = false; // worker thread only
+};
+
 class RealRunTest : public ::testing::Test {
 protected:
     RealRunTest() {
@@ -46,7 +72,7 @@ protected:
     }
 
     JobNode* job(const std::string& fixture) {
-        return test::add_clip_job(state, tree, test::fixture(fixture).string());
+        return test::add_clip_job(state, tree, *prober, test::fixture(fixture).string());
     }
 
     void close() {
@@ -130,7 +156,14 @@ TEST_F(RealRunTest, AnOutputTheEngineRefusesStartsNothing) {
 TEST_F(RealRunTest, AFailingTaskIsReportedAndTheRunGoesOn) {
     test::write_file(dir / "broken.mp4", std::string(4096, '\x5a'));
     job("clip_640x360.mp4");
-    test::add_clip_job(state, tree, (dir / "broken.mp4").string());
+    // A file that went bad after it was added: the job keeps the facts it was given.
+    SourceFacts facts;
+    facts.path = (dir / "broken.mp4").string();
+    facts.duration_us = 2000000;
+    facts.has_audio = facts.has_video = true;
+    facts.width = 640;
+    facts.height = 360;
+    test::add_job(state, tree, facts);
     job("clip_ntsc.avi");
     ASSERT_EQ(run->Start(), StartOutcome::ShowWindow);
     run->Activate();
@@ -144,17 +177,24 @@ TEST_F(RealRunTest, AFailingTaskIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(RealRunTest, StoppingDuringTheSecondOfThree) {
+    PausingListener hold(events, 1);
+    hold.engine = engine.get();
+    ASSERT_TRUE(engine->set_listener(&hold));
     job("clip_640x360.mp4");
     job("clip_ntsc.avi");
     job("clip_640x360.mp4");
     ASSERT_EQ(run->Start(), StartOutcome::ShowWindow);
     run->Activate();
     port.answers = {true};
+    bool seen_second = false;
     pump([&] {
+        // The second job's first progress has reached the run: the user closes now.
         if (!closed && state_of(1) == "Converting") {
+            seen_second = true;
             close();
         }
     });
+    ASSERT_TRUE(seen_second) << "the second job never showed as converting";
     ASSERT_TRUE(closed);
     EXPECT_EQ(port.questions, std::vector<std::string>{kStopQuestion});
     EXPECT_EQ(state_of(0), "Done");
@@ -171,9 +211,32 @@ TEST_F(RealRunTest, PausedRunMakesNoProgress) {
     run->Button_SPClick();
     ASSERT_EQ(run->view().Button_SP(), "Resume");
     EXPECT_TRUE(engine->paused());
+    EXPECT_FALSE(run->view().Timer1) << "the clock runs on while paused";
+    ASSERT_TRUE(engine->wait_paused(std::chrono::seconds(30))) << "the pause never took hold";
+    ASSERT_TRUE(engine->working()) << "the job ended before the pause";
+
+    // What the window shows once the worker is held: everything it reported so far.
+    events.drain([this](EngineEvent& e) { run->Handle(e); });
+    const ProgressView before = run->view();
+    const std::string output = (dir / "Output" / "clip_640x360_(new).mp4").string();
+    std::error_code ec;
+    const auto size_before = fs::file_size(output, ec);
+    // Held: no notification comes and nothing is written, however long one looks.
+    EXPECT_FALSE(events.wait(300)) << "a notification came while paused";
+    events.drain([this](EngineEvent& e) { run->Handle(e); });
+    EXPECT_EQ(run->view().Gauge, before.Gauge);
+    EXPECT_EQ(run->view().Main_Gauge, before.Main_Gauge);
+    EXPECT_EQ(run->view().GaugeText, before.GaugeText);
+    EXPECT_LT(before.Main_Gauge, 100);
+    EXPECT_EQ(fs::file_size(output, ec), size_before) << "the output grew while paused";
+    EXPECT_NE(state_of(0), "Done");
+    EXPECT_TRUE(port.after_done_calls.empty());
+
     run->Button_SPClick();
+    EXPECT_EQ(run->view().Button_SP, "Pause");
     pump();
     EXPECT_EQ(state_of(0), "Done");
+    EXPECT_EQ(run->view().Main_Gauge, 100);
 }
 
 } // namespace

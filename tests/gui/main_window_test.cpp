@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "base/app_state.h"
+#include "controls/kiv_button.h"
 #include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
@@ -188,6 +189,10 @@ void MainWindowTest::headersAndAccessibleNames() {
     }
     QCOMPARE(w.find<QWidget>("KivButton_RUN")->accessibleName(), QString("Start Conversion"));
     QCOMPARE(w.find<QWidget>("KivButton_ADD1")->accessibleName(), QString("Add Files"));
+    // A picture button says in its tool tip what it does, as it tells a screen reader.
+    for (auto* button : w.form->findChildren<TKivButton*>()) {
+        QCOMPARE(button->toolTip(), button->accessibleName());
+    }
 }
 
 void MainWindowTest::handedFilesBecomeJobs() {

@@ -27,6 +27,9 @@ struct BadInput {
     std::string want_reason; // part of the failure's text
     std::string output;
     std::string extended; // output option lines
+    // What a readable damaged input still gives: the length of the output, in seconds.
+    double min_seconds = 0;
+    double max_seconds = 0;
 };
 
 void PrintTo(const BadInput& c, std::ostream* os) {
@@ -62,7 +65,10 @@ TEST_P(EngineBadInput, FailsCleanlyAndTheNextTaskRuns) {
     ASSERT_EQ(ends.size(), 3u);
     if (c.want_finished) {
         EXPECT_TRUE(ends[0].finished) << ends[0].error_text;
-        EXPECT_TRUE(test::ffprobe(dir / c.output).ok);
+        const auto probed = test::ffprobe(dir / c.output);
+        EXPECT_TRUE(probed.ok);
+        EXPECT_GE(probed.duration, c.min_seconds);
+        EXPECT_LE(probed.duration, c.max_seconds);
     } else {
         EXPECT_FALSE(ends[0].finished);
         EXPECT_TRUE(ends[0].exception);
@@ -101,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    copy_part(test::fixture("clip_640x360.mp4"), d / "cut.mp4", 0.4);
                                    return d / "cut.mp4";
                                },
-                               false, "cut.mp4", "bad.avi", ""},
+                               false, "Cannot open", "bad.avi", ""},
                       BadInput{"AudioFileForAVideoOnlyOutput",
                                [](const fs::path& d) {
                                    fs::copy_file(test::fixture("tone.mp3"), d / "song.mp3");
@@ -113,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    copy_part(test::fixture("clip_ntsc.avi"), d / "cut.avi", 0.6);
                                    return d / "cut.avi";
                                },
-                               true, "", "bad.avi", ""},
+                               true, "", "bad.avi", "", 0.9, 1.5},
                       BadInput{"DamagedInTheMiddle",
                                [](const fs::path& d) {
                                    std::string bytes =
@@ -125,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    test::write_file(d / "damaged.avi", bytes);
                                    return d / "damaged.avi";
                                },
-                               true, "", "bad.avi", ""}),
+                               true, "", "bad.avi", "", 1.8, 2.2}),
     [](const auto& row) { return row.param.name; });
 
 // A failure after the output was begun: the second part of a copied join has

@@ -20,6 +20,9 @@ void RecordingListener::progress(int task, int64_t current_us, int64_t total_us)
     if (on_progress) {
         on_progress();
     }
+    if (on_progress_at) {
+        on_progress_at(current_us);
+    }
 }
 
 void RecordingListener::preview(int, const media::RgbPicture& picture) {

@@ -50,6 +50,8 @@ public:
     std::function<void(int task, const media::RgbPictureView&)> on_hook;
     // Called on the worker thread at every progress call.
     std::function<void()> on_progress;
+    // The same, with the position the call reports.
+    std::function<void(int64_t current_us)> on_progress_at;
 
 private:
     mutable std::mutex mutex_;

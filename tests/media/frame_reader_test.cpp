@@ -67,7 +67,10 @@ TEST_P(FrameReaderVideo, ReadsEveryPictureThenEndsAndStartsAgainAfterSeek) {
 INSTANTIATE_TEST_SUITE_P(Files, FrameReaderVideo,
                          ::testing::Values(ReaderCase{"clip_640x360.mp4", 640, 360, 50},
                                            ReaderCase{"clip_ntsc.avi", 320, 240, 60},
-                                           ReaderCase{"clip_silent.mkv", 480, 480, 50}),
+                                           ReaderCase{"clip_silent.mkv", 480, 480, 50},
+                                           ReaderCase{"clip_321x241.avi", 321, 241, 25},
+                                           ReaderCase{"clip_vfr.mkv", 320, 240, 20},
+                                           ReaderCase{"clip_bframes.mp4", 320, 240, 25}),
                          [](const auto& row) {
                              std::string name = row.param.file;
                              std::replace_if(
