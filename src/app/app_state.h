@@ -3,6 +3,7 @@
 // the windows and the logic that need it. Lives on the GUI thread.
 
 #include "app/app_paths.h"
+#include "media/frame_effects.h"
 #include "profiles/format.h"
 
 #include <cstdint>
@@ -38,6 +39,11 @@ struct AppState {
     std::vector<std::string> MergeTemp;
     std::vector<std::string> Merge_ID_LIST;
     bool JoinPhase = false;
+
+    // ScratchLines, the film clip and the random numbers of the frame effects, shared
+    // by the effects editor's preview and the conversion's frame hook. The film clip
+    // reader is owned by the main window; the generator is seeded from the clock.
+    media::OldFilmState OldFilm;
 };
 
 } // namespace movara

@@ -14,6 +14,7 @@
 #include "conversion/progress_window.h"
 #include "jobs/job_tree.h"
 #include "media/engine.h"
+#include "media/frame_reader.h"
 #include "media/media_api.h"
 #include "media/prober.h"
 #include "platform/media_library.h"
@@ -33,6 +34,7 @@
 #include <QTreeView>
 
 #include <atomic>
+#include <chrono>
 
 namespace movara {
 
@@ -60,6 +62,15 @@ public:
           prober_(form.media_.api().create_prober()), engine_(form.media_.api().create_engine()),
           run_(form.state_, *form.jobTree_, *engine_, *prober_, prefs_, *this) {
         engine_->set_listener(&events_);
+        // The film clip of the Old Film effect, shared with the effects editor; the
+        // effects' random numbers start from the clock.
+        film_ = form.media_.api().create_frame_reader();
+        form.state_.OldFilm.film = film_.get();
+        form.state_.OldFilm.random.reseed(
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        events_.set_frame_hook([this](int task, const media::RgbPictureView& picture) {
+            run_.FrameHook(task, picture); // on the engine's worker thread
+        });
         convert_.attach(&run_);
         convert_.onBackground = [this] { Background(); };
         convert_.Image_preview->drawn = [this] { events_.preview_drawn(); };
@@ -75,6 +86,7 @@ public:
 
     ~RunHost() override {
         engine_.reset(); // the worker ends before the queue it reports into
+        form_.state_.OldFilm.film = nullptr;
     }
 
     void stop() { engine_->stop(true); }
@@ -256,6 +268,7 @@ private:
     EngineEvents events_;
     std::unique_ptr<media::Prober> prober_;
     std::unique_ptr<media::Engine> engine_;
+    std::unique_ptr<media::FrameReader> film_;
     ConversionRun run_;
     SdlSound sound_;
     QSystemTrayIcon* trayIcon_ = nullptr;
