@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     Form1.setProfileDialogs(&Form_seting, &Form_SavePro);
     const std::unique_ptr<Power> power = make_logind_power();
     Form1.setRunWindows(&Form_Convert, &Form_Preferences, system_desktop_open(), *power);
+    Form1.setEffectEditor(&Form_effect);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

@@ -41,6 +41,7 @@ class ProfileBar;
 class SelectionRules;
 class TForm_About;
 class TForm_info;
+class TForm_effect;
 class PROMenu;
 class ProfileChooser;
 class ProfileMenuModel;
@@ -70,6 +71,10 @@ public:
     // The profile settings dialog and the name dialog it saves through; created after
     // the main window, handed over once.
     void setProfileDialogs(TForm_seting* seting, TForm_SavePro* savePro);
+    // The effects editor, opened by "Effect", Tools -> "Effects" and the tree's "Add
+    // Effect"; handed over once, after setRunWindows (it shares the film clip).
+    void setEffectEditor(TForm_effect* editor);
+    void button_effectClick();
     // The profile pop-up; opened from the profile bar (which unfolds the remembered
     // category), Tools -> "Add Profile" and the tree's "Change Profile".
     PROMenu* profileMenu() const;
@@ -169,6 +174,7 @@ private:
     std::unique_ptr<ProfileChooser> chooser_;
     PROMenu* proMenu_ = nullptr;
     TForm_seting* Form_seting = nullptr;
+    TForm_effect* Form_effect = nullptr;
     bool enablingQueued_ = false;
 };
 

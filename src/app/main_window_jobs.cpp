@@ -43,9 +43,9 @@ namespace {
 
 // Commands whose windows are not in the program yet: they stay disabled whatever the
 // job list would allow, so that nothing offers an action that does nothing.
-constexpr const char* kNotYetAvailable[] = {
-    "button_merge", "button_clip", "Button_Crop", "button_effect", "Merge1",   "Clip1",
-    "Crop1",        "Effects1",    "Effect1",     "AddClip1",      "AddCrop1", "Button_profile"};
+constexpr const char* kNotYetAvailable[] = {"button_merge", "button_clip", "Button_Crop",
+                                            "Merge1",       "Clip1",       "Crop1",
+                                            "AddClip1",     "AddCrop1",    "Button_profile"};
 
 std::vector<std::pair<const char*, bool>>
 available(std::vector<std::pair<const char*, bool>> items) {

@@ -195,6 +195,7 @@ void EffectEditorModel::Ok() {
         job_->*(effect_controls()[i].level) = sliders_[i];
     }
     job_ = nullptr;
+    EditorActive = false;
 }
 
 void EffectEditorModel::Cancel() {
@@ -202,6 +203,7 @@ void EffectEditorModel::Cancel() {
         saved_.put_into(*job_);
     }
     job_ = nullptr;
+    EditorActive = false;
 }
 
 void RebuildEffectBranch(JobTree& tree, JobNode& job) {

@@ -57,7 +57,8 @@ public:
     // picture when none was stored, else the stored on-screen one) and moves the
     // sliders to the job's levels.
     void Open(TTree& job, int frame_w, int frame_h, PicturePlace place);
-    // Activation has finished: from now on previews decide EffectWholeFrame.
+    // Activation has finished: from now on previews decide EffectWholeFrame, until
+    // Ok() or Cancel() ends the editing.
     void Activated() { EditorActive = true; }
     bool active() const { return EditorActive; }
 

@@ -178,6 +178,7 @@ TEST_F(Editor, CancelPutsBackEveryEffectField) {
     ASSERT_NE(job.EffectViewLeft, 40);
     model.Cancel();
     EXPECT_EQ(EffectFields::of(job), before);
+    EXPECT_FALSE(model.active()) << "the next opening starts inactive";
 }
 
 TEST_F(Editor, OkStoresTheLevels) {
