@@ -228,6 +228,7 @@ void RebuildEffectBranch(JobTree& tree, JobNode& job) {
         }
     }
     tree.set_expanded(branch, true);
+    tree.set_expanded(&job, true); // so that the new branch is seen at all
     tree.changed(branch);
 }
 

@@ -117,7 +117,7 @@ private:
 };
 
 // After OK: HasEffect on, a fresh checked "Effect" child under the job with one
-// child per level that is not 0, selected alone and expanded.
+// child per level that is not 0, selected alone and expanded, the job expanded too.
 void RebuildEffectBranch(JobTree& tree, JobNode& job);
 
 } // namespace movara

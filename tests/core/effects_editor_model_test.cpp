@@ -211,6 +211,7 @@ TEST(EffectEditorBranch, ChildrenForTheLevelsThatAreSet) {
     EXPECT_EQ(branch->check_type(), CheckType::CheckBox);
     EXPECT_TRUE(branch->checked());
     EXPECT_TRUE(branch->expanded());
+    EXPECT_TRUE(job->expanded());
     EXPECT_TRUE(branch->selected());
     EXPECT_EQ(tree.selected_count(), 1);
     std::vector<std::string> texts;
