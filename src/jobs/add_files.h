@@ -19,7 +19,8 @@ namespace media {
 class Prober;
 }
 
-struct AppState;
+struct JobListState;
+struct ProfileState;
 class JobListHost;
 class JobNode;
 class JobSettingsPort;
@@ -65,8 +66,8 @@ ReportTexts read_report(std::string_view report);
 
 class JobAdder {
 public:
-    JobAdder(AppState& state, JobTree& tree, JobSettingsPort& settings, media::Prober& prober,
-             JobListHost& host);
+    JobAdder(JobListState& jobs, const ProfileState& profiles, JobTree& tree,
+             JobSettingsPort& settings, media::Prober& prober, JobListHost& host);
 
     // The tree's selection notification: called with the new node each time adding
     // selects one. The window connects the selection handler, which does nothing while
@@ -92,7 +93,8 @@ private:
     bool add_one(const std::string& path, int32_t& last_job_id);
     void end_batch(int32_t last_job_id, bool run_handler);
 
-    AppState& state_;
+    JobListState& jobs_;
+    const ProfileState& profiles_;
     JobTree& tree_;
     JobSettingsPort& settings_;
     media::Prober& prober_;
