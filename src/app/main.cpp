@@ -6,6 +6,7 @@
 #include "app/splash_window.h"
 #include "base/app_state.h"
 #include "conversion/progress_window.h"
+#include "editing/effects_editor.h"
 #include "jobs/command_line_files.h"
 #include "jobs/info_dialog.h"
 #include "platform/desktop_open.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
         Qt::QueuedConnection);
     TForm_Convert Form_Convert(&Form1);
     TForm_seting Form_seting(&Form1);
+    TForm_effect Form_effect(&Form1);
     TForm_SavePro Form_SavePro(&Form1);
     TForm_Preferences Form_Preferences(&Form1);
     TForm_info Form_info(&Form1, &desktop);
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
     program.setProfileDialogs(&Form_seting, &Form_SavePro);
     const std::unique_ptr<Power> power = make_logind_power();
     program.setRunWindows(&Form_Convert, &Form_Preferences, *power);
+    program.setEffectEditor(&Form_effect);
 
     // Updates: "Update Now" in the preferences, and the automatic check each time the
     // main window shows. A finished download ends the program so the helper can

@@ -331,4 +331,16 @@ build_output_options(TTree& job, const BuilderSettings& settings, const FileExis
     return out;
 }
 
+media::FrameEffectSettings effect_settings_of(const TTree& job) {
+    media::FrameEffectSettings s;
+    s.EffectWholeFrame = job.EffectWholeFrame;
+    s.EffectLeft = job.EffectLeft;
+    s.EffectTop = job.EffectTop;
+    s.EffectRight = job.EffectRight;
+    s.EffectBottom = job.EffectBottom;
+    s.levels = {job.Brightness, job.Contrast, job.Saturation, job.Mosaic, job.Blur,  job.Sharpen,
+                job.Emboss,     job.Noise,    job.OldFilm,    job.Red,    job.Green, job.Blue};
+    return s;
+}
+
 } // namespace movara

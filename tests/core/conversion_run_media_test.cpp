@@ -10,13 +10,16 @@
 #include "core/run_fixture.h"
 #include "jobs/job_tree.h"
 #include "media/engine.h"
+#include "media/frame_reader.h"
 #include "media/media_api.h"
 #include "media/prober.h"
 #include "platform/media_library.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 namespace movara {
@@ -65,6 +68,9 @@ protected:
         engine->set_listener(&events);
         run = std::make_unique<ConversionRun>(state.run, state.paths, tree, *engine, *prober,
                                               *prefs, port);
+        events.set_frame_hook([this](int task, const media::RgbPictureView& picture) {
+            run->FrameHook(task, picture);
+        });
         port.on_close_progress = [this] { close(); };
     }
     ~RealRunTest() override {
@@ -237,6 +243,75 @@ TEST_F(RealRunTest, PausedRunMakesNoProgress) {
     pump();
     EXPECT_EQ(state_of(0), "Done");
     EXPECT_EQ(run->view().Main_Gauge, 100);
+}
+
+// The first picture of a file, read back with the frame reader.
+media::RgbPicture first_picture(MediaLibrary& library, const std::string& path) {
+    auto reader = library.api().create_frame_reader();
+    EXPECT_TRUE(reader->open(path)) << reader->last_error();
+    EXPECT_TRUE(reader->decode_next_frame()) << path;
+    return reader->picture();
+}
+
+TEST_F(RealRunTest, LightnessOnARegionMakesItWhiteAndLeavesTheRestAsItWas) {
+    // The same clip twice at its own size: once with Brightness 255 on a rectangle,
+    // once without effects, to compare with.
+    for (int k = 0; k < 2; ++k) {
+        TTree& r = job("clip_640x360.mp4")->record;
+        r.Width = 640;
+        r.Height = 360;
+        r.VideoBitrate = 4000000;
+    }
+    TTree& fx = tree.root(0)->record;
+    fx.HasEffect = true;
+    fx.EffectLeft = 160;
+    fx.EffectTop = 90;
+    fx.EffectRight = 480;
+    fx.EffectBottom = 270;
+    fx.Brightness = 255;
+    ASSERT_EQ(run->Start(), StartOutcome::ShowWindow);
+    run->Activate();
+    pump();
+    ASSERT_EQ(state_of(0), "Done");
+    ASSERT_EQ(state_of(1), "Done");
+
+    const std::string out = (dir / "Output").string() + "/";
+    const media::RgbPicture with = first_picture(library, out + "clip_640x360_(new).mp4");
+    const media::RgbPicture without = first_picture(library, out + "clip_640x360_(new_1).mp4");
+    ASSERT_EQ(with.width, 640);
+    ASSERT_EQ(with.height, 360);
+    ASSERT_EQ(without.width, 640);
+    // Away from the rectangle's edges (the encoder blurs them a little): white inside,
+    // the same picture as without effects outside.
+    const int margin = 8;
+    int inside_min = 255;
+    double inside_without = 0;
+    double outside_diff = 0;
+    int inside_n = 0;
+    int outside_n = 0;
+    for (int y = 0; y < 360; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const bool in =
+                x >= 160 + margin && x < 480 - margin && y >= 90 + margin && y < 270 - margin;
+            const bool out_of =
+                x < 160 - margin || x >= 480 + margin || y < 90 - margin || y >= 270 + margin;
+            for (int c = 0; c < 3; ++c) {
+                const int a = with.row(y)[3 * x + c];
+                const int b = without.row(y)[3 * x + c];
+                if (in) {
+                    inside_min = std::min(inside_min, a);
+                    inside_without += b;
+                    ++inside_n;
+                } else if (out_of) {
+                    outside_diff += std::abs(a - b);
+                    ++outside_n;
+                }
+            }
+        }
+    }
+    EXPECT_GE(inside_min, 235) << "white inside the rectangle";
+    EXPECT_LT(inside_without / inside_n, 200) << "the source is not white there";
+    EXPECT_LT(outside_diff / outside_n, 3.0) << "the rest is the source";
 }
 
 } // namespace
