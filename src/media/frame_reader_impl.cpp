@@ -43,7 +43,7 @@ bool FrameReaderImpl::open(const std::string& path) {
     next_ = ff::make_frame();
     packet_ = ff::make_packet();
     if (!frame_ || !next_ || !packet_) {
-        error_ = "Out of memory";
+        error_ = "No memory left to read the pictures of '" + path + "'";
         close();
         return false;
     }

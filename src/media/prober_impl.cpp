@@ -1,5 +1,6 @@
 #include "media/prober_impl.h"
 
+#include "media/ff_log.h"
 #include "media/report_format.h"
 
 extern "C" {
@@ -9,27 +10,12 @@ extern "C" {
 }
 
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
 namespace movara::media {
 
 namespace {
-
-// The program probes every file a user adds; FFmpeg's own warnings about damaged or
-// odd files would only flood the terminal. Errors reach the caller through
-// last_error() instead.
-void quiet_ffmpeg_log() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
-}
-
-std::string error_text(int code) {
-    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buffer, sizeof buffer);
-    return buffer;
-}
 
 bool is_cover(const AVStream* stream) {
     return (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
@@ -175,7 +161,7 @@ void ProberImpl::InputCloser::operator()(AVFormatContext* input) const {
 }
 
 ProberImpl::ProberImpl() {
-    quiet_ffmpeg_log();
+    ff::install_log();
 }
 
 ProberImpl::~ProberImpl() = default;
@@ -221,7 +207,7 @@ bool ProberImpl::open(const std::string& path) {
     const int opened = avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
-        return fail(path, error_text(opened));
+        return fail(path, ff::error_text(opened));
     }
     input_.reset(raw);
 
@@ -229,7 +215,7 @@ bool ProberImpl::open(const std::string& path) {
     // streams: a damaged or truncated file may still convert.
     const int found = avformat_find_stream_info(raw, nullptr);
     if (found < 0 && raw->nb_streams == 0) {
-        return fail(path, error_text(found));
+        return fail(path, ff::error_text(found));
     }
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
         audio_count_ += is_media_stream(raw->streams[i], AVMEDIA_TYPE_AUDIO) ? 1 : 0;

@@ -30,23 +30,25 @@ public:
     // Builds the graph for the first source and opens the encoder, so that the
     // stream's parameters are known before the header is written.
     // Runs on the worker thread.
-    bool open(const OutputPlan& plan, const Source& source, bool frame_hook, std::string& error);
+    Status open(const OutputPlan& plan, const Source& source, bool frame_hook);
     const AVCodecContext* encoder() const { return encoder_.get(); }
     void set_stream_index(int index) { stream_index_ = index; }
 
     // Takes a decoded frame whose pts is in microseconds of the output's time line.
     // Runs on the worker thread.
-    bool push(AVFrame* frame, StreamEvents& events, std::string& error);
+    Status push(AVFrame* frame, StreamEvents& events);
     // Sends what the graph and the encoder still hold.
     // Runs on the worker thread.
-    bool finish(StreamEvents& events, std::string& error);
+    Status finish(StreamEvents& events);
 
 private:
-    bool build_graph(const Source& source, std::string& error);
-    bool open_encoder(const Source& source, std::string& error);
-    bool drain_graph(StreamEvents& events, std::string& error);
-    bool encode(AVFrame* frame, StreamEvents& events, std::string& error);
-    AVFrame* to_rgb(AVFrame* frame, std::string& error);
+    Status build_graph(const Source& source);
+    Status open_encoder(const Source& source);
+    Status drain_graph(StreamEvents& events);
+    Status encode(AVFrame* frame, StreamEvents& events);
+    Result<AVFrame*> to_rgb(AVFrame* frame);
+    // "... for 'output'": the end of every failure message of this path.
+    std::string for_output() const;
     void send_preview(const AVFrame* frame, StreamEvents& events);
 
     const OutputPlan* plan_ = nullptr;
