@@ -43,6 +43,7 @@ TTree job_from_source(const SourceFacts& facts, int32_t job_id) {
     job.HasVideo = facts.has_video;
     job.SourceWidth = facts.has_video ? facts.width : -1;
     job.SourceHeight = facts.has_video ? facts.height : -1;
+    job.SourceSampleAspect = facts.sample_aspect;
     job.ProfileName = "---";
     job.EstimatedSizeText = "---";
     job.StateText = "---";

@@ -19,6 +19,7 @@ struct SourceFacts {
     bool has_video = false;
     int32_t width = -1; // -1 without a video stream
     int32_t height = -1;
+    double sample_aspect = 1; // pixel width over height
 };
 
 // Why `path` cannot be a source, found before the prober opens it: missing, a folder,

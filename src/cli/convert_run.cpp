@@ -136,6 +136,8 @@ private:
         const auto video = prober_->default_video();
         facts.width = video.width;
         facts.height = video.height;
+        facts.sample_aspect =
+            static_cast<double>(video.sample_aspect_num) / video.sample_aspect_den;
         prober_->close();
         if (!facts.has_audio && !facts.has_video) {
             return fail("holds neither sound nor pictures");

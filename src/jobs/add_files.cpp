@@ -164,6 +164,7 @@ JobNode* JobAdder::fill_new_job(const std::string& path) {
     const media::VideoStreamInfo video = prober_.default_video();
     job.SourceWidth = job.HasVideo ? video.width : -1;
     job.SourceHeight = job.HasVideo ? video.height : -1;
+    job.SourceSampleAspect = static_cast<double>(video.sample_aspect_num) / video.sample_aspect_den;
 
     job.ProfileName = "---";
     job.EstimatedSizeText = "---";

@@ -278,22 +278,8 @@ Status AudioPath::store(const AVFrame* frame) {
         if (gap < -tolerance) {
             begin = std::min(end, begin - gap);
         } else if (gap > tolerance && gap <= kLongestFilledGapSeconds * out_rate_) {
-            uint8_t** silence = nullptr;
-            int channels = out_layout_.nb_channels;
-            int n = static_cast<int>(gap);
-            int ret =
-                av_samples_alloc_array_and_samples(&silence, nullptr, channels, n, out_format_, 0);
-            if (ret < 0) {
-                return ff::failure("Cannot fill a gap in the sound with silence" + for_output(),
-                                   ret);
-            }
-            av_samples_set_silence(silence, 0, n, channels, out_format_);
-            int written = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(silence), n);
-            av_freep(&silence[0]);
-            av_freep(&silence);
-            if (written < n) {
-                return ff::failure("Cannot queue silence" + for_output(),
-                                   written < 0 ? written : AVERROR(ENOMEM));
+            if (Status filled = queue_silence(static_cast<int>(gap)); !filled) {
+                return filled;
             }
         }
     }
@@ -310,6 +296,25 @@ Status AudioPath::store(const AVFrame* frame) {
     int n = static_cast<int>(end - begin);
     if (int written = av_audio_fifo_write(fifo_.get(), planes.data(), n); written < n) {
         return ff::failure("Cannot queue the sound" + for_output(),
+                           written < 0 ? written : AVERROR(ENOMEM));
+    }
+    return {};
+}
+
+Status AudioPath::queue_silence(int samples) {
+    uint8_t** silence = nullptr;
+    int channels = out_layout_.nb_channels;
+    int ret =
+        av_samples_alloc_array_and_samples(&silence, nullptr, channels, samples, out_format_, 0);
+    if (ret < 0) {
+        return ff::failure("Cannot fill a gap in the sound with silence" + for_output(), ret);
+    }
+    av_samples_set_silence(silence, 0, samples, channels, out_format_);
+    int written = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(silence), samples);
+    av_freep(&silence[0]);
+    av_freep(&silence);
+    if (written < samples) {
+        return ff::failure("Cannot queue silence" + for_output(),
                            written < 0 ? written : AVERROR(ENOMEM));
     }
     return {};
@@ -360,13 +365,28 @@ Status AudioPath::encode(AVFrame* frame, StreamEvents& events) {
     return {};
 }
 
-Status AudioPath::finish(StreamEvents& events) {
+Status AudioPath::finish(StreamEvents& events, int64_t pad_to_us) {
     int ret = av_buffersrc_add_frame_flags(buffer_src_, nullptr, 0);
     if (ret < 0) {
         return ff::failure("Cannot filter the sound" + for_output(), ret);
     }
     if (Status pulled = pull(events); !pulled) {
         return pulled;
+    }
+    if (pad_to_us >= 0) {
+        int64_t target = av_rescale_q(pad_to_us, AV_TIME_BASE_Q, {1, out_rate_});
+        if (window_end_ >= 0) {
+            target = std::min(target, window_end_);
+        }
+        if (next_pts_ == AV_NOPTS_VALUE) {
+            next_pts_ = 0;
+        }
+        int64_t missing = target - (next_pts_ + av_audio_fifo_size(fifo_.get()));
+        if (missing > 0) {
+            if (Status filled = queue_silence(static_cast<int>(missing)); !filled) {
+                return filled;
+            }
+        }
     }
     if (Status encoded = encode_fifo(true, events); !encoded) {
         return encoded;

@@ -35,13 +35,17 @@ public:
     // Takes a decoded frame whose pts is in microseconds of the output's time line.
     // Runs on the worker thread.
     Status push(AVFrame* frame, StreamEvents& events);
+    // Sends what the graph and the encoder still hold. With `pad_to_us` >= 0 the
+    // sound is first made up with silence to that point of the output's time line, for
+    // containers that need sound as long as the pictures (DV).
     // Runs on the worker thread.
-    Status finish(StreamEvents& events);
+    Status finish(StreamEvents& events, int64_t pad_to_us = -1);
 
 private:
     Status build_graph(const Source& source);
     Status pull(StreamEvents& events);
     Status store(const AVFrame* frame);
+    Status queue_silence(int samples);
     Status encode_fifo(bool final, StreamEvents& events);
     Status encode(AVFrame* frame, StreamEvents& events);
     // " for 'output'": the end of every failure message of this path.

@@ -1,6 +1,7 @@
 #include "media/prober_impl.h"
 
 #include "media/ff_log.h"
+#include "media/orientation.h"
 #include "media/report_format.h"
 
 extern "C" {
@@ -54,6 +55,17 @@ AVRational frame_rate(const AVStream* stream) {
     return rate;
 }
 
+// The pixel shape of the picture turned upright; 1:1 when unknown.
+AVRational upright_sample_aspect(const AVStream* stream, const Orientation& o) {
+    AVRational sar = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio
+                                                         : stream->codecpar->sample_aspect_ratio;
+    if (sar.num <= 0 || sar.den <= 0) {
+        return {1, 1};
+    }
+    av_reduce(&sar.num, &sar.den, sar.num, sar.den, INT32_MAX);
+    return o.transpose ? av_inv_q(sar) : sar;
+}
+
 std::string codec_name(const AVStream* stream) {
     return avcodec_get_name(stream->codecpar->codec_id);
 }
@@ -69,7 +81,23 @@ std::vector<std::string> video_details(const AVStream* stream) {
         details.emplace_back(name);
     }
     if (par->width > 0 && par->height > 0) {
-        details.push_back(size_text(par->width, par->height));
+        const Orientation o = orientation_of(stream);
+        details.push_back(o.transpose ? size_text(par->height, par->width)
+                                      : size_text(par->width, par->height));
+        if (!o.upright()) {
+            details.push_back("rotated " + std::to_string(o.clockwise_degrees()) +
+                              (o.mirrored() ? " mirrored" : ""));
+        }
+        const AVRational sar = upright_sample_aspect(stream, o);
+        if (sar.num != sar.den) {
+            AVRational dar{};
+            const int w = o.transpose ? par->height : par->width;
+            const int h = o.transpose ? par->width : par->height;
+            av_reduce(&dar.num, &dar.den, static_cast<int64_t>(w) * sar.num,
+                      static_cast<int64_t>(h) * sar.den, 1024 * 1024);
+            details.push_back("SAR " + std::to_string(sar.num) + ":" + std::to_string(sar.den) +
+                              " DAR " + std::to_string(dar.num) + ":" + std::to_string(dar.den));
+        }
     }
     if (par->bit_rate > 0) {
         details.push_back(kilobit_rate_text(par->bit_rate));
@@ -250,10 +278,16 @@ void ProberImpl::read_facts(const std::string& path) {
         const AVStream* stream = input->streams[video_index];
         const AVCodecParameters* par = stream->codecpar;
         video_.codec_name = codec_name(stream);
+        const Orientation o = orientation_of(stream);
         if (par->width > 0 && par->height > 0) {
-            video_.width = par->width;
-            video_.height = par->height;
+            video_.width = o.transpose ? par->height : par->width;
+            video_.height = o.transpose ? par->width : par->height;
         }
+        const AVRational sar = upright_sample_aspect(stream, o);
+        video_.sample_aspect_num = sar.num;
+        video_.sample_aspect_den = sar.den;
+        video_.rotation = o.clockwise_degrees();
+        video_.mirrored = o.mirrored();
         const AVRational rate = frame_rate(stream);
         video_.frame_rate_num = rate.num;
         video_.frame_rate_den = rate.den;

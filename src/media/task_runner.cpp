@@ -90,7 +90,10 @@ Status TaskRunner::convert() {
         }
     }
     if (audio_mode_ == Mode::Encode) {
-        if (Status finished = audio_.finish(*this); !finished) {
+        // DV interleaves sound into every picture's frame and cannot write pictures
+        // past the end of the sound; the other containers take sound that ends early.
+        bool pad = video_mode_ == Mode::Encode && std::string_view(plan_.format->name) == "dv";
+        if (Status finished = audio_.finish(*this, pad ? video_.end_us() : -1); !finished) {
             return finished;
         }
     }
@@ -172,7 +175,8 @@ Status TaskRunner::prepare() {
         video_out_ = added.value();
     }
     if (video_mode_ == Mode::Encode) {
-        auto source = VideoPath::source_of(first.video_decoder(), first.video_frame_rate());
+        auto source = VideoPath::source_of(first.video_decoder(), first.video_stream(),
+                                           first.video_frame_rate());
         if (source.format == AV_PIX_FMT_NONE) {
             source.format = AV_PIX_FMT_YUV420P;
         }

@@ -45,10 +45,21 @@ bool variable_rate_format(const AVOutputFormat* format) {
            (format->flags & (AVFMT_VARIABLE_FPS | AVFMT_NOTIMESTAMPS)) != 0;
 }
 
+Failure crop_leaves_nothing(int width, int height, const std::string& for_output) {
+    return Failure{AVERROR(EINVAL), "The crop leaves nothing of the " + std::to_string(width) +
+                                        "x" + std::to_string(height) + " picture" + for_output};
+}
+
 } // namespace
 
-VideoPath::Source VideoPath::source_of(const AVCodecContext* decoder, AVRational frame_rate) {
+VideoPath::Source VideoPath::source_of(const AVCodecContext* decoder, const AVStream* stream,
+                                       AVRational frame_rate) {
     Source s;
+    s.orientation = orientation_of(stream);
+    AVFieldOrder order = decoder->field_order != AV_FIELD_UNKNOWN ? decoder->field_order
+                                                                  : stream->codecpar->field_order;
+    s.interlaced = order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB ||
+                   order == AV_FIELD_BT;
     s.width = decoder->width;
     s.height = decoder->height;
     s.format = decoder->pix_fmt;
@@ -68,15 +79,26 @@ std::string VideoPath::for_output() const {
 Status VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_hook) {
     plan_ = &plan;
     hook_ = frame_hook;
-    preferred_format_ = source.format != AV_PIX_FMT_NONE ? source.format : AV_PIX_FMT_YUV420P;
     const AVCodec* codec = plan.video_encoder;
+    orientation_ = source.orientation;
+    // DV is interlaced by nature; every other encoder here writes progressive pictures.
+    deinterlace_ = source.interlaced && codec->id != AV_CODEC_ID_DVVIDEO;
+    // Devices play 8-bit 4:2:0: the encoders that can write it do, unless the output
+    // asks for another format; the others take what is closest to the source.
+    if (plan.pixel_format != AV_PIX_FMT_NONE) {
+        preferred_format_ = plan.pixel_format;
+    } else if (format_listed(codec->pix_fmts, AV_PIX_FMT_YUV420P)) {
+        preferred_format_ = AV_PIX_FMT_YUV420P;
+    } else {
+        preferred_format_ = source.format != AV_PIX_FMT_NONE ? source.format : AV_PIX_FMT_YUV420P;
+    }
 
-    int cropped_w = source.width - plan.crop_left - plan.crop_right;
-    int cropped_h = source.height - plan.crop_top - plan.crop_bottom;
+    const int upright_w = source.orientation.transpose ? source.height : source.width;
+    const int upright_h = source.orientation.transpose ? source.width : source.height;
+    int cropped_w = upright_w - plan.crop_left - plan.crop_right;
+    int cropped_h = upright_h - plan.crop_top - plan.crop_bottom;
     if (cropped_w <= 0 || cropped_h <= 0) {
-        return Failure{AVERROR(EINVAL),
-                       "The crop leaves nothing of the " + std::to_string(source.width) + "x" +
-                           std::to_string(source.height) + " picture" + for_output()};
+        return crop_leaves_nothing(upright_w, upright_h, for_output());
     }
     out_width_ = plan.frame_width > 0 ? plan.frame_width : cropped_w;
     out_height_ = plan.frame_height > 0 ? plan.frame_height : cropped_h;
@@ -120,7 +142,14 @@ Status VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_
 
     Source first = source;
     if (hook_) {
+        // The hook sees the picture upright, as every view of it does.
         first.format = AV_PIX_FMT_RGB24;
+        first.width = upright_w;
+        first.height = upright_h;
+        first.orientation = {};
+        if (orientation_.transpose && source.sample_aspect.num > 0) {
+            first.sample_aspect = av_inv_q(source.sample_aspect);
+        }
     }
     filtered_ = ff::make_frame();
     packet_ = ff::make_packet();
@@ -225,14 +254,22 @@ Status VideoPath::build_graph(const Source& source) {
 
     std::string chain;
     auto add = [&chain](const std::string& filter) {
-        chain += (chain.empty() ? "" : ",") + filter;
+        if (!filter.empty()) {
+            chain += (chain.empty() ? "" : ",") + filter;
+        }
     };
-    int cropped_w = source.width - plan.crop_left - plan.crop_right;
-    int cropped_h = source.height - plan.crop_top - plan.crop_bottom;
+    // Fields are woven in the stored rows: deinterlace before turning the picture.
+    // Pictures not flagged as interlaced pass unchanged.
+    if (deinterlace_) {
+        add("bwdif=mode=send_frame:parity=auto:deint=interlaced");
+    }
+    add(orientation_filters(source.orientation));
+    const int upright_w = source.orientation.transpose ? source.height : source.width;
+    const int upright_h = source.orientation.transpose ? source.width : source.height;
+    int cropped_w = upright_w - plan.crop_left - plan.crop_right;
+    int cropped_h = upright_h - plan.crop_top - plan.crop_bottom;
     if (cropped_w <= 0 || cropped_h <= 0) {
-        return Failure{AVERROR(EINVAL),
-                       "The crop leaves nothing of the " + std::to_string(source.width) + "x" +
-                           std::to_string(source.height) + " picture" + for_output()};
+        return crop_leaves_nothing(upright_w, upright_h, for_output());
     }
     if (plan.has_crop()) {
         add("crop=w=" + std::to_string(cropped_w) + ":h=" + std::to_string(cropped_h) +
@@ -309,7 +346,40 @@ Result<AVFrame*> VideoPath::to_rgb(AVFrame* frame) {
     // The graph turns RGB back into the encoder's format with its default matrix.
     rgb->colorspace = AVCOL_SPC_UNSPECIFIED;
     rgb->color_range = AVCOL_RANGE_UNSPECIFIED;
-    return rgb;
+    if (orientation_.upright()) {
+        return rgb;
+    }
+    turn_upright(rgb->data[0], rgb->width, rgb->height, rgb->linesize[0], orientation_, upright_);
+    if (!upright_frame_) {
+        upright_frame_ = ff::make_frame();
+    }
+    AVFrame* turned = upright_frame_.get();
+    av_frame_unref(turned);
+    turned->format = AV_PIX_FMT_RGB24;
+    turned->width = upright_.width;
+    turned->height = upright_.height;
+    ret = av_frame_get_buffer(turned, 0);
+    if (ret >= 0) {
+        ret = av_frame_copy_props(turned, rgb);
+    }
+    if (ret < 0) {
+        return ff::failure("Cannot turn a picture upright for the frame hook" + for_output(), ret);
+    }
+    if (orientation_.transpose && turned->sample_aspect_ratio.num > 0) {
+        turned->sample_aspect_ratio = av_inv_q(turned->sample_aspect_ratio);
+    }
+    for (int y = 0; y < upright_.height; ++y) {
+        std::memcpy(turned->data[0] + static_cast<ptrdiff_t>(y) * turned->linesize[0],
+                    upright_.row(y), static_cast<size_t>(upright_.stride()));
+    }
+    return turned;
+}
+
+int64_t VideoPath::end_us() const {
+    if (last_pts_ == AV_NOPTS_VALUE) {
+        return 0;
+    }
+    return av_rescale_q(last_pts_ + 1, av_inv_q(out_rate_), AV_TIME_BASE_Q);
 }
 
 Status VideoPath::push(AVFrame* frame, StreamEvents& events) {
