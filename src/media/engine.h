@@ -24,6 +24,7 @@ struct TTerminateInfo {
     bool finished = false;  // the task ran to its end and its output is complete
     bool exception = false; // the task failed; its incomplete output has been removed
     std::string error_text; // what failed and for which file; empty when finished
+    int32_t error_code = 0; // FFmpeg's code (negative) of the failure; 0 unless exception
 };
 
 enum class ThreadPriority { Idle, Lowest, Lower, Normal, Higher, Highest };

@@ -187,6 +187,25 @@ Expected expected_output(const TFormat& profile) {
     return e;
 }
 
+// The H.264 profile and level the profile names, as ffprobe reads them from the
+// written stream ("Constrained Baseline" is the Baseline that every decoder plays).
+void expect_profile_and_level(std::map<std::string, std::string>& video,
+                              const media::OutputOptions& out) {
+    if (out.video_profile.empty()) {
+        return;
+    }
+    const std::string& profile = video["profile"];
+    if (out.video_profile == "baseline") {
+        EXPECT_TRUE(profile == "Baseline" || profile == "Constrained Baseline") << profile;
+    } else {
+        std::string want = out.video_profile;
+        want[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(want[0])));
+        EXPECT_EQ(profile, want);
+    }
+    const auto dot = out.video_level.find('.');
+    EXPECT_EQ(video["level"], out.video_level.substr(0, dot) + out.video_level.substr(dot + 1));
+}
+
 std::vector<int> profile_indexes() {
     std::vector<int> indexes(built_in_profiles().size());
     for (size_t i = 0; i < indexes.size(); ++i) {
@@ -258,6 +277,8 @@ TEST_P(CatalogueConformance, ConvertsTheClipAsTheProfileAsks) {
     ASSERT_FALSE(video.empty()) << "no pictures written";
     EXPECT_EQ(video["codec_name"],
               expected_codec(out.video_codec, out.format, out.file_name, AVMEDIA_TYPE_VIDEO));
+    EXPECT_EQ(video["pix_fmt"], "yuv420p") << "devices play 8-bit 4:2:0";
+    expect_profile_and_level(video, out);
     if (!out.video_tag.empty()) {
         EXPECT_EQ(video["codec_tag_string"], out.video_tag);
     }
@@ -303,6 +324,106 @@ TEST_P(CatalogueConformance, ConvertsTheClipAsTheProfileAsks) {
     constexpr double kBlack = 24;
     EXPECT_GT(mean(grey.out, width, left, top, width - left, height - top), 2 * kBlack)
         << "the picture itself";
+}
+
+// The builder's choice for a job of `source` under profile `index`.
+media::OutputOptions built_options(int index, const fs::path& source, const fs::path& dir,
+                                   int width, int height, double sample_aspect) {
+    cli::SourceFacts facts;
+    facts.path = source.string();
+    facts.duration_us = 1000000;
+    facts.has_audio = facts.has_video = true;
+    facts.width = width;
+    facts.height = height;
+    facts.sample_aspect = sample_aspect;
+    TTree job = cli::job_from_source(facts, 0);
+    EXPECT_TRUE(cli::give_profile(built_in_profiles()[static_cast<size_t>(index)], index, job));
+    BuilderSettings settings;
+    settings.output_dir = dir.string();
+    return build_output_options(job, settings).value_or(media::OutputOptions{});
+}
+
+// Every profile that writes H.264 or MPEG-4 pictures, from the 10-bit 4:2:0, 4:2:2 and
+// 4:4:4 pictures of today's phones and editing programs (each profile takes one of the
+// three in turn, so every source meets H.264 and MPEG-4 profiles): 8-bit 4:2:0 out, at
+// the H.264 profile and level the profile names.
+std::vector<int> picture_profile_indexes() {
+    std::vector<int> indexes;
+    for (int index : profile_indexes()) {
+        const std::string& encoder = built_in_profiles()[static_cast<size_t>(index)].VideoEncoder;
+        if (encoder == "x264" || encoder == "mpeg4" || encoder == "xvid" || encoder == "divx") {
+            indexes.push_back(index);
+        }
+    }
+    return indexes;
+}
+
+class DeepSourceConformance : public testing::TestWithParam<int> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(DeepSourceConformance, WritesWhatTheDevicePlays) {
+    static const char* const kSources[] = {"depth_yuv420p10le.mkv", "depth_yuv422p10le.mkv",
+                                           "depth_yuv444p10le.mkv"};
+    const int index = GetParam();
+    const fs::path source = fixture(kSources[static_cast<size_t>(index) % 3]);
+    const auto out = built_options(index, source, dir.path(), 320, 240, 1);
+    const auto result = run_convert(
+        {"--profile", std::to_string(index), "--output-dir", dir.path().string(), source.string()});
+    ASSERT_FALSE(result.timed_out);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    auto video = probe(out.file_name, "v");
+    EXPECT_EQ(video["pix_fmt"], "yuv420p") << source.filename();
+    expect_profile_and_level(video, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, DeepSourceConformance,
+                         testing::ValuesIn(picture_profile_indexes()),
+                         [](const testing::TestParamInfo<int>& row) {
+                             return "p" + std::to_string(row.param);
+                         });
+
+// A 16:9 and a 20:11 DVD picture (720x576 stored with 64:45 and 16:11 pixels) keep the
+// shape they are shown in: the active picture inside the bands, as FFmpeg's crop
+// detector finds it, is within 2 % of it.
+TEST(AnamorphicConformance, KeepsTheDisplayedShape) {
+    const int index = find_profile([](const TFormat& p) { return p.Name == "iPod Video (H.264)"; });
+    ASSERT_GE(index, 0);
+    for (const auto& [file, sar] : {std::pair{"anamorphic_64x45.mp4", 64.0 / 45},
+                                    std::pair{"anamorphic_16x11.mp4", 16.0 / 11}}) {
+        SCOPED_TRACE(file);
+        TempDir dir;
+        const fs::path source = fixture(file);
+        const auto out = built_options(index, source, dir.path(), 720, 576, sar);
+        const auto result = run_convert({"--profile", std::to_string(index), "--output-dir",
+                                         dir.path().string(), source.string()});
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        const auto detected =
+            run_program({"/usr/bin/ffprobe", "-v", "error", "-f", "lavfi", "-i",
+                         "movie=" + out.file_name + ",cropdetect=limit=24:round=2:reset=0",
+                         "-show_entries", "frame_tags=lavfi.cropdetect.w,lavfi.cropdetect.h", "-of",
+                         "default=noprint_wrappers=1"});
+        std::map<std::string, std::string> tags;
+        for (const auto& line : text_lines(detected.out)) {
+            const auto eq = line.find('=');
+            if (eq != std::string::npos) {
+                tags[line.substr(0, eq)] = line.substr(eq + 1);
+            }
+        }
+        const auto w = number(tags["TAG:lavfi.cropdetect.w"]);
+        const auto h = number(tags["TAG:lavfi.cropdetect.h"]);
+        ASSERT_TRUE(w && h && *h > 0) << detected.out << detected.err;
+        auto video = probe(out.file_name, "v");
+        const auto sar_text = video["sample_aspect_ratio"];
+        int sar_num = 1;
+        int sar_den = 1;
+        std::sscanf(sar_text.c_str(), "%d:%d", &sar_num, &sar_den);
+        const double shown = *w * sar_num / sar_den / *h;
+        const double want = 720 * sar / 576;
+        EXPECT_NEAR(shown / want, 1.0, 0.02)
+            << "active " << *w << "x" << *h << " SAR " << sar_text << " shown " << shown;
+    }
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CatalogueConformance);

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 #include <functional>
 
 namespace movara::media {
@@ -30,6 +34,7 @@ struct BadInput {
     // What a readable damaged input still gives: the length of the output, in seconds.
     double min_seconds = 0;
     double max_seconds = 0;
+    int want_code = 0; // FFmpeg's code carried up to the end notification
 };
 
 void PrintTo(const BadInput& c, std::ostream* os) {
@@ -72,6 +77,7 @@ TEST_P(EngineBadInput, FailsCleanlyAndTheNextTaskRuns) {
     } else {
         EXPECT_FALSE(ends[0].finished);
         EXPECT_TRUE(ends[0].exception);
+        EXPECT_EQ(ends[0].error_code, c.want_code) << ends[0].error_text;
         EXPECT_NE(ends[0].error_text.find(c.want_reason), std::string::npos) << ends[0].error_text;
         EXPECT_NE(ends[0].error_text.find(input.filename().string()), std::string::npos)
             << "the reason does not name the file: " << ends[0].error_text;
@@ -85,13 +91,13 @@ TEST_P(EngineBadInput, FailsCleanlyAndTheNextTaskRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, EngineBadInput,
     ::testing::Values(BadInput{"Missing", [](const fs::path& d) { return d / "missing.mp4"; },
-                               false, "Cannot open", "bad.avi", ""},
+                               false, "Cannot open", "bad.avi", "", 0, 0, AVERROR(ENOENT)},
                       BadInput{"ZeroBytes",
                                [](const fs::path& d) {
                                    test::write_file(d / "empty.mp4", "");
                                    return d / "empty.mp4";
                                },
-                               false, "Cannot open", "bad.avi", ""},
+                               false, "Cannot open", "bad.avi", "", 0, 0, AVERROR_INVALIDDATA},
                       BadInput{"TextNamedMp4",
                                [](const fs::path& d) {
                                    std::string text;
@@ -101,19 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
                                    test::write_file(d / "list.mp4", text);
                                    return d / "list.mp4";
                                },
-                               false, "Cannot open", "bad.avi", ""},
+                               false, "Cannot open", "bad.avi", "", 0, 0, AVERROR_INVALIDDATA},
                       BadInput{"TruncatedMp4",
                                [](const fs::path& d) {
                                    copy_part(test::fixture("clip_640x360.mp4"), d / "cut.mp4", 0.4);
                                    return d / "cut.mp4";
                                },
-                               false, "Cannot open", "bad.avi", ""},
+                               false, "cut.mp4", "bad.avi", "", 0, 0, AVERROR_INVALIDDATA},
                       BadInput{"AudioFileForAVideoOnlyOutput",
                                [](const fs::path& d) {
                                    fs::copy_file(test::fixture("tone.mp3"), d / "song.mp3");
                                    return d / "song.mp3";
                                },
-                               false, "has no video", "bad.avi", "an=1"},
+                               false, "has no video", "bad.avi", "an=1", 0, 0, AVERROR_STREAM_NOT_FOUND},
                       BadInput{"TruncatedAvi",
                                [](const fs::path& d) {
                                    copy_part(test::fixture("clip_ntsc.avi"), d / "cut.avi", 0.6);
@@ -171,6 +177,7 @@ TEST(EngineBadOutput, EncoderRefusalIsReportedWithItsCause) {
     EXPECT_NE(info.error_text.find("dvvideo"), std::string::npos) << info.error_text;
     EXPECT_NE(info.error_text.find("DV profile"), std::string::npos) << info.error_text;
     EXPECT_NE(info.error_text.find("a.dv"), std::string::npos) << info.error_text;
+    EXPECT_EQ(info.error_code, AVERROR(EINVAL)) << info.error_text;
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 

@@ -99,6 +99,27 @@ INSTANTIATE_TEST_SUITE_P(Files, FrameReaderWithoutVideo,
                              return name;
                          });
 
+// The editors and snapshots see a phone's turned picture upright: the stored top-left
+// corner (red) of rotated_90.mp4 is shown at the bottom left, as players show it.
+TEST(FrameReader, TurnsPicturesUpright) {
+    auto reader = media_api().create_frame_reader();
+    ASSERT_TRUE(reader->open(test::fixture("rotated_90.mp4").string())) << reader->last_error();
+    EXPECT_EQ(reader->width(), 360);
+    EXPECT_EQ(reader->height(), 640);
+    ASSERT_TRUE(reader->decode_next_frame());
+    RgbPicture picture = reader->picture();
+    ASSERT_EQ(picture.width, 360);
+    ASSERT_EQ(picture.height, 640);
+    auto red_at = [&](int x, int y) {
+        const uint8_t* p = picture.row(y) + 3 * x;
+        return p[0] > 180 && p[2] < 80;
+    };
+    EXPECT_TRUE(red_at(10, 630)) << "bottom left";
+    EXPECT_FALSE(red_at(10, 10)) << "top left";
+    EXPECT_FALSE(red_at(350, 10)) << "top right";
+    EXPECT_FALSE(red_at(350, 630)) << "bottom right";
+}
+
 TEST(FrameReader, RefusesWhatIsNotMediaAndNamesTheFile) {
     test::TempDir dir;
     test::write_file(dir / "notes.mp4", "just some words\n");
