@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    fs::copy_file(test::fixture("tone.mp3"), d / "song.mp3");
                                    return d / "song.mp3";
                                },
-                               false, "has no video", "bad.avi", "an=1", 0, 0, AVERROR_STREAM_NOT_FOUND},
+                               false, "has no video", "bad.avi", "an=1", 0, 0,
+                               AVERROR_STREAM_NOT_FOUND},
                       BadInput{"TruncatedAvi",
                                [](const fs::path& d) {
                                    copy_part(test::fixture("clip_ntsc.avi"), d / "cut.avi", 0.6);
