@@ -7,6 +7,7 @@
 #include "base/app_state.h"
 #include "conversion/progress_window.h"
 #include "editing/effects_editor.h"
+#include "job_list/job_list_controller.h"
 #include "jobs/command_line_files.h"
 #include "jobs/info_dialog.h"
 #include "platform/desktop_open.h"

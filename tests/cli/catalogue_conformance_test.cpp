@@ -329,15 +329,15 @@ TEST_P(CatalogueConformance, ConvertsTheClipAsTheProfileAsks) {
 // The builder's choice for a job of `source` under profile `index`.
 media::OutputOptions built_options(int index, const fs::path& source, const fs::path& dir,
                                    int width, int height, double sample_aspect) {
-    cli::SourceFacts facts;
+    SourceFacts facts;
     facts.path = source.string();
     facts.duration_us = 1000000;
     facts.has_audio = facts.has_video = true;
     facts.width = width;
     facts.height = height;
     facts.sample_aspect = sample_aspect;
-    TTree job = cli::job_from_source(facts, 0);
-    EXPECT_TRUE(cli::give_profile(built_in_profiles()[static_cast<size_t>(index)], index, job));
+    TTree job = job_from_source(facts, 0);
+    EXPECT_TRUE(give_profile(built_in_profiles()[static_cast<size_t>(index)], index, job));
     BuilderSettings settings;
     settings.output_dir = dir.string();
     return build_output_options(job, settings).value_or(media::OutputOptions{});

@@ -239,7 +239,7 @@ TEST_F(RealRunTest, PausedRunMakesNoProgress) {
     EXPECT_TRUE(port.after_done_calls.empty());
 
     run->Button_SPClick();
-    EXPECT_EQ(run->view().Button_SP, "Pause");
+    EXPECT_EQ(run->view().Button_SP(), "Pause");
     pump();
     EXPECT_EQ(state_of(0), "Done");
     EXPECT_EQ(run->view().Main_Gauge, 100);

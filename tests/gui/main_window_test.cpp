@@ -201,7 +201,8 @@ void MainWindowTest::headersAndAccessibleNames() {
 void MainWindowTest::handedFilesBecomeJobs() {
     Window w(videoProfileIndex());
     // As the command line or a later start hands them over, an unreadable one among them.
-    w.form->openFiles({fixture("clip_640x360.mp4"), "/no/such/file.mp4", fixture("tone.mp3")});
+    w.program->jobList().openFiles(
+        {fixture("clip_640x360.mp4"), "/no/such/file.mp4", fixture("tone.mp3")});
     QCOMPARE(w.form->Tree1->model()->rowCount(), 2);
     QCOMPARE(w.cell(0, 0), QStringLiteral("clip_640x360.mp4"));
     QCOMPARE(w.cell(1, 0), QStringLiteral("tone.mp3"));
