@@ -155,9 +155,6 @@ TEST_P(EngineHostileInput, EndsCleanly) {
     }
     prober->close();
 
-    auto engine = test::make_engine();
-    test::RecordingListener listener;
-    engine->set_listener(&listener);
     OutputOptions out;
     out.video_codec = "mpeg4";
     out.audio_codec = "libmp3lame";
@@ -165,15 +162,7 @@ TEST_P(EngineHostileInput, EndsCleanly) {
     out.sample_rate = 44100;
     out.channels = 2;
     const fs::path output = dir / "out.avi";
-    const int task = engine->AddTask(input.string(), {});
-    ASSERT_EQ(task, 0) << engine->last_error();
-    ASSERT_TRUE(engine->SetOutputFile(task, output.string(), out)) << engine->last_error();
-    ASSERT_TRUE(engine->StartTask());
-    ASSERT_TRUE(listener.wait_all_ended(std::chrono::seconds(120))) << "the task hangs";
-    const auto ends = listener.ends();
-    ASSERT_EQ(ends.size(), 2u);
-    EXPECT_EQ(ends[1].task_index, -1);
-    expect_a_clean_end(input, output, ends[0]);
+    expect_a_clean_end(input, output, test::convert(input, {}, output, out));
 }
 
 INSTANTIATE_TEST_SUITE_P(Made, EngineHostileInput, ::testing::ValuesIn(hostile_inputs()),
@@ -198,23 +187,14 @@ TEST(EngineHostileInput, AFileThatGrowsWhileItIsRead) {
         }
     });
 
-    auto engine = test::make_engine();
-    test::RecordingListener listener;
-    engine->set_listener(&listener);
     OutputOptions out;
     out.video_codec = "mpeg4";
     out.audio_codec = "libmp3lame";
     const fs::path output = dir / "out.avi";
-    ASSERT_EQ(engine->AddTask(input.string(), {}), 0) << engine->last_error();
-    ASSERT_TRUE(engine->SetOutputFile(0, output.string(), out)) << engine->last_error();
-    ASSERT_TRUE(engine->StartTask());
-    const bool ended = listener.wait_all_ended(std::chrono::seconds(120));
+    const TTerminateInfo end = test::convert(input, {}, output, out);
     stop = true;
     writer.join();
-    ASSERT_TRUE(ended) << "the task hangs";
-    const auto ends = listener.ends();
-    ASSERT_EQ(ends.size(), 2u);
-    expect_a_clean_end(input, output, ends[0]);
+    expect_a_clean_end(input, output, end);
 }
 
 } // namespace
