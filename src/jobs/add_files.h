@@ -1,14 +1,19 @@
 #pragma once
 // Filling the job list: "Add Files" (files picked in the open dialog) and "Add Folder"
-// (every media file of one folder, subfolders not entered). Each file is opened once
-// with the window's prober; a file it cannot open goes into the hidden log and is
-// skipped; every other file becomes a new checked job with the default profile.
-// GUI thread only; the window keeps painting between files through
-// JobListHost::process_messages.
+// (every media file of one folder, subfolders not entered). Each file is opened once;
+// a file that cannot be opened goes into the hidden log and is skipped; every other
+// file becomes a new checked job with the default profile, in the batch's order.
+// The window probes off the GUI thread (ProbePool) and the jobs are added on the GUI
+// thread as the results come back; without a prober factory and a way to post to
+// the GUI thread, a batch probes with the window's prober within the call. GUI
+// thread only.
+
+#include "jobs/probe_pool.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,16 +72,24 @@ class JobAdder {
 public:
     JobAdder(AppState& state, JobTree& tree, JobSettingsPort& settings, media::Prober& prober,
              JobListHost& host);
+    ~JobAdder();
+    JobAdder(const JobAdder&) = delete;
+    JobAdder& operator=(const JobAdder&) = delete;
 
     // The tree's selection notification: called with the new node each time adding
     // selects one. The window connects the selection handler, which does nothing while
     // UpdatingControls is set.
     std::function<void(JobNode*)> selection_changed;
 
-    // A new job from the file the prober has open at `path`, selected alone, with the
-    // default profile applied when it fits. Leaves UpdatingControls set and closes
-    // the prober.
-    JobNode* fill_new_job(const std::string& path);
+    // Probing off the GUI thread: a prober for each prober thread, and a way to run a
+    // call on the GUI thread, usable from any thread. Both set, or a batch probes
+    // within the call that starts it.
+    ProbePool::ProberFactory make_prober;
+    std::function<void(std::function<void()>)> post;
+
+    // A new job from a probed file, selected alone, with the default profile applied
+    // when it fits. Leaves UpdatingControls as it is.
+    JobNode* fill_new_job(const ProbedFile& file);
 
     // The files chosen in the open dialog, in the dialog's order. The selection
     // handler runs once, for the last job added.
@@ -84,13 +97,20 @@ public:
     // Every qualifying file of `folder`; then the selection handler for the last job
     // added (or with no node when none was).
     void AddFolder(std::string folder);
+    // Stops the running batch at once: no further job is added; the selection
+    // handler runs for the last job that was. Harmless without a batch.
+    void Cancel();
 
     // A batch is running; a second one asked for meanwhile is ignored.
     bool busy() const { return busy_; }
 
 private:
-    bool add_one(const std::string& path, int32_t& last_job_id);
-    void end_batch(int32_t last_job_id, bool run_handler);
+    void run_batch(std::vector<std::string> paths, bool folder);
+    // GUI thread: adds what the prober threads have finished, in order.
+    void deliver();
+    void add_probed(const ProbedFile& file);
+    void finish_batch();
+    void end_batch(bool run_handler);
 
     AppState& state_;
     JobTree& tree_;
@@ -98,6 +118,14 @@ private:
     media::Prober& prober_;
     JobListHost& host_;
     bool busy_ = false;
+    bool delivering_ = false;
+    bool busy_cursor_ = false;
+    bool folder_batch_ = false;
+    bool last_added_ = false;
+    int32_t last_job_id_ = -1;
+    std::unique_ptr<ProbePool> pool_;
+    std::vector<std::unique_ptr<ProbePool>> retired_; // cancelled, joined on destruction
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0); // for calls queued to the GUI thread
 };
 
 } // namespace movara
