@@ -199,6 +199,41 @@ private slots:
         QCOMPARE(p.desktop.locals.back(), prefs.snapshot_folder());
     }
 
+    // Esc and the title bar's close are Cancel: the values as they were at opening.
+    void preferencesEscapeAndCloseCancel_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << QStringLiteral("cancel");
+        QTest::newRow("Esc") << QStringLiteral("escape");
+        QTest::newRow("close") << QStringLiteral("close");
+    }
+
+    void preferencesEscapeAndCloseCancel() {
+        QFETCH(QString, how);
+        Program p;
+        TForm_Preferences& d = *p.prefsDialog;
+        Preferences& prefs = p.form->preferences();
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.ComboBox2->setCurrentIndex(3);
+        d.Sound_complete->click();
+        QCOMPARE(prefs.snapshot_format(), 3);
+        QVERIFY(!Settings(p.state.paths).boolean(keys::Sound));
+        if (how == QLatin1String("cancel")) {
+            d.button_cancel->click();
+        } else if (how == QLatin1String("escape")) {
+            QTest::keyClick(&d, Qt::Key_Escape);
+        } else {
+            QVERIFY(d.close());
+        }
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), 2);
+        QCOMPARE(prefs.snapshot_format(), 0);
+        QCOMPARE(d.ComboBox2->currentIndex(), 0);
+        QCOMPARE(Settings(p.state.paths).integer(keys::Snapshot_format), 0);
+        QVERIFY(Settings(p.state.paths).boolean(keys::Sound));
+        QVERIFY(d.Sound_complete->isChecked());
+    }
+
     void afterDoneMenuMirrorsTheList() {
         Program p;
         TForm_Preferences& d = *p.prefsDialog;
@@ -287,6 +322,48 @@ private slots:
             const double seconds = probe.readAllStandardOutput().trimmed().toDouble();
             QVERIFY2(seconds > 1.5 && seconds < 2.6, qPrintable(QString::number(seconds)));
         }
+    }
+
+    // Showing the progress window again (from the tray, from a minimised state) neither
+    // pauses nor restarts the run: only its first showing starts it.
+    void showingTheProgressWindowAgainKeepsTheRun() {
+        Program p;
+        BoxAnswerer boxes;
+        p.form->addFiles({fixture("clip_640x360.mp4")});
+        p.form->updateEnabling();
+        TForm_Convert& w = *p.convert;
+        QAction* openWindow = p.form->findChild<QAction*>(QStringLiteral("OpenWindow1"));
+        QVERIFY(openWindow != nullptr);
+        QStringList captions;
+        // Runs first thing in the progress window's own loop, before the engine can
+        // have finished.
+        QTimer::singleShot(0, [&] {
+            captions << w.Button_SP->text();
+            w.Button2->click(); // Background: to the tray or minimised
+            openWindow->trigger();
+            captions << w.Button_SP->text();
+            w.showMinimized();
+            w.showNormal();
+            w.activateWindow();
+            QCoreApplication::processEvents();
+            captions << w.Button_SP->text();
+            captions << (w.Timer1->isActive() ? QStringLiteral("ticking")
+                                              : QStringLiteral("still"));
+        });
+        QTimer watch;
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (w.isVisible() && w.Button_SP->text() == QStringLiteral("Finish")) {
+                w.Button_SP->click();
+            }
+        });
+        watch.start();
+        p.form->KivButton_RUNClick();
+        watch.stop();
+        QCOMPARE(captions, (QStringList{QStringLiteral("Pause"), QStringLiteral("Pause"),
+                                        QStringLiteral("Pause"), QStringLiteral("ticking")}));
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(" | ")));
+        QCOMPARE(p.cell(0, 5), QStringLiteral("Done"));
     }
 
     void cancelOfTheStopQuestionKeepsTheRun() {
