@@ -275,6 +275,10 @@ void TForm1::bsSkinButton1Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A batch of files being added stops with the window.
+    if (adder_) {
+        adder_->Cancel();
+    }
     FormClose();
     QWidget::closeEvent(event);
     event->accept();

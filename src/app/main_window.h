@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class QEventLoop;
 class QAbstractButton;
 class QAction;
 class QActionGroup;
@@ -95,8 +96,16 @@ public:
     // The user's commands of the job list, also reachable from tests.
     void AddFilesClick();
     void AddFolderClick();
+    // Add Files and Add Folder as the commands do them: the files are probed off the
+    // GUI thread and the jobs added as results come back; these return at once.
+    void startAddFiles(const std::vector<std::string>& paths);
+    void startAddFolder(const std::string& folder);
+    // The same, returning once the batch has ended (the window keeps handling events
+    // meanwhile).
     void addFiles(const std::vector<std::string>& paths);
     void addFolder(const std::string& folder);
+    // A batch of files is being added.
+    bool addingFiles() const;
     // Applies the command enabling now (it otherwise follows each repaint of the list).
     void updateEnabling();
 
@@ -170,6 +179,9 @@ private:
     PROMenu* proMenu_ = nullptr;
     TForm_seting* Form_seting = nullptr;
     bool enablingQueued_ = false;
+    // The local loop addFiles/addFolder wait in until the batch ends.
+    QEventLoop* batchLoop_ = nullptr;
+    void waitForBatch();
 };
 
 } // namespace movara

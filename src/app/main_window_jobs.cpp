@@ -16,6 +16,7 @@
 #include "platform/media_library.h"
 #include "profiles/combo_binding.h"
 #include "profiles/job_settings.h"
+#include "profiles/profile_bar.h"
 #include "profiles/profile_menu_model.h"
 #include "update/help_menu.h"
 
@@ -24,12 +25,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -64,6 +67,7 @@ available(std::vector<std::pair<const char*, bool>> items) {
 class TForm1::Host final : public JobListHost {
 public:
     explicit Host(TForm1& form) : form_(form) {}
+    QPointer<QProgressDialog> progress_;
 
     void process_messages() override { QCoreApplication::processEvents(); }
     void set_busy_cursor(bool busy) override {
@@ -80,6 +84,51 @@ public:
         }
         form_.action("N1231")->setEnabled(enabled);
         form_.action("N34531")->setEnabled(enabled);
+    }
+    // While a batch is probed off the GUI thread the window stays live, but nothing may
+    // change the list or the profile under it: the profile bar, the list's commands
+    // and the tree's pop-up menu are off. A batch that lasts more than a second shows
+    // its progress with a Cancel.
+    void batch_running(bool running) override {
+        if (running) {
+            form_.profile_bar->setEnabled(false);
+            auto items = form_.rules_->AfterTreePaint().items();
+            for (auto& item : items) {
+                item.second = false;
+            }
+            applyEnabling(&form_, items);
+            form_.Tree1->setContextMenuPolicy(Qt::NoContextMenu);
+            progress_ = new QProgressDialog(&form_);
+            progress_->setObjectName(QStringLiteral("AddProgress"));
+            progress_->setWindowTitle(QStringLiteral("Adding Files"));
+            progress_->setAccessibleName(QStringLiteral("Adding files"));
+            progress_->setCancelButtonText(QStringLiteral("Cancel"));
+            progress_->setMinimumDuration(1000);
+            progress_->setAutoReset(false);
+            progress_->setAutoClose(false);
+            QObject::connect(progress_, &QProgressDialog::canceled, &form_,
+                             [this] { form_.adder_->Cancel(); });
+        } else {
+            if (progress_ != nullptr) {
+                progress_->disconnect(&form_);
+                progress_->deleteLater();
+                progress_ = nullptr;
+            }
+            form_.profile_bar->setEnabled(true);
+            form_.Tree1->setContextMenuPolicy(Qt::CustomContextMenu);
+            QTimer::singleShot(0, &form_, &TForm1::updateEnabling);
+            if (form_.batchLoop_ != nullptr) {
+                form_.batchLoop_->quit();
+            }
+        }
+    }
+    void batch_progress(std::size_t done, std::size_t total) override {
+        if (progress_ == nullptr) {
+            return;
+        }
+        progress_->setMaximum(static_cast<int>(total));
+        progress_->setValue(static_cast<int>(done));
+        progress_->setLabelText(QStringLiteral("Adding files: %1 of %2").arg(done).arg(total));
     }
     void set_total_time(const std::string& text) override {
         form_.Label7->setText(QString::fromStdString(text));
@@ -134,6 +183,11 @@ void TForm1::createJobList() {
     rules_ = std::make_unique<SelectionRules>(state_, *jobTree_, *jobSettings_, *prober_, preview_,
                                               *host_);
     adder_->selection_changed = [this](JobNode* node) { rules_->Tree1Change(node); };
+    // Files are probed off the GUI thread; their jobs are added here, in order.
+    adder_->make_prober = [this] { return media_.api().create_prober(); };
+    adder_->post = [this](std::function<void()> call) {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    };
 
     adapter_ = new JobTreeAdapter(*jobTree_, this);
     adapter_->attach(Tree1);
@@ -207,24 +261,49 @@ void TForm1::AddFilesClick() {
     for (const QString& file : OpenDialog1->selectedFiles()) {
         paths.push_back(file.toStdString());
     }
-    addFiles(paths);
+    startAddFiles(paths);
 }
 
 void TForm1::AddFolderClick() {
     const QString folder =
         QFileDialog::getExistingDirectory(this, QString::fromLatin1(kFolderBrowserTitle));
     if (!folder.isEmpty()) {
-        addFolder(folder.toStdString());
+        startAddFolder(folder.toStdString());
     }
 }
 
-void TForm1::addFiles(const std::vector<std::string>& paths) {
+void TForm1::startAddFiles(const std::vector<std::string>& paths) {
     adder_->AddFiles(paths);
     updateEnabling();
 }
 
-void TForm1::addFolder(const std::string& folder) {
+void TForm1::startAddFolder(const std::string& folder) {
     adder_->AddFolder(folder);
+    updateEnabling();
+}
+
+void TForm1::addFiles(const std::vector<std::string>& paths) {
+    startAddFiles(paths);
+    waitForBatch();
+}
+
+void TForm1::addFolder(const std::string& folder) {
+    startAddFolder(folder);
+    waitForBatch();
+}
+
+bool TForm1::addingFiles() const {
+    return adder_ && adder_->busy();
+}
+
+void TForm1::waitForBatch() {
+    if (!addingFiles() || batchLoop_ != nullptr) {
+        return;
+    }
+    QEventLoop loop;
+    batchLoop_ = &loop;
+    loop.exec(); // Host::batch_running(false) ends it
+    batchLoop_ = nullptr;
     updateEnabling();
 }
 
@@ -244,7 +323,7 @@ void TForm1::updateEnabling() {
     enablingQueued_ = false;
     // While the progress window shows, the run holds the window's controls off; the
     // list's repaints must not bring them back.
-    if (rules_ && !progressShowing()) {
+    if (rules_ && !progressShowing() && !(adder_ && adder_->busy())) {
         applyEnabling(this, available(rules_->AfterTreePaint().items()));
     }
 }

@@ -88,6 +88,8 @@ private slots:
     void enablingFollowsTheList();
     void unbuiltToolsDoNothing();
     void headersAndAccessibleNames();
+    void aBatchKeepsTheWindowLiveWithItsCommandsOff();
+    void closingTheWindowStopsABatch();
 };
 
 void MainWindowTest::addsFilesAndShowsTheirColumns() {
@@ -181,6 +183,47 @@ void MainWindowTest::headersAndAccessibleNames() {
     }
     QCOMPARE(w.find<QWidget>("KivButton_RUN")->accessibleName(), QString("Start Conversion"));
     QCOMPARE(w.find<QWidget>("KivButton_ADD1")->accessibleName(), QString("Add Files"));
+}
+
+// Adding returns at once: the files are probed off the GUI thread, and until the
+// batch ends the profile bar and the list's commands are off.
+void MainWindowTest::aBatchKeepsTheWindowLiveWithItsCommandsOff() {
+    Window w(videoProfileIndex());
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        files.push_back(fixture(i % 2 == 0 ? "clip_640x360.mp4" : "tone.mp3"));
+    }
+    w.form->startAddFiles(files);
+    QVERIFY(w.form->addingFiles());
+    QCOMPARE(w.form->Tree1->model()->rowCount(), 0); // nothing probed on this thread
+    QVERIFY(!w.form->profile_bar->isEnabled());
+    for (const char* name : {"KivButton_add", "KivButton_ADD1", "N1231", "N34531", "KivButton_RUN",
+                             "KivButton_remove", "Clear1", "SelectAll1"}) {
+        QVERIFY2(!w.enabled(name), name);
+    }
+    w.form->updateEnabling(); // a repaint of the list meanwhile must not bring them back
+    QVERIFY(!w.enabled("Clear1"));
+    QVERIFY(!w.enabled("KivButton_add"));
+    w.form->startAddFiles({fixture("clip_ntsc.avi")}); // ignored while a batch runs
+
+    QTRY_VERIFY_WITH_TIMEOUT(!w.form->addingFiles(), 120000);
+    QCOMPARE(w.form->Tree1->model()->rowCount(), 6);
+    for (int row = 0; row < 6; ++row) {
+        QCOMPARE(w.cell(row, 0), QString(row % 2 == 0 ? "clip_640x360.mp4" : "tone.mp3"));
+    }
+    QVERIFY(w.form->profile_bar->isEnabled());
+    QTRY_VERIFY(w.enabled("Clear1"));
+    QVERIFY(w.enabled("KivButton_add"));
+}
+
+void MainWindowTest::closingTheWindowStopsABatch() {
+    Window w(videoProfileIndex());
+    w.form->startAddFiles({fixture("clip_640x360.mp4"), fixture("tone.mp3")});
+    QVERIFY(w.form->addingFiles());
+    QVERIFY(w.form->close());
+    QVERIFY(!w.form->addingFiles());   // stopped at once, not after the files
+    QCoreApplication::processEvents(); // deliveries already queued add nothing
+    QCOMPARE(w.form->Tree1->model()->rowCount(), 0);
 }
 
 QTEST_MAIN(MainWindowTest)
