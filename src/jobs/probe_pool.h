@@ -42,8 +42,8 @@ public:
 
     // Starts probing `paths`. `wake` runs on a prober thread each time a file is done;
     // it must do no more than ask the owner's thread to call take_ready().
-    ProbePool(std::vector<std::string> paths, ProberFactory make_prober,
-              std::function<void()> wake, int threads = kMaxThreads);
+    ProbePool(std::vector<std::string> paths, ProberFactory make_prober, std::function<void()> wake,
+              int threads = kMaxThreads);
     // Cancels and waits for the prober threads; a thread inside a stalled open waits
     // until that open returns.
     ~ProbePool();

@@ -11,12 +11,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <functional>
-#include <mutex>
-#include <thread>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace movara {
@@ -474,11 +474,10 @@ private:
 
 TEST_F(AddFilesOffTheGuiThread, AddsInOrderOnTheOwnersThread) {
     test::write_file(dir / "broken.avi", "this is not a video");
-    std::vector<std::string> paths = {test::fixture("clip_640x360.mp4").string(),
-                                      (dir / "broken.avi").string(),
-                                      test::fixture("tone.mp3").string(),
-                                      test::fixture("clip_silent.mkv").string(),
-                                      test::fixture("clip_ntsc.avi").string()};
+    std::vector<std::string> paths = {
+        test::fixture("clip_640x360.mp4").string(), (dir / "broken.avi").string(),
+        test::fixture("tone.mp3").string(), test::fixture("clip_silent.mkv").string(),
+        test::fixture("clip_ntsc.avi").string()};
     list.state.NextJobId = 5;
     adder->AddFiles(paths);
     // The call returns at once: nothing is added until the owner's loop runs.
@@ -534,7 +533,8 @@ TEST_F(AddFilesOffTheGuiThread, CancelStopsAStalledBatchAtOnce) {
             });
     };
     adder->AddFiles({test::fixture("clip_640x360.mp4").string(), stall,
-                     test::fixture("tone.mp3").string(), test::fixture("clip_silent.mkv").string()});
+                     test::fixture("tone.mp3").string(),
+                     test::fixture("clip_silent.mkv").string()});
     // The first file comes through while the second hangs.
     posted.run_until([&] { return list.tree.root_count() == 1; });
     {
