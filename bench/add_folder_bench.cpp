@@ -156,14 +156,14 @@ int main(int argc, char** argv) {
     video.SizeList = "320*240";
     video.Width = 320;
     video.Height = 240;
-    state.ProfileTable = {video};
+    state.profiles.ProfileTable = {video};
     movara::JobTree tree;
-    movara::JobSettings settings{state, tree};
+    movara::JobSettings settings{state.profiles, state.jobs, tree};
     movara::JobListHost host;
     movara::IdlePreview preview;
     auto prober = media.api().create_prober();
-    movara::JobAdder adder(state, tree, settings, *prober, host);
-    movara::SelectionRules rules(state, tree, settings, *prober, preview, host);
+    movara::JobAdder adder(state.jobs, state.profiles, tree, settings, *prober, host);
+    movara::SelectionRules rules(state.jobs, tree, settings, *prober, preview, host);
     adder.selection_changed = [&](movara::JobNode* n) { rules.Tree1Change(n); };
     GuiQueue gui;
     adder.post = [&](std::function<void()> call) { gui.post(std::move(call)); };

@@ -4,6 +4,7 @@
 #include "base/ascii_text.h"
 #include "jobs/job_list_ports.h"
 #include "jobs/job_tree.h"
+#include "jobs/new_job.h"
 #include "media/prober.h"
 
 #include <exception>
@@ -147,9 +148,10 @@ ReportTexts read_report(std::string_view report) {
     return texts;
 }
 
-JobAdder::JobAdder(AppState& state, JobTree& tree, JobSettingsPort& settings, media::Prober& prober,
-                   JobListHost& host)
-    : state_(state), tree_(tree), settings_(settings), prober_(prober), host_(host) {}
+JobAdder::JobAdder(JobListState& jobs, const ProfileState& profiles, JobTree& tree,
+                   JobSettingsPort& settings, media::Prober& prober, JobListHost& host)
+    : jobs_(jobs), profiles_(profiles), tree_(tree), settings_(settings), prober_(prober),
+      host_(host) {}
 
 JobAdder::~JobAdder() = default;
 
@@ -157,27 +159,12 @@ JobNode* JobAdder::fill_new_job(const ProbedFile& file) {
     host_.show_start_panel(false);
     JobNode* node = tree_.add();
     TTree& job = node->record;
-    job.JobId = state_.NextJobId++;
-    job.SourceFile = file.path;
-    job.DisplayName = std::filesystem::path(file.path).filename().string();
+    job = job_from_source(file.facts, jobs_.NextJobId++);
 
     const ReportTexts texts = read_report(file.report);
     job.DurationText = texts.DurationText;
     host_.set_total_time(texts.total_time);
     job.SizeText = texts.SizeText;
-
-    job.Duration = file.duration_us;
-    job.HasAudio = file.audio_streams > 0;
-    job.HasVideo = file.video_streams > 0;
-    job.SourceWidth = job.HasVideo ? file.video.width : -1;
-    job.SourceHeight = job.HasVideo ? file.video.height : -1;
-
-    job.ProfileName = "---";
-    job.EstimatedSizeText = "---";
-    job.StateText = "---";
-    job.ProfileIndex = -1;
-    job.AudioVolume = -1;
-    job.OutputBase = job.SourceFile;
 
     tree_.set_check_type(node, CheckType::CheckBox);
     tree_.set_check_state(node, CheckState::Checked);
@@ -190,7 +177,7 @@ JobNode* JobAdder::fill_new_job(const ProbedFile& file) {
     const int32_t job_id = job.JobId;
     node = tree_.FindJobById(job_id);
     if (node != nullptr) {
-        settings_.ApplyProfile(state_.DefaultProfile);
+        settings_.ApplyProfile(profiles_.DefaultProfile);
     }
     return node;
 }
@@ -212,7 +199,7 @@ void JobAdder::add_probed(const ProbedFile& file) {
 }
 
 void JobAdder::end_batch(bool run_handler) {
-    state_.UpdatingControls = false;
+    jobs_.UpdatingControls = false;
     host_.set_add_commands_enabled(true);
     if (busy_cursor_) {
         busy_cursor_ = false;
@@ -229,7 +216,7 @@ void JobAdder::run_batch(std::vector<std::string> paths, bool folder) {
     folder_batch_ = folder;
     last_job_id_ = -1;
     last_added_ = false;
-    state_.UpdatingControls = true;
+    jobs_.UpdatingControls = true;
     host_.set_add_commands_enabled(false);
     if (!make_prober || !post || paths.empty()) {
         busy_cursor_ = true;
@@ -238,7 +225,7 @@ void JobAdder::run_batch(std::vector<std::string> paths, bool folder) {
             host_.process_messages();
             if (i + 1 == paths.size() && !folder) {
                 // Selecting the last job runs the selection handler, once for the batch.
-                state_.UpdatingControls = false;
+                jobs_.UpdatingControls = false;
             }
             add_probed(probe_file(prober_, paths[i]));
         }
@@ -269,7 +256,7 @@ void JobAdder::deliver() {
     std::size_t index = pool_->taken() - ready.size();
     for (const ProbedFile& file : ready) {
         if (++index == pool_->total() && !folder_batch_) {
-            state_.UpdatingControls = false; // the handler runs once, for the last file
+            jobs_.UpdatingControls = false; // the handler runs once, for the last file
         }
         add_probed(file);
     }

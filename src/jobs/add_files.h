@@ -24,7 +24,8 @@ namespace media {
 class Prober;
 }
 
-struct AppState;
+struct JobListState;
+struct ProfileState;
 class JobListHost;
 class JobNode;
 class JobSettingsPort;
@@ -70,8 +71,8 @@ ReportTexts read_report(std::string_view report);
 
 class JobAdder {
 public:
-    JobAdder(AppState& state, JobTree& tree, JobSettingsPort& settings, media::Prober& prober,
-             JobListHost& host);
+    JobAdder(JobListState& jobs, const ProfileState& profiles, JobTree& tree,
+             JobSettingsPort& settings, media::Prober& prober, JobListHost& host);
     ~JobAdder();
     JobAdder(const JobAdder&) = delete;
     JobAdder& operator=(const JobAdder&) = delete;
@@ -112,7 +113,8 @@ private:
     void finish_batch();
     void end_batch(bool run_handler);
 
-    AppState& state_;
+    JobListState& jobs_;
+    const ProfileState& profiles_;
     JobTree& tree_;
     JobSettingsPort& settings_;
     media::Prober& prober_;

@@ -14,10 +14,7 @@ ProbedFile probe_file(media::Prober& prober, const std::string& path) {
             f.error = prober.last_error();
         } else {
             f.report = prober.report();
-            f.duration_us = prober.duration_us();
-            f.audio_streams = prober.audio_stream_count();
-            f.video_streams = prober.video_stream_count();
-            f.video = prober.default_video();
+            f.facts = source_facts(prober, path);
         }
     } catch (const std::exception& e) {
         f.opened = false;

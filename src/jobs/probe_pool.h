@@ -5,6 +5,7 @@
 // (a network mount, a huge damaged file) holds up only its own thread, and never the
 // owner's.
 
+#include "jobs/new_job.h"
 #include "media/prober.h"
 
 #include <atomic>
@@ -26,10 +27,7 @@ struct ProbedFile {
     bool opened = false;
     std::string error; // why it could not be opened
     std::string report;
-    int64_t duration_us = 0;
-    int audio_streams = 0;
-    int video_streams = 0;
-    media::VideoStreamInfo video;
+    SourceFacts facts;
 };
 
 // Opens `path` with `prober`, copies what it tells and closes it again.

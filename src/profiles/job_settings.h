@@ -18,14 +18,15 @@
 
 namespace movara {
 
-struct AppState;
 class JobNode;
+struct JobListState;
+struct ProfileState;
 class JobTree;
 struct TTree;
 
 class JobSettings : public JobSettingsPort {
 public:
-    JobSettings(AppState& state, JobTree& tree);
+    JobSettings(ProfileState& profiles, JobListState& jobs, JobTree& tree);
     JobSettings(const JobSettings&) = delete;
     JobSettings& operator=(const JobSettings&) = delete;
 
@@ -85,7 +86,8 @@ private:
     // The job of the tree the boxes show, by its JobId, or null.
     JobNode* shown_job() const;
 
-    AppState& state_;
+    ProfileState& profiles_;
+    JobListState& jobs_;
     JobTree& tree_;
     bool settings_enabled_ = false;
     // Whose settings the boxes show: the job's id and the profile whose lists they hold.

@@ -3,9 +3,12 @@
 // With MOVARA_SCREENSHOT set, the window with three jobs is saved there as a PNG.
 
 #include "app/main_window.h"
+#include "app/program.h"
 #include "base/app_state.h"
+#include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
+#include "support/recording_desktop.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -32,24 +35,27 @@ struct Window {
     QTemporaryDir dir;
     AppState state;
     MediaLibrary media;
-    std::unique_ptr<TForm1> form;
+    test::RecordingDesktop desktop;
+    std::unique_ptr<Program> program;
+    TForm1* form = nullptr;
 
     explicit Window(int default_profile) {
-        const fs::path program = qEnvironmentVariable("MOVARA_PROGRAM_DIR").toStdString();
+        const fs::path programDir = qEnvironmentVariable("MOVARA_PROGRAM_DIR").toStdString();
         const fs::path here = dir.path().toStdString();
-        fs::create_directory_symlink(program / "LibAV", here / "LibAV");
-        fs::copy_file(program / "format.dat", here / "format.dat");
+        fs::create_directory_symlink(programDir / "LibAV", here / "LibAV");
+        fs::copy_file(programDir / "format.dat", here / "format.dat");
         std::ofstream(here / "Setup.ini") << "[ProFiles]\nDefault=" << default_profile << "\n";
         state.paths = AppPaths::for_program_dir(here.string());
-        form = std::make_unique<TForm1>(state, media);
-        if (!form->FormCreate()) {
+        program = std::make_unique<Program>(state, media, desktop);
+        form = &program->form();
+        if (!program->FormCreate()) {
             throw std::runtime_error("the main window did not start");
         }
         form->show();
     }
     int firstVideoProfile() const {
-        for (size_t i = 0; i < state.ProfileTable.size(); ++i) {
-            if (state.ProfileTable[i].Width > 0) {
+        for (size_t i = 0; i < state.profiles.ProfileTable.size(); ++i) {
+            if (state.profiles.ProfileTable[i].Width > 0) {
                 return static_cast<int>(i);
             }
         }
@@ -95,8 +101,8 @@ private slots:
 void MainWindowTest::addsFilesAndShowsTheirColumns() {
     Window w(videoProfileIndex());
     QVERIFY(w.form->MAIN_LOGO->isVisible());
-    w.form->addFiles({fixture("clip_640x360.mp4"), "/no/such/file.mp4", fixture("tone.mp3"),
-                      fixture("clip_ntsc.avi")});
+    w.program->jobList().addFiles({fixture("clip_640x360.mp4"), "/no/such/file.mp4",
+                                   fixture("tone.mp3"), fixture("clip_ntsc.avi")});
     QAbstractItemModel* model = w.form->Tree1->model();
     QCOMPARE(model->rowCount(), 3);
     QVERIFY(!w.form->MAIN_LOGO->isVisible());
@@ -104,7 +110,7 @@ void MainWindowTest::addsFilesAndShowsTheirColumns() {
     QCOMPARE(w.cell(0, 1), QString("00:00:02"));
     QVERIFY2(w.cell(0, 2).endsWith(" KB"), qPrintable(w.cell(0, 2)));
     const QString videoProfile =
-        QString::fromStdString(w.state.ProfileTable[videoProfileIndex()].Name);
+        QString::fromStdString(w.state.profiles.ProfileTable[videoProfileIndex()].Name);
     QCOMPARE(w.cell(0, 3), videoProfile);
     QVERIFY2(w.cell(0, 4).endsWith(" MB"), qPrintable(w.cell(0, 4)));
     QCOMPARE(w.cell(0, 5), QString("Ready"));
@@ -129,8 +135,8 @@ void MainWindowTest::enablingFollowsTheList() {
     QVERIFY(!w.enabled("KivButton_remove"));
     QVERIFY(!w.enabled("Clear1"));
     QVERIFY(w.enabled("KivButton_add"));
-    w.form->addFiles({fixture("clip_640x360.mp4"), fixture("clip_silent.mkv")});
-    w.form->updateEnabling();
+    w.program->jobList().addFiles({fixture("clip_640x360.mp4"), fixture("clip_silent.mkv")});
+    w.program->jobList().updateEnabling();
     QVERIFY(w.enabled("KivButton_remove"));
     QVERIFY(w.enabled("Remove2"));
     QVERIFY(w.enabled("Clear1"));
@@ -142,7 +148,7 @@ void MainWindowTest::enablingFollowsTheList() {
     QVERIFY(w.enabled("StartConversion1"));
 
     w.find<QAction>("Clear1")->trigger();
-    w.form->updateEnabling();
+    w.program->jobList().updateEnabling();
     QCOMPARE(w.form->Tree1->model()->rowCount(), 0);
     QVERIFY(w.form->MAIN_LOGO->isVisible());
     QVERIFY(!w.enabled("KivButton_remove"));
@@ -151,8 +157,8 @@ void MainWindowTest::enablingFollowsTheList() {
 
 void MainWindowTest::unbuiltToolsDoNothing() {
     Window w(videoProfileIndex());
-    w.form->addFiles({fixture("clip_640x360.mp4")});
-    w.form->updateEnabling();
+    w.program->jobList().addFiles({fixture("clip_640x360.mp4")});
+    w.program->jobList().updateEnabling();
     for (const char* button : {"button_merge", "button_clip", "Button_Crop", "button_effect"}) {
         QVERIFY2(!w.enabled(button), button);
     }
@@ -193,20 +199,20 @@ void MainWindowTest::aBatchKeepsTheWindowLiveWithItsCommandsOff() {
     for (int i = 0; i < 6; ++i) {
         files.push_back(fixture(i % 2 == 0 ? "clip_640x360.mp4" : "tone.mp3"));
     }
-    w.form->startAddFiles(files);
-    QVERIFY(w.form->addingFiles());
+    w.program->jobList().startAddFiles(files);
+    QVERIFY(w.program->jobList().addingFiles());
     QCOMPARE(w.form->Tree1->model()->rowCount(), 0); // nothing probed on this thread
     QVERIFY(!w.form->profile_bar->isEnabled());
     for (const char* name : {"KivButton_add", "KivButton_ADD1", "N1231", "N34531", "KivButton_RUN",
                              "KivButton_remove", "Clear1", "SelectAll1"}) {
         QVERIFY2(!w.enabled(name), name);
     }
-    w.form->updateEnabling(); // a repaint of the list meanwhile must not bring them back
+    w.program->jobList().updateEnabling(); // a repaint of the list meanwhile must not bring them back
     QVERIFY(!w.enabled("Clear1"));
     QVERIFY(!w.enabled("KivButton_add"));
-    w.form->startAddFiles({fixture("clip_ntsc.avi")}); // ignored while a batch runs
+    w.program->jobList().startAddFiles({fixture("clip_ntsc.avi")}); // ignored while a batch runs
 
-    QTRY_VERIFY_WITH_TIMEOUT(!w.form->addingFiles(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.program->jobList().addingFiles(), 120000);
     QCOMPARE(w.form->Tree1->model()->rowCount(), 6);
     for (int row = 0; row < 6; ++row) {
         QCOMPARE(w.cell(row, 0), QString(row % 2 == 0 ? "clip_640x360.mp4" : "tone.mp3"));
@@ -218,10 +224,10 @@ void MainWindowTest::aBatchKeepsTheWindowLiveWithItsCommandsOff() {
 
 void MainWindowTest::closingTheWindowStopsABatch() {
     Window w(videoProfileIndex());
-    w.form->startAddFiles({fixture("clip_640x360.mp4"), fixture("tone.mp3")});
-    QVERIFY(w.form->addingFiles());
+    w.program->jobList().startAddFiles({fixture("clip_640x360.mp4"), fixture("tone.mp3")});
+    QVERIFY(w.program->jobList().addingFiles());
     QVERIFY(w.form->close());
-    QVERIFY(!w.form->addingFiles());   // stopped at once, not after the files
+    QVERIFY(!w.program->jobList().addingFiles());   // stopped at once, not after the files
     QCoreApplication::processEvents(); // deliveries already queued add nothing
     QCOMPARE(w.form->Tree1->model()->rowCount(), 0);
 }

@@ -82,13 +82,13 @@ private slots:
         QTemporaryDir dir;
         AppState state;
         state.paths = AppPaths::for_program_dir(dir.path().toStdString());
-        state.ProfileTable = {profile("MP3 Audio", "Sound for every player.", 1),
+        state.profiles.ProfileTable = {profile("MP3 Audio", "Sound for every player.", 1),
                               profile("PSP H.264 Video", "Video for the &PSP screen.", 2),
                               profile("MP4 H.264 Video", "H.264 video with AAC sound.", 3),
                               profile("MKV Matroska Video", "Matroska with H.264.", 3)};
         ProfileMenuModel model;
-        model.build(state);
-        PROMenu menu(state, model);
+        model.build(state.profiles, state.paths);
+        PROMenu menu(state.profiles, state.paths, model);
         QSignalSpy chosen(&menu, &PROMenu::itemChosen);
         menu.popup(QPoint(20, 20));
         QVERIFY(menu.isOpen());

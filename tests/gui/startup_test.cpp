@@ -2,12 +2,14 @@
 // the one-instance rule with the real program.
 
 #include "app/main_window.h"
+#include "app/program.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
 #include "base/app_state.h"
 #include "platform/media_library.h"
 #include "platform/single_instance.h"
 #include "profiles/profile_bar.h"
+#include "support/recording_desktop.h"
 
 #include <QEnterEvent>
 #include <QLineEdit>
@@ -86,7 +88,8 @@ void StartupTest::failurePaths() {
     AppState state;
     state.paths = AppPaths::for_program_dir(folder.path().string());
     MediaLibrary media;
-    TForm1 form(state, media);
+    test::RecordingDesktop desktop;
+    Program program(state, media, desktop);
 
     QString shown;
     int boxes = 0;
@@ -102,15 +105,15 @@ void StartupTest::failurePaths() {
         }
     });
     watcher.start(10);
-    QVERIFY(!form.FormCreate());
+    QVERIFY(!program.FormCreate());
     QCOMPARE(boxes, 1);
     QVERIFY2(shown.contains(expected), qPrintable(shown));
     if (catalogue != "real" && !catalogue.isEmpty()) {
         QVERIFY2(shown.contains(QString::fromStdString(state.paths.format_dat())),
                  qPrintable(shown));
     }
-    QVERIFY(state.ProfileTable.empty());
-    QCOMPARE(state.LastBuiltInProfile, -1);
+    QVERIFY(state.profiles.ProfileTable.empty());
+    QCOMPARE(state.profiles.LastBuiltInProfile, -1);
 }
 
 void StartupTest::startsWithTheDefaultProfile() {
@@ -121,12 +124,15 @@ void StartupTest::startsWithTheDefaultProfile() {
     AppState state;
     state.paths = AppPaths::for_program_dir(folder.path().string());
     MediaLibrary media;
-    TForm1 form(state, media);
-    QVERIFY(form.FormCreate());
-    QVERIFY(state.ProfileTable.size() >= 3);
-    QCOMPARE(state.DefaultProfile, 2);
-    QCOMPARE(form.profile_bar->caption(), QString::fromStdString(state.ProfileTable[2].Name));
-    QCOMPARE(form.profile_bar->category(), state.ProfileTable[2].Category);
+    test::RecordingDesktop desktop;
+    Program program(state, media, desktop);
+    TForm1& form = program.form();
+    QVERIFY(program.FormCreate());
+    QVERIFY(state.profiles.ProfileTable.size() >= 3);
+    QCOMPARE(state.profiles.DefaultProfile, 2);
+    QCOMPARE(form.profile_bar->caption(),
+             QString::fromStdString(state.profiles.ProfileTable[2].Name));
+    QCOMPARE(form.profile_bar->category(), state.profiles.ProfileTable[2].Category);
     QCOMPARE(form.video_name1->text(), QString::fromStdString((folder.path() / "Output").string()));
     QCOMPARE(form.size(), QSize(824, 528));
     QCOMPARE(form.windowTitle(), QString("Movara"));
@@ -141,10 +147,13 @@ void StartupTest::invalidDefaultFallsBackToTheFirstProfile() {
         AppState state;
         state.paths = AppPaths::for_program_dir(folder.path().string());
         MediaLibrary media;
-        TForm1 form(state, media);
-        QVERIFY(form.FormCreate());
-        QCOMPARE(state.DefaultProfile, 0);
-        QCOMPARE(form.profile_bar->caption(), QString::fromStdString(state.ProfileTable[0].Name));
+        test::RecordingDesktop desktop;
+        Program program(state, media, desktop);
+        TForm1& form = program.form();
+        QVERIFY(program.FormCreate());
+        QCOMPARE(state.profiles.DefaultProfile, 0);
+        QCOMPARE(form.profile_bar->caption(),
+                 QString::fromStdString(state.profiles.ProfileTable[0].Name));
     }
 }
 
