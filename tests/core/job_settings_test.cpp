@@ -549,7 +549,7 @@ TEST(JobSettings, AChangeGoesIntoTheJobTheBoxesShow) {
             EXPECT_EQ(shown.Width, 1280);
             EXPECT_EQ(shown.Height, 720);
         }
-        EXPECT_EQ(shown.StateText, "Ready");
+        EXPECT_EQ(shown.State, JobState::Ready);
         // The other job is untouched, whatever its place in the selection.
         EXPECT_EQ(other.Width, other_before.Width);
         EXPECT_EQ(other.Height, other_before.Height);
@@ -582,7 +582,7 @@ TEST(JobSettings, StaleBoxesChangeNoJob) {
     const TTree next_before = next->record;
     list.settings.Video_size.select_index(1);
     EXPECT_EQ(next->record.Width, next_before.Width);
-    EXPECT_EQ(next->record.StateText, next_before.StateText);
+    EXPECT_EQ(next->record.State, next_before.State);
 }
 
 TEST(JobSettings, ClearingEmptiesTheListsAndDisablesTheSettingsCommands) {
