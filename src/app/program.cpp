@@ -6,6 +6,7 @@
 #include "conversion/output_folder.h"
 #include "job_list/job_list_controller.h"
 #include "profile_choice/profile_controller.h"
+#include "profiles/profile_bar.h"
 #include "run_control/run_controller.h"
 #include "update/help_menu.h"
 

@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/program.h"
+#include "profiles/profile_bar.h"
 #include "base/app_state.h"
 #include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
