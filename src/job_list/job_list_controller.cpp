@@ -17,10 +17,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QTimer>

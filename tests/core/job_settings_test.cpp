@@ -568,7 +568,8 @@ TEST(JobSettings, StaleBoxesChangeNoJob) {
     list.state.jobs.UpdatingControls = true;
     list.settings.ShowJobSettings(job->record, kVideoProfile);
     list.tree.select(job);
-    copy_profile_to_job(list.state.profiles.ProfileTable[kAudioProfile], kAudioProfile, job->record);
+    copy_profile_to_job(list.state.profiles.ProfileTable[kAudioProfile], kAudioProfile,
+                        job->record);
     list.state.jobs.UpdatingControls = false;
     const TTree before = job->record;
     list.settings.Video_size.select_index(2);

@@ -4,11 +4,11 @@
 
 #include "app/main_window.h"
 #include "app/program.h"
-#include "profiles/profile_bar.h"
 #include "base/app_state.h"
 #include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
+#include "profiles/profile_bar.h"
 #include "support/recording_desktop.h"
 
 #include <QAbstractButton>
@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -179,8 +180,10 @@ void MainWindowTest::headersAndAccessibleNames() {
     for (int c = 0; c < headers.size(); ++c) {
         QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), headers[c]);
     }
-    QCOMPARE(w.form->Tree1->header()->sectionSize(0), 180);
+    // File Name takes what the other columns leave: all six fit in the list at once.
     QCOMPARE(w.form->Tree1->header()->sectionSize(4), 86);
+    QVERIFY(w.form->Tree1->header()->length() <= w.form->Tree1->viewport()->width());
+    QTRY_COMPARE(w.form->Tree1->horizontalScrollBar()->maximum(), 0); // laid out later
     for (auto* button : w.form->findChildren<QAbstractButton*>()) {
         if (button->objectName().startsWith("qt_")) {
             continue; // Qt's own, such as the menu bar's overflow arrow
@@ -208,7 +211,8 @@ void MainWindowTest::aBatchKeepsTheWindowLiveWithItsCommandsOff() {
                              "KivButton_remove", "Clear1", "SelectAll1"}) {
         QVERIFY2(!w.enabled(name), name);
     }
-    w.program->jobList().updateEnabling(); // a repaint of the list meanwhile must not bring them back
+    w.program->jobList()
+        .updateEnabling(); // a repaint of the list meanwhile must not bring them back
     QVERIFY(!w.enabled("Clear1"));
     QVERIFY(!w.enabled("KivButton_add"));
     w.program->jobList().startAddFiles({fixture("clip_ntsc.avi")}); // ignored while a batch runs
@@ -228,8 +232,8 @@ void MainWindowTest::closingTheWindowStopsABatch() {
     w.program->jobList().startAddFiles({fixture("clip_640x360.mp4"), fixture("tone.mp3")});
     QVERIFY(w.program->jobList().addingFiles());
     QVERIFY(w.form->close());
-    QVERIFY(!w.program->jobList().addingFiles());   // stopped at once, not after the files
-    QCoreApplication::processEvents(); // deliveries already queued add nothing
+    QVERIFY(!w.program->jobList().addingFiles()); // stopped at once, not after the files
+    QCoreApplication::processEvents();            // deliveries already queued add nothing
     QCOMPARE(w.form->Tree1->model()->rowCount(), 0);
 }
 

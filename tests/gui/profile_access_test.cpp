@@ -83,9 +83,9 @@ private slots:
         AppState state;
         state.paths = AppPaths::for_program_dir(dir.path().toStdString());
         state.profiles.ProfileTable = {profile("MP3 Audio", "Sound for every player.", 1),
-                              profile("PSP H.264 Video", "Video for the &PSP screen.", 2),
-                              profile("MP4 H.264 Video", "H.264 video with AAC sound.", 3),
-                              profile("MKV Matroska Video", "Matroska with H.264.", 3)};
+                                       profile("PSP H.264 Video", "Video for the &PSP screen.", 2),
+                                       profile("MP4 H.264 Video", "H.264 video with AAC sound.", 3),
+                                       profile("MKV Matroska Video", "Matroska with H.264.", 3)};
         ProfileMenuModel model;
         model.build(state.profiles, state.paths);
         PROMenu menu(state.profiles, state.paths, model);
