@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "base/app_state.h"
 #include "conversion/output_folder.h"
+#include "effects_control/effects_controller.h"
 #include "job_list/job_list_controller.h"
 #include "profile_choice/profile_controller.h"
 #include "profiles/profile_bar.h"
@@ -37,9 +38,10 @@ Program::Program(AppState& state, MediaLibrary& media, DesktopOpen& desktop)
         open_output_folder(form_->video_name1->text().toStdString(), desktop_);
     });
     QObject::connect(&f, &TForm1::closing, &f, [this] {
-        // A batch of files being added stops with the window.
+        // A batch of files being added stops with the window, and files waiting for
+        // it are not added any more.
         if (jobList_) {
-            jobList_->cancelAdding();
+            jobList_->stopAdding();
         }
         if (run_) {
             run_->FormClose();
@@ -144,7 +146,20 @@ void Program::setRunWindows(TForm_Convert* convert, TForm_Preferences* preferenc
     std::copy(std::begin(f.menu.AfterDone), std::end(f.menu.AfterDone), std::begin(w.AfterDone));
     run_ = std::make_unique<RunController>(state_.run, state_.paths, jobList_->tree(), media_, w,
                                            *convert, *preferences, desktop_, power);
-    run_->runEnded = [this] { jobList_->updateEnabling(); };
+    // The files handed over during the run wait until it has ended.
+    run_->runEnded = [this] { jobList_->openFiles({}); };
+}
+
+void Program::setEffectEditor(TForm_effect* editor) {
+    TForm1& f = *form_;
+    EffectsWidgets w;
+    w.window = &f;
+    w.button_effect = f.button_effect;
+    w.Effects1 = f.menu.Effects1;
+    w.Effect1 = jobList_->popup().Effect1;
+    effects_ = std::make_unique<EffectsController>(state_.run, state_.paths, jobList_->tree(),
+                                                   jobList_->preview(), media_, *editor, w);
+    effects_->edited = [this] { jobList_->updateEnabling(); };
 }
 
 } // namespace movara

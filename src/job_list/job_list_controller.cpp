@@ -43,6 +43,7 @@ JobListController::JobListController(JobListState& jobs, ProfileState& profiles,
     adder_->post = [this](std::function<void()> call) {
         QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
     };
+    adder_->run_under_way = [this] { return heldOff && heldOff(); };
 
     adapter_ = std::make_unique<JobTreeAdapter>(*tree_);
     adapter_->attach(w_.Tree1);
@@ -124,6 +125,11 @@ void JobListController::startAddFiles(const std::vector<std::string>& paths) {
     updateEnabling();
 }
 
+void JobListController::openFiles(const std::vector<std::string>& paths) {
+    adder_->Open(paths);
+    updateEnabling();
+}
+
 void JobListController::startAddFolder(const std::string& folder) {
     adder_->AddFolder(folder);
     updateEnabling();
@@ -145,6 +151,10 @@ bool JobListController::addingFiles() const {
 
 void JobListController::cancelAdding() {
     adder_->Cancel();
+}
+
+void JobListController::stopAdding() {
+    adder_->CancelAll();
 }
 
 void JobListController::waitForBatch() {

@@ -78,6 +78,8 @@ public:
     media::Prober& prober() const { return *prober_; }
     // The tree's pop-up menu.
     const TreePopupActions& popup() const { return popup_; }
+    // The file the preview shows, for the windows that open on the selected job.
+    const PreviewPort& preview() const { return preview_; }
 
     // The information dialog, created after the main window.
     void setInfoDialog(TForm_info* info) { info_ = info; }
@@ -95,9 +97,15 @@ public:
     // The same, returning once the batch has ended (events are handled meanwhile).
     void addFiles(const std::vector<std::string>& paths);
     void addFolder(const std::string& folder);
-    // A batch of files is being added; stopping it adds no further job.
+    // A batch of files is being added; stopping it adds no further job of it (files
+    // handed over meanwhile are added next). stopAdding also forgets those: the window
+    // is closing.
     bool addingFiles() const;
     void cancelAdding();
+    void stopAdding();
+    // Files from the command line or a later start: jobs as with Add Files, once no
+    // batch or run is under way.
+    void openFiles(const std::vector<std::string>& paths);
     void InformationClick();
     // Applies the command enabling now (it otherwise follows each repaint of the list).
     void updateEnabling();

@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace movara {
 
@@ -266,10 +267,11 @@ void JobAdder::deliver() {
         pool_.reset();
         host_.batch_running(false);
         finish_batch();
+        AddWaiting();
     }
 }
 
-void JobAdder::Cancel() {
+void JobAdder::stop_pool() {
     if (pool_ == nullptr) {
         return;
     }
@@ -282,6 +284,19 @@ void JobAdder::Cancel() {
     finish_batch();
 }
 
+void JobAdder::Cancel() {
+    if (pool_ == nullptr) {
+        return;
+    }
+    stop_pool();
+    AddWaiting();
+}
+
+void JobAdder::CancelAll() {
+    waiting_.clear();
+    stop_pool();
+}
+
 void JobAdder::finish_batch() {
     // When the last file could not be added, or the batch was a folder or was
     // cancelled, the handler has not run for it yet: it runs for the last job added.
@@ -291,13 +306,35 @@ void JobAdder::finish_batch() {
 }
 
 void JobAdder::AddFiles(const std::vector<std::string>& paths) {
+    files_batch(paths);
+    AddWaiting();
+}
+
+void JobAdder::AddFolder(std::string folder) {
+    folder_batch(std::move(folder));
+    AddWaiting();
+}
+
+void JobAdder::Open(const std::vector<std::string>& paths) {
+    waiting_.insert(waiting_.end(), paths.begin(), paths.end());
+    AddWaiting();
+}
+
+void JobAdder::AddWaiting() {
+    if (busy_ || (run_under_way && run_under_way()) || waiting_.empty()) {
+        return;
+    }
+    AddFiles(std::exchange(waiting_, {}));
+}
+
+void JobAdder::files_batch(const std::vector<std::string>& paths) {
     if (busy_ || paths.empty()) {
         return;
     }
     run_batch(paths, false);
 }
 
-void JobAdder::AddFolder(std::string folder) {
+void JobAdder::folder_batch(std::string folder) {
     if (busy_) {
         return;
     }

@@ -99,17 +99,34 @@ public:
     // added (or with no node when none was).
     void AddFolder(std::string folder);
     // Stops the running batch at once: no further job is added; the selection
-    // handler runs for the last job that was. Harmless without a batch.
+    // handler runs for the last job that was. Files waiting (see Open) are then added:
+    // they were handed over on their own. Harmless without a batch.
     void Cancel();
+    // The window closes: stops the running batch as Cancel does and forgets the
+    // files waiting, so that no batch starts any more.
+    void CancelAll();
+
+    // Files handed to Movara from outside (its command line, a later start): added as
+    // AddFiles adds them. While a batch or a conversion run is under way they wait;
+    // every batch ends by adding them (also one that ends off the GUI thread's call
+    // that started it, or by Cancel), and the run's owner calls AddWaiting after a run.
+    void Open(const std::vector<std::string>& paths);
+    void AddWaiting();
 
     // A batch is running; a second one asked for meanwhile is ignored.
     bool busy() const { return busy_; }
 
+    // Answers true while a conversion run is under way; files handed over meanwhile wait.
+    std::function<bool()> run_under_way;
+
 private:
+    void files_batch(const std::vector<std::string>& paths);
+    void folder_batch(std::string folder);
     void run_batch(std::vector<std::string> paths, bool folder);
     // GUI thread: adds what the prober threads have finished, in order.
     void deliver();
     void add_probed(const ProbedFile& file);
+    void stop_pool();
     void finish_batch();
     void end_batch(bool run_handler);
 
@@ -128,6 +145,7 @@ private:
     std::unique_ptr<ProbePool> pool_;
     std::vector<std::unique_ptr<ProbePool>> retired_;       // cancelled, joined on destruction
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // for calls queued to the GUI thread
+    std::vector<std::string> waiting_;
 };
 
 } // namespace movara

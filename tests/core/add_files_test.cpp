@@ -561,5 +561,111 @@ TEST_F(AddFilesOffTheGuiThread, CancelStopsAStalledBatchAtOnce) {
     EXPECT_EQ(job_names(), (std::vector<std::string>{"clip_640x360.mp4"}));
 }
 
+// Files handed over from outside while a batch is probed off the GUI thread wait for
+// it; they are added when it ends, also when it ends by Cancel. Closing the window
+// (CancelAll) forgets them.
+TEST_F(AddFilesOffTheGuiThread, FilesHandedOverWaitForTheBackgroundBatch) {
+    const std::string clip = test::fixture("clip_silent.mkv").string();
+    const std::string tone = test::fixture("tone.mp3").string();
+    adder->AddFiles({clip});
+    ASSERT_TRUE(adder->busy());
+    adder->Open({tone});
+    EXPECT_EQ(list.tree.root_count(), 0);
+    // The handed file's batch starts within the call that ends the first one.
+    posted.run_until([&] { return !adder->busy(); });
+    EXPECT_EQ(job_names(), (std::vector<std::string>{"clip_silent.mkv", "tone.mp3"}));
+    EXPECT_EQ(host.batches, (std::vector<bool>{true, false, true, false}));
+
+    const std::string stall = test::fixture("clip_ntsc.avi").string();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stalled = false;
+    bool released = false;
+    adder->make_prober = [&] {
+        return std::make_unique<StallingProber>(
+            test::make_prober(), stall,
+            [&] {
+                {
+                    const std::lock_guard lock(mutex);
+                    stalled = true;
+                }
+                changed.notify_all();
+            },
+            [&] {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return released; });
+            });
+    };
+    const struct {
+        const char* how;
+        bool all;
+        std::vector<std::string> added;
+    } rows[] = {
+        {"Cancel adds the waiting files", false, {"tone.mp3"}},
+        {"closing forgets them", true, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        list.tree.clear();
+        {
+            const std::lock_guard lock(mutex);
+            stalled = false;
+        }
+        adder->AddFiles({stall});
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stalled; });
+        }
+        adder->Open({tone});
+        if (row.all) {
+            adder->CancelAll();
+        } else {
+            adder->Cancel();
+        }
+        posted.run_until([&] { return !adder->busy(); });
+        EXPECT_EQ(job_names(), row.added);
+        adder->AddWaiting(); // nothing is left waiting either way
+        EXPECT_FALSE(adder->busy());
+    }
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    adder.reset(); // joins the stalled prober threads
+    posted.run_pending();
+    EXPECT_TRUE(job_names().empty());
+}
+
+TEST_F(AddFilesWithProber, FilesHandedOverWaitForABatchAndARunToEnd) {
+    const std::string clip = test::fixture("clip_silent.mkv").string();
+    const std::string tone = test::fixture("tone.mp3").string();
+    // Handed over while a batch runs: added when it ends, after its own files.
+    bool handed = false;
+    host.on_messages = [&] {
+        if (!handed) {
+            handed = true;
+            adder->Open({tone});
+            EXPECT_EQ(list.tree.root_count(), 0);
+        }
+    };
+    adder->AddFiles({clip});
+    EXPECT_EQ(job_names(), (std::vector<std::string>{"clip_silent.mkv", "tone.mp3"}));
+
+    // Handed over during a conversion run: nothing joins the list until it is over.
+    bool run_active = true;
+    adder->run_under_way = [&run_active] { return run_active; };
+    adder->Open({clip});
+    adder->Open({tone});
+    adder->AddWaiting();
+    EXPECT_EQ(list.tree.root_count(), 2);
+    run_active = false;
+    adder->AddWaiting();
+    EXPECT_EQ(job_names(), (std::vector<std::string>{"clip_silent.mkv", "tone.mp3",
+                                                     "clip_silent.mkv", "tone.mp3"}));
+    adder->AddWaiting(); // each handed file once
+    EXPECT_EQ(list.tree.root_count(), 4);
+}
+
 } // namespace
 } // namespace movara

@@ -56,6 +56,7 @@ private slots:
     void splashPressJumpsToFullOpacity();
     void profileBarBandsFollowTheMouse();
     void secondStartActivatesTheFirst();
+    void secondStartHandsOverItsFiles();
 };
 
 void StartupTest::failurePaths_data() {
@@ -215,6 +216,36 @@ void StartupTest::secondStartActivatesTheFirst() {
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(activated.count(), 1);
+}
+
+void StartupTest::secondStartHandsOverItsFiles() {
+    const QString key = QStringLiteral("movara-files-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(key);
+    QVERIFY(first.claim());
+    QStringList events;
+    connect(&first, &SingleInstance::filesReceived, this, [&](const QStringList& files) {
+        events.append(QStringLiteral("files:") + files.join(QLatin1Char('|')));
+    });
+    connect(&first, &SingleInstance::activationRequested, this,
+            [&] { events.append(QStringLiteral("activate")); });
+
+    QTemporaryDir started_in;
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MOVARA_INSTANCE_KEY"), key);
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(started_in.path());
+    second.start(QString::fromStdString((programDir() / "movara").string()),
+                 {QStringLiteral("clip one.mp4"), QStringLiteral("/media/b\nline.mkv"),
+                  QStringLiteral("file:///media/My%20Clip.avi")});
+    QVERIFY(second.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(events, QStringList({QStringLiteral("files:") + started_in.path() +
+                                      QStringLiteral("/clip one.mp4|/media/b\nline.mkv|"
+                                                     "/media/My Clip.avi"),
+                                  QStringLiteral("activate")}));
 }
 
 QTEST_MAIN(StartupTest)
