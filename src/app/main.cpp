@@ -13,6 +13,7 @@
 #include "platform/desktop_open.h"
 #include "platform/media_library.h"
 #include "platform/power.h"
+#include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "preferences/preferences_dialog.h"
 #include "profiles/save_profile_dialog.h"
@@ -41,6 +42,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Movara"));
     QApplication::setApplicationDisplayName(QStringLiteral("Movara"));
     QApplication::setDesktopFileName(QStringLiteral("movara"));
+
+    // Before the instance lock: from the moment another start could find this process,
+    // SIGTERM and SIGINT end it the way File > Exit does.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app,
+                     [] { QCoreApplication::exit(0); });
 
     std::vector<std::string> args;
     for (const QString& arg : QCoreApplication::arguments().mid(1)) {
@@ -131,8 +138,17 @@ int main(int argc, char** argv) {
         logo_flash->move(area.x() + area.width() / 2 - logo_flash->width() / 2,
                          area.y() + area.height() / 2 - logo_flash->height() / 2);
     }
+    // A quit signal also closes the main window as File > Exit does (a started run's
+    // engine is stopped); leaving every event loop, a modal window's included, ends
+    // the program.
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &Form1,
+                     [&Form1] { Form1.close(); });
+
     logo_flash->exec();
     logo_flash.reset();
+    if (quitSignals.requested()) {
+        return 0; // the signal came while the splash was showing
+    }
 
     Form1.show();
     QTimer::singleShot(0, &Form1, [&program, files] { program.jobList().openFiles(files); });

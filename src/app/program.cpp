@@ -7,6 +7,7 @@
 #include "effects_control/effects_controller.h"
 #include "job_list/job_list_controller.h"
 #include "profile_choice/profile_controller.h"
+#include "profiles/profile_bar.h"
 #include "run_control/run_controller.h"
 #include "update/help_menu.h"
 
@@ -37,6 +38,11 @@ Program::Program(AppState& state, MediaLibrary& media, DesktopOpen& desktop)
         open_output_folder(form_->video_name1->text().toStdString(), desktop_);
     });
     QObject::connect(&f, &TForm1::closing, &f, [this] {
+        // A batch of files being added stops with the window, and files waiting for
+        // it are not added any more.
+        if (jobList_) {
+            jobList_->stopAdding();
+        }
         if (run_) {
             run_->FormClose();
         }
@@ -76,6 +82,7 @@ bool Program::FormCreate() {
     jobs.N34531 = f.menu.N34531;
     jobs.OpenDialog1 = f.OpenDialog1;
     jobs.mmoLog = f.mmoLog;
+    jobs.profile_bar = f.profile_bar;
     CommandControls& c = jobs.commands;
     c.KivButton_remove = f.KivButton_remove;
     c.button_effect = f.button_effect;

@@ -20,7 +20,7 @@ StartupOutcome run_creation_sequence(AppState& state, MediaLibrary& media) {
     }
 
     Settings settings(state.paths);
-    state.run.OutputDir = settings.text(keys::OutputDir);
+    state.run.OutputDir = usable_output_dir(settings);
 
     const std::string catalogue_path = state.paths.format_dat();
     const auto lines = read_text_lines(catalogue_path);

@@ -35,7 +35,22 @@ AppPaths AppPaths::for_program_dir(const std::string& program_dir) {
     paths.user_dir = with_slash(home) + "Movara/";
     std::error_code ec;
     std::filesystem::create_directories(paths.settings_dir, ec);
+    seed_user_settings(paths);
     return paths;
+}
+
+bool seed_user_settings(const AppPaths& paths) {
+    if (paths.settings_dir == paths.program_dir) {
+        return false;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(paths.setup_ini(), ec) ||
+        !std::filesystem::is_regular_file(paths.shipped_setup_ini(), ec)) {
+        return false;
+    }
+    // skip_existing: another instance may have written its Setup.ini meanwhile.
+    return std::filesystem::copy_file(paths.shipped_setup_ini(), paths.setup_ini(),
+                                      std::filesystem::copy_options::skip_existing, ec);
 }
 
 AppPaths AppPaths::for_running_program() {

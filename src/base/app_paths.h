@@ -20,6 +20,8 @@ struct AppPaths {
     // Paths for the running executable.
     static AppPaths for_running_program();
 
+    // The Setup.ini shipped beside the program: the defaults of a fresh install.
+    std::string shipped_setup_ini() const { return program_dir + "Setup.ini"; }
     std::string setup_ini() const { return settings_dir + "Setup.ini"; }
     std::string user_ini() const { return settings_dir + "User.ini"; }
     std::string format_dat() const { return program_dir + "format.dat"; }
@@ -28,5 +30,11 @@ struct AppPaths {
     std::string default_snapshot_dir() const { return user_dir + "Snapshot"; }
     std::string default_sound_file() const { return program_dir + "Complete.wav"; }
 };
+
+// When settings live apart from the program folder and the user has no Setup.ini yet,
+// copies the shipped one there, so that a system-wide install starts with the same
+// defaults as a writable one. An existing Setup.ini is never overwritten. Returns
+// whether a copy was made.
+bool seed_user_settings(const AppPaths& paths);
 
 } // namespace movara

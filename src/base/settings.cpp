@@ -2,6 +2,7 @@
 
 #include "base/ini_file.h"
 
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -94,6 +95,16 @@ bool Settings::set_text(const SettingKey& key, const std::string& value) {
 
 bool Settings::set_integer(const SettingKey& key, int64_t value) {
     return IniFile(paths_.setup_ini()).write_int(key.section, key.key, value);
+}
+
+std::string usable_output_dir(const Settings& settings) {
+    const std::string stored = settings.text(keys::OutputDir);
+    const bool blank = stored.find_first_not_of(" \t") == std::string::npos;
+    std::error_code ec;
+    const bool usable =
+        !blank && stored.front() == '/' &&
+        (!std::filesystem::exists(stored, ec) || std::filesystem::is_directory(stored, ec));
+    return usable ? stored : settings.default_text(keys::OutputDir);
 }
 
 bool Settings::set_boolean(const SettingKey& key, bool value) {

@@ -83,4 +83,10 @@ private:
     AppPaths paths_;
 };
 
+// The output folder that `OutputDir` names, or the default output folder when the
+// stored value cannot be one: empty or blank, relative (there is no meaningful
+// working folder for a desktop program), or an existing file that is no folder. A
+// folder that does not exist yet is kept: the run creates it.
+std::string usable_output_dir(const Settings& settings);
+
 } // namespace movara

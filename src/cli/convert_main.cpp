@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     request.profile = args.profile;
     request.files = args.files;
     request.settings.output_dir =
-        absolute_folder(args.output_dir ? *args.output_dir : settings.text(keys::OutputDir));
+        args.output_dir ? absolute_folder(*args.output_dir) : usable_output_dir(settings);
     request.settings.program_dir = paths.program_dir;
     request.settings.clip_mode =
         settings.boolean(keys::ClipMode) ? ClipMode::Accuracy : ClipMode::Speed;

@@ -12,26 +12,34 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace movara {
 
 ConversionRun::ConversionRun(RunState& run, const AppPaths& paths, JobTree& tree,
+                             EngineSource engine, media::Prober& prober,
+                             const Preferences& preferences, RunPort& port)
+    : run_(run), paths_(paths), tree_(tree), engine_(std::move(engine)), prober_(prober),
+      prefs_(preferences), port_(port) {}
+
+ConversionRun::ConversionRun(RunState& run, const AppPaths& paths, JobTree& tree,
                              media::Engine& engine, media::Prober& prober,
                              const Preferences& preferences, RunPort& port)
-    : run_(run), paths_(paths), tree_(tree), engine_(engine), prober_(prober), prefs_(preferences),
-      port_(port) {}
+    : ConversionRun(
+          run, paths, tree, [&engine]() -> media::Engine& { return engine; }, prober, preferences,
+          port) {}
 
 void ConversionRun::Changed() {
     port_.view_changed();
 }
 
 std::string ConversionRun::OutputOf(int task_index) const {
-    const auto options = engine_.output_options(task_index);
+    const auto options = engine().output_options(task_index);
     return options ? options->file_name : std::string();
 }
 
 StartOutcome ConversionRun::BuildQueue() {
-    if (!engine_.ClearTasks()) {
+    if (!engine().ClearTasks()) {
         return StartOutcome::EngineBusy;
     }
     run_.TaskJobIds.clear();
@@ -61,7 +69,7 @@ StartOutcome ConversionRun::BuildQueue() {
             // Merge jobs are queued by the merge run; until then they wait.
             continue;
         }
-        const int task = engine_.AddTask(job.SourceFile, build_input_options(job, settings));
+        const int task = engine().AddTask(job.SourceFile, build_input_options(job, settings));
         if (task < 0) {
             port_.warning(kQueueErrorMessage);
             return StartOutcome::QueueRefused;
@@ -72,8 +80,8 @@ StartOutcome ConversionRun::BuildQueue() {
             std::filesystem::create_directories(
                 std::filesystem::path(output->file_name).parent_path(), ec);
         }
-        if (!output || !engine_.SetOutputFile(task, output->file_name, *output)) {
-            engine_.RemoveTask(task);
+        if (!output || !engine().SetOutputFile(task, output->file_name, *output)) {
+            engine().RemoveTask(task);
             port_.warning(kQueueErrorMessage);
             return StartOutcome::QueueRefused;
         }
@@ -109,13 +117,13 @@ StartOutcome ConversionRun::Start() {
         port_.warning("Can not find required files, please reinstall!");
         return StartOutcome::MissingFiles;
     }
-    if (engine_.task_count() == 0) {
+    if (engine().task_count() == 0) {
         Changed();
         return StartOutcome::NothingToDo;
     }
     view_.trayIcon = 0;
     view_.trayHint = "Converting...";
-    engine_.set_thread_priority(static_cast<media::ThreadPriority>(
+    engine().set_thread_priority(static_cast<media::ThreadPriority>(
         std::clamp(prefs_.priority(), 0, static_cast<int>(media::ThreadPriority::Highest))));
     run_.RunStartedOnce = true;
     Changed();
@@ -125,7 +133,7 @@ StartOutcome ConversionRun::Start() {
 void ConversionRun::Activate() {
     dots_ = 1;
     port_.set_main_window_enabled(false);
-    view_.Label1 = ShortenFileText(1, engine_.task_count(), OutputOf(0));
+    view_.Label1 = ShortenFileText(1, engine().task_count(), OutputOf(0));
     elapsed_us_ = 0;
     view_.Label5 = "00:00:00";
     view_.Label7 = "00:00:00";
@@ -133,7 +141,7 @@ void ConversionRun::Activate() {
     Button_SPClick();
     view_.Button_cancelEnabled = true;
     if (previewOn_) {
-        engine_.set_preview(true);
+        engine().set_preview(true);
     }
     Changed();
 }
@@ -143,7 +151,7 @@ void ConversionRun::Button_SPClick() {
     case RunPhase::NotStarted: {
         view_.phase = RunPhase::Running;
         run_.RunActive = true;
-        const bool started = engine_.StartTask();
+        const bool started = engine().StartTask();
         view_.Button2Enabled = true;
         view_.Timer1 = started;
         view_.Pause1Enabled = true;
@@ -151,13 +159,13 @@ void ConversionRun::Button_SPClick() {
         break;
     }
     case RunPhase::Running:
-        engine_.pause();
+        engine().pause();
         view_.phase = RunPhase::Paused;
         view_.Timer1 = false;
         view_.Pause1Paused = true;
         break;
     case RunPhase::Paused:
-        engine_.resume();
+        engine().resume();
         view_.phase = RunPhase::Running;
         view_.Timer1 = true;
         view_.Pause1Paused = false;
@@ -195,7 +203,7 @@ void ConversionRun::Timer1Timer() {
 
 void ConversionRun::PreviewCheck(bool on) {
     previewOn_ = on;
-    engine_.set_preview(on);
+    engine().set_preview(on);
     Changed();
 }
 
@@ -222,7 +230,7 @@ void ConversionRun::Progress(int task_index, int64_t current_us, int64_t total_u
     if (!run_.RunActive) {
         return;
     }
-    const int count = engine_.task_count();
+    const int count = engine().task_count();
     const std::string text = ShortenFileText(task_index + 1, count, OutputOf(task_index));
     SetStateOfTask(task_index, false);
     const auto percent = task_percent(current_us, total_us);
@@ -319,7 +327,7 @@ bool ConversionRun::CloseQuery() {
         }
         // A stopped run finishes without a join step.
         run_.JoinPhase = true;
-        engine_.stop(true);
+        engine().stop(true);
     }
     view_.Timer1 = false;
     Changed();
@@ -372,12 +380,12 @@ void ConversionRun::RestoreFromTray() {
 void ConversionRun::Pause1Click() {
     if (!view_.Pause1Paused) {
         view_.Pause1Paused = true;
-        engine_.pause();
+        engine().pause();
         view_.phase = RunPhase::Paused;
         view_.Timer1 = false;
     } else {
         view_.Pause1Paused = false;
-        engine_.resume();
+        engine().resume();
         view_.phase = RunPhase::Running;
         view_.Timer1 = true;
     }
@@ -389,13 +397,13 @@ void ConversionRun::Exit2Click() {
         port_.close_main_window();
         return;
     }
-    engine_.pause();
+    engine().pause();
     if (!port_.confirm(kStopQuestion)) {
-        engine_.resume();
+        engine().resume();
         return;
     }
     view_.Timer1 = false;
-    engine_.stop(false);
+    engine().stop(false);
     Changed();
     port_.close_progress_window();
 }

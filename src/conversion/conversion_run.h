@@ -10,6 +10,7 @@
 #include "conversion/option_builder.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -124,6 +125,13 @@ enum class StartOutcome {
 
 class ConversionRun {
 public:
+    // Where the run finds its engine, asked at each use. The window's source creates
+    // the engine at its first call, which the first Start makes: a program that never
+    // starts a conversion never has one.
+    using EngineSource = std::function<media::Engine&()>;
+
+    ConversionRun(RunState& run, const AppPaths& paths, JobTree& tree, EngineSource engine,
+                  media::Prober& prober, const Preferences& preferences, RunPort& port);
     ConversionRun(RunState& run, const AppPaths& paths, JobTree& tree, media::Engine& engine,
                   media::Prober& prober, const Preferences& preferences, RunPort& port);
 
@@ -181,11 +189,12 @@ private:
     void SetStateOfTask(int task_index, bool merge_aware);
     std::string OutputOf(int task_index) const;
     void Changed();
+    media::Engine& engine() const { return engine_(); }
 
     RunState& run_;
     const AppPaths& paths_;
     JobTree& tree_;
-    media::Engine& engine_;
+    EngineSource engine_;
     media::Prober& prober_;
     const Preferences& prefs_;
     RunPort& port_;

@@ -71,7 +71,10 @@ void apply_extension_rules(const TTree& job, std::string& ext, media::OutputOpti
             out.sample_rate = 22050;
         }
     } else if (ext == ".ogg") {
-    } else if (contains(job.ProfileName, "PSP") || contains(job.ProfileName, "PS3")) {
+    } else if (ext == ".mp4" &&
+               (contains(job.ProfileName, "PSP") || contains(job.ProfileName, "PS3"))) {
+        // Only MP4 data may go through the psp muxer: a user profile named after Sony
+        // but saved from another container keeps that container.
         out.format = "psp";
     } else if (ext == ".mp4" && job.VideoEncoder.empty()) {
         if (job.ProfileKind == "PS3 ") {

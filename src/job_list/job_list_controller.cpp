@@ -17,10 +17,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QTreeView>
 
@@ -36,6 +38,11 @@ JobListController::JobListController(JobListState& jobs, ProfileState& profiles,
     adder_ = std::make_unique<JobAdder>(jobs, profiles, *tree_, *settings_, *prober_, host);
     rules_ = std::make_unique<SelectionRules>(jobs, *tree_, *settings_, *prober_, preview_, host);
     adder_->selection_changed = [this](JobNode* node) { rules_->Tree1Change(node); };
+    // Files are probed off the GUI thread; their jobs are added here, in order.
+    adder_->make_prober = [&media] { return media.api().create_prober(); };
+    adder_->post = [this](std::function<void()> call) {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    };
     adder_->run_under_way = [this] { return heldOff && heldOff(); };
 
     adapter_ = std::make_unique<JobTreeAdapter>(*tree_);
@@ -102,18 +109,18 @@ void JobListController::AddFilesClick() {
     for (const QString& file : w_.OpenDialog1->selectedFiles()) {
         paths.push_back(file.toStdString());
     }
-    addFiles(paths);
+    startAddFiles(paths);
 }
 
 void JobListController::AddFolderClick() {
     const QString folder =
         QFileDialog::getExistingDirectory(w_.window, QString::fromLatin1(kFolderBrowserTitle));
     if (!folder.isEmpty()) {
-        addFolder(folder.toStdString());
+        startAddFolder(folder.toStdString());
     }
 }
 
-void JobListController::addFiles(const std::vector<std::string>& paths) {
+void JobListController::startAddFiles(const std::vector<std::string>& paths) {
     adder_->AddFiles(paths);
     updateEnabling();
 }
@@ -123,9 +130,88 @@ void JobListController::openFiles(const std::vector<std::string>& paths) {
     updateEnabling();
 }
 
-void JobListController::addFolder(const std::string& folder) {
+void JobListController::startAddFolder(const std::string& folder) {
     adder_->AddFolder(folder);
     updateEnabling();
+}
+
+void JobListController::addFiles(const std::vector<std::string>& paths) {
+    startAddFiles(paths);
+    waitForBatch();
+}
+
+void JobListController::addFolder(const std::string& folder) {
+    startAddFolder(folder);
+    waitForBatch();
+}
+
+bool JobListController::addingFiles() const {
+    return adder_->busy();
+}
+
+void JobListController::cancelAdding() {
+    adder_->Cancel();
+}
+
+void JobListController::stopAdding() {
+    adder_->CancelAll();
+}
+
+void JobListController::waitForBatch() {
+    if (!addingFiles() || batchLoop_ != nullptr) {
+        return;
+    }
+    QEventLoop loop;
+    batchLoop_ = &loop;
+    loop.exec(); // batch_running(false) ends it
+    batchLoop_ = nullptr;
+    updateEnabling();
+}
+
+// While a batch is probed off the GUI thread the window stays live, but nothing may
+// change the list or the profile under it: the profile bar, the list's commands and the
+// tree's pop-up menu are off. A batch that lasts more than a second shows its progress
+// with a Cancel.
+void JobListController::batch_running(bool running) {
+    if (running) {
+        if (w_.profile_bar != nullptr) {
+            w_.profile_bar->setEnabled(false);
+        }
+        applyEnabling(CommandEnabling{}, w_.commands);
+        w_.Tree1->setContextMenuPolicy(Qt::NoContextMenu);
+        progress_ = new QProgressDialog(w_.window);
+        progress_->setObjectName(QStringLiteral("AddProgress"));
+        progress_->setWindowTitle(QStringLiteral("Adding Files"));
+        progress_->setAccessibleName(QStringLiteral("Adding files"));
+        progress_->setCancelButtonText(QStringLiteral("Cancel"));
+        progress_->setAutoReset(false);
+        progress_->setAutoClose(false);
+        progress_->setMinimumDuration(1000);
+        connect(progress_, &QProgressDialog::canceled, this, &JobListController::cancelAdding);
+        return;
+    }
+    if (progress_ != nullptr) {
+        progress_->disconnect(this);
+        progress_->deleteLater();
+        progress_ = nullptr;
+    }
+    if (w_.profile_bar != nullptr) {
+        w_.profile_bar->setEnabled(true);
+    }
+    w_.Tree1->setContextMenuPolicy(Qt::CustomContextMenu);
+    QTimer::singleShot(0, this, &JobListController::updateEnabling);
+    if (batchLoop_ != nullptr) {
+        batchLoop_->quit();
+    }
+}
+
+void JobListController::batch_progress(std::size_t done, std::size_t total) {
+    if (progress_ == nullptr) {
+        return;
+    }
+    progress_->setMaximum(static_cast<int>(total));
+    progress_->setValue(static_cast<int>(done));
+    progress_->setLabelText(QStringLiteral("Adding files: %1 of %2").arg(done).arg(total));
 }
 
 void JobListController::InformationClick() {
@@ -142,7 +228,8 @@ void JobListController::Tree1ContextPopup(const QPoint& pos) {
 
 void JobListController::updateEnabling() {
     enablingQueued_ = false;
-    if (!heldOff || !heldOff()) {
+    // A batch being added keeps the commands off until it ends.
+    if ((!heldOff || !heldOff()) && !addingFiles()) {
         applyEnabling(available(rules_->AfterTreePaint()), w_.commands);
     }
 }

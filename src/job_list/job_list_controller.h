@@ -15,6 +15,8 @@
 #include <vector>
 
 class QAbstractButton;
+class QEventLoop;
+class QProgressDialog;
 class QAction;
 class QComboBox;
 class QFileDialog;
@@ -58,6 +60,7 @@ struct JobListWidgets {
     QAction* N34531 = nullptr; // File -> "Add Folder"
     QFileDialog* OpenDialog1 = nullptr;
     QPlainTextEdit* mmoLog = nullptr;
+    QWidget* profile_bar = nullptr; // off while a batch of files is being added
     // Every control the enabling reaches; the commands are connected through it too.
     CommandControls commands;
 };
@@ -87,8 +90,19 @@ public:
     // The user's commands.
     void AddFilesClick();
     void AddFolderClick();
+    // Add Files and Add Folder as the commands do them: the files are probed off the
+    // GUI thread and the jobs added as results come back; these return at once.
+    void startAddFiles(const std::vector<std::string>& paths);
+    void startAddFolder(const std::string& folder);
+    // The same, returning once the batch has ended (events are handled meanwhile).
     void addFiles(const std::vector<std::string>& paths);
     void addFolder(const std::string& folder);
+    // A batch of files is being added; stopping it adds no further job of it (files
+    // handed over meanwhile are added next). stopAdding also forgets those: the window
+    // is closing.
+    bool addingFiles() const;
+    void cancelAdding();
+    void stopAdding();
     // Files from the command line or a later start: jobs as with Add Files, once no
     // batch or run is under way.
     void openFiles(const std::vector<std::string>& paths);
@@ -110,6 +124,9 @@ private:
     void set_position_time(const std::string& text) override;
     void focus_tree() override;
     void log(const std::string& line) override;
+    void batch_running(bool running) override;
+    void batch_progress(std::size_t done, std::size_t total) override;
+    void waitForBatch();
 
     void connectCommands();
     void Tree1ContextPopup(const QPoint& pos);
@@ -126,6 +143,8 @@ private:
     TreePopupActions popup_;
     TForm_info* info_ = nullptr;
     bool enablingQueued_ = false;
+    QProgressDialog* progress_ = nullptr;
+    QEventLoop* batchLoop_ = nullptr; // the loop addFiles/addFolder wait in
 };
 
 } // namespace movara

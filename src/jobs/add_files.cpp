@@ -45,16 +45,23 @@ bool is_clock(std::string_view text) {
            text.find('.') != std::string_view::npos;
 }
 
-// Keeps the batch flag honest whichever way a batch ends.
+// Keeps the batch flag honest whichever way a batch ends in the call that started it;
+// a batch that goes on off the GUI thread keeps it until it ends there.
 class BusyFlag {
 public:
     explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyFlag() { flag_ = false; }
+    ~BusyFlag() {
+        if (!kept_) {
+            flag_ = false;
+        }
+    }
     BusyFlag(const BusyFlag&) = delete;
     BusyFlag& operator=(const BusyFlag&) = delete;
+    void keep() { kept_ = true; }
 
 private:
     bool& flag_;
+    bool kept_ = false;
 };
 
 } // namespace
@@ -147,13 +154,15 @@ JobAdder::JobAdder(JobListState& jobs, const ProfileState& profiles, JobTree& tr
     : jobs_(jobs), profiles_(profiles), tree_(tree), settings_(settings), prober_(prober),
       host_(host) {}
 
-JobNode* JobAdder::fill_new_job(const std::string& path) {
+JobAdder::~JobAdder() = default;
+
+JobNode* JobAdder::fill_new_job(const ProbedFile& file) {
     host_.show_start_panel(false);
     JobNode* node = tree_.add();
     TTree& job = node->record;
-    job = job_from_source(source_facts(prober_, path), jobs_.NextJobId++);
+    job = job_from_source(file.facts, jobs_.NextJobId++);
 
-    const ReportTexts texts = read_report(prober_.report());
+    const ReportTexts texts = read_report(file.report);
     job.DurationText = texts.DurationText;
     host_.set_total_time(texts.total_time);
     job.SizeText = texts.SizeText;
@@ -162,8 +171,6 @@ JobNode* JobAdder::fill_new_job(const std::string& path) {
     tree_.set_check_state(node, CheckState::Checked);
     tree_.clear_selection();
     tree_.select(node);
-    // Everything is read from the prober before this: the selection handler may open
-    // another file with it.
     if (selection_changed) {
         selection_changed(node);
     }
@@ -173,37 +180,129 @@ JobNode* JobAdder::fill_new_job(const std::string& path) {
     if (node != nullptr) {
         settings_.ApplyProfile(profiles_.DefaultProfile);
     }
-    prober_.close();
     return node;
 }
 
-bool JobAdder::add_one(const std::string& path, int32_t& last_job_id) {
-    host_.process_messages();
-    if (!prober_.open(path)) {
-        host_.log(prober_.last_error());
-        prober_.close();
-        return false;
+void JobAdder::add_probed(const ProbedFile& file) {
+    last_added_ = false;
+    if (!file.opened) {
+        host_.log(file.error);
+        return;
     }
     try {
-        if (JobNode* node = fill_new_job(path)) {
-            last_job_id = node->record.JobId;
-            return true;
+        if (JobNode* node = fill_new_job(file)) {
+            last_job_id_ = node->record.JobId;
+            last_added_ = true;
         }
     } catch (const std::exception& e) {
-        host_.log(path + ": " + e.what());
-        prober_.close();
+        host_.log(file.path + ": " + e.what());
     }
-    return false;
 }
 
-void JobAdder::end_batch(int32_t last_job_id, bool run_handler) {
+void JobAdder::end_batch(bool run_handler) {
     jobs_.UpdatingControls = false;
     host_.set_add_commands_enabled(true);
-    host_.set_busy_cursor(false);
+    if (busy_cursor_) {
+        busy_cursor_ = false;
+        host_.set_busy_cursor(false);
+    }
     host_.focus_tree();
     if (run_handler && selection_changed) {
-        selection_changed(last_job_id >= 0 ? tree_.FindJobById(last_job_id) : nullptr);
+        selection_changed(last_job_id_ >= 0 ? tree_.FindJobById(last_job_id_) : nullptr);
     }
+}
+
+void JobAdder::run_batch(std::vector<std::string> paths, bool folder) {
+    BusyFlag busy(busy_);
+    folder_batch_ = folder;
+    last_job_id_ = -1;
+    last_added_ = false;
+    jobs_.UpdatingControls = true;
+    host_.set_add_commands_enabled(false);
+    if (!make_prober || !post || paths.empty()) {
+        busy_cursor_ = true;
+        host_.set_busy_cursor(true);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            host_.process_messages();
+            if (i + 1 == paths.size() && !folder) {
+                // Selecting the last job runs the selection handler, once for the batch.
+                jobs_.UpdatingControls = false;
+            }
+            add_probed(probe_file(prober_, paths[i]));
+        }
+        finish_batch();
+        return;
+    }
+    busy.keep();
+    host_.batch_running(true);
+    host_.batch_progress(0, paths.size());
+    // The wake comes from a prober thread: it only queues the delivery, which does
+    // nothing once this adder is gone.
+    const std::weak_ptr<int> alive = alive_;
+    pool_ = std::make_unique<ProbePool>(std::move(paths), make_prober, [post = post, this, alive] {
+        post([this, alive] {
+            if (alive.lock()) {
+                deliver();
+            }
+        });
+    });
+}
+
+void JobAdder::deliver() {
+    if (pool_ == nullptr || delivering_) {
+        return;
+    }
+    delivering_ = true;
+    std::vector<ProbedFile> ready = pool_->take_ready();
+    std::size_t index = pool_->taken() - ready.size();
+    for (const ProbedFile& file : ready) {
+        if (++index == pool_->total() && !folder_batch_) {
+            jobs_.UpdatingControls = false; // the handler runs once, for the last file
+        }
+        add_probed(file);
+    }
+    host_.batch_progress(pool_->taken(), pool_->total());
+    delivering_ = false;
+    if (pool_->finished()) {
+        pool_.reset();
+        host_.batch_running(false);
+        finish_batch();
+        AddWaiting();
+    }
+}
+
+void JobAdder::stop_pool() {
+    if (pool_ == nullptr) {
+        return;
+    }
+    pool_->cancel();
+    // A prober thread inside a stalled open cannot be joined now; the pool is kept
+    // until this adder goes, and nothing it still finds reaches the list.
+    retired_.push_back(std::move(pool_));
+    host_.batch_running(false);
+    last_added_ = false; // the handler has not run for the batch yet
+    finish_batch();
+}
+
+void JobAdder::Cancel() {
+    if (pool_ == nullptr) {
+        return;
+    }
+    stop_pool();
+    AddWaiting();
+}
+
+void JobAdder::CancelAll() {
+    waiting_.clear();
+    stop_pool();
+}
+
+void JobAdder::finish_batch() {
+    // When the last file could not be added, or the batch was a folder or was
+    // cancelled, the handler has not run for it yet: it runs for the last job added.
+    const bool run_handler = folder_batch_ || (!last_added_ && last_job_id_ >= 0);
+    busy_ = false;
+    end_batch(run_handler);
 }
 
 void JobAdder::AddFiles(const std::vector<std::string>& paths) {
@@ -232,41 +331,22 @@ void JobAdder::files_batch(const std::vector<std::string>& paths) {
     if (busy_ || paths.empty()) {
         return;
     }
-    BusyFlag busy(busy_);
-    host_.set_busy_cursor(true);
-    jobs_.UpdatingControls = true;
-    host_.set_add_commands_enabled(false);
-    int32_t last_job_id = -1;
-    bool last_added = false;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (i + 1 == paths.size()) {
-            // Selecting the last job runs the selection handler, once for the batch.
-            jobs_.UpdatingControls = false;
-        }
-        last_added = add_one(paths[i], last_job_id);
-    }
-    // When the last file could not be added, the handler has not run yet for the
-    // batch: it runs for the last job that was.
-    end_batch(last_job_id, !last_added && last_job_id >= 0);
+    run_batch(paths, false);
 }
 
 void JobAdder::folder_batch(std::string folder) {
     if (busy_) {
         return;
     }
-    BusyFlag busy(busy_);
     if (!folder.empty() && folder.back() != '/') {
         folder += '/';
     }
     host_.process_messages();
-    host_.set_busy_cursor(true);
-    jobs_.UpdatingControls = true;
-    host_.set_add_commands_enabled(false);
-    int32_t last_job_id = -1;
+    std::vector<std::string> paths;
     for (const std::string& name : folder_media_files(folder)) {
-        add_one(folder + name, last_job_id);
+        paths.push_back(folder + name);
     }
-    end_batch(last_job_id, true);
+    run_batch(std::move(paths), true);
 }
 
 } // namespace movara

@@ -1,14 +1,19 @@
 #pragma once
 // Filling the job list: "Add Files" (files picked in the open dialog) and "Add Folder"
-// (every media file of one folder, subfolders not entered). Each file is opened once
-// with the window's prober; a file it cannot open goes into the hidden log and is
-// skipped; every other file becomes a new checked job with the default profile.
-// GUI thread only; the window keeps painting between files through
-// JobListHost::process_messages.
+// (every media file of one folder, subfolders not entered). Each file is opened once;
+// a file that cannot be opened goes into the hidden log and is skipped; every other
+// file becomes a new checked job with the default profile, in the batch's order.
+// The window probes off the GUI thread (ProbePool) and the jobs are added on the GUI
+// thread as the results come back; without a prober factory and a way to post to
+// the GUI thread, a batch probes with the window's prober within the call. GUI
+// thread only.
+
+#include "jobs/probe_pool.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,16 +73,24 @@ class JobAdder {
 public:
     JobAdder(JobListState& jobs, const ProfileState& profiles, JobTree& tree,
              JobSettingsPort& settings, media::Prober& prober, JobListHost& host);
+    ~JobAdder();
+    JobAdder(const JobAdder&) = delete;
+    JobAdder& operator=(const JobAdder&) = delete;
 
     // The tree's selection notification: called with the new node each time adding
     // selects one. The window connects the selection handler, which does nothing while
     // UpdatingControls is set.
     std::function<void(JobNode*)> selection_changed;
 
-    // A new job from the file the prober has open at `path`, selected alone, with the
-    // default profile applied when it fits. Leaves UpdatingControls set and closes
-    // the prober.
-    JobNode* fill_new_job(const std::string& path);
+    // Probing off the GUI thread: a prober for each prober thread, and a way to run a
+    // call on the GUI thread, usable from any thread. Both set, or a batch probes
+    // within the call that starts it.
+    ProbePool::ProberFactory make_prober;
+    std::function<void(std::function<void()>)> post;
+
+    // A new job from a probed file, selected alone, with the default profile applied
+    // when it fits. Leaves UpdatingControls as it is.
+    JobNode* fill_new_job(const ProbedFile& file);
 
     // The files chosen in the open dialog, in the dialog's order. The selection
     // handler runs once, for the last job added.
@@ -85,10 +98,18 @@ public:
     // Every qualifying file of `folder`; then the selection handler for the last job
     // added (or with no node when none was).
     void AddFolder(std::string folder);
+    // Stops the running batch at once: no further job is added; the selection
+    // handler runs for the last job that was. Files waiting (see Open) are then added:
+    // they were handed over on their own. Harmless without a batch.
+    void Cancel();
+    // The window closes: stops the running batch as Cancel does and forgets the
+    // files waiting, so that no batch starts any more.
+    void CancelAll();
 
     // Files handed to Movara from outside (its command line, a later start): added as
     // AddFiles adds them. While a batch or a conversion run is under way they wait;
-    // every batch ends by adding them, and the run's owner calls AddWaiting after it.
+    // every batch ends by adding them (also one that ends off the GUI thread's call
+    // that started it, or by Cancel), and the run's owner calls AddWaiting after a run.
     void Open(const std::vector<std::string>& paths);
     void AddWaiting();
 
@@ -101,8 +122,13 @@ public:
 private:
     void files_batch(const std::vector<std::string>& paths);
     void folder_batch(std::string folder);
-    bool add_one(const std::string& path, int32_t& last_job_id);
-    void end_batch(int32_t last_job_id, bool run_handler);
+    void run_batch(std::vector<std::string> paths, bool folder);
+    // GUI thread: adds what the prober threads have finished, in order.
+    void deliver();
+    void add_probed(const ProbedFile& file);
+    void stop_pool();
+    void finish_batch();
+    void end_batch(bool run_handler);
 
     JobListState& jobs_;
     const ProfileState& profiles_;
@@ -111,6 +137,14 @@ private:
     media::Prober& prober_;
     JobListHost& host_;
     bool busy_ = false;
+    bool delivering_ = false;
+    bool busy_cursor_ = false;
+    bool folder_batch_ = false;
+    bool last_added_ = false;
+    int32_t last_job_id_ = -1;
+    std::unique_ptr<ProbePool> pool_;
+    std::vector<std::unique_ptr<ProbePool>> retired_;       // cancelled, joined on destruction
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0); // for calls queued to the GUI thread
     std::vector<std::string> waiting_;
 };
 

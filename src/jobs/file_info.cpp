@@ -35,15 +35,37 @@ std::string with_unit(int64_t value, const char* unit) {
 
 std::string report_value(std::string_view report, std::string_view label, char stop,
                          std::size_t max_chars) {
-    const std::size_t at = report.find(label);
-    if (at == std::string_view::npos) {
-        return {};
+    static constexpr std::string_view kStream = "Stream #";
+    for (std::size_t pos = 0; pos < report.size();) {
+        std::size_t end = report.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            end = report.size();
+        }
+        std::string_view line = report.substr(pos, end - pos);
+        pos = end + 1;
+        // The file name is the report's last line; a path may hold any text, so no
+        // other label is looked for from there on.
+        if (line.starts_with("File Name: ") && !label.starts_with("File Name: ")) {
+            break;
+        }
+        if (line.starts_with(kStream) && !label.starts_with(kStream)) {
+            const std::size_t colon = line.find(": ");
+            if (colon != std::string_view::npos) {
+                line.remove_prefix(colon + 2);
+            }
+        }
+        if (!line.starts_with(label)) {
+            continue;
+        }
+        // The value may run past the line's end (a path holding a line break).
+        const std::size_t at = static_cast<std::size_t>(line.data() - report.data());
+        std::string_view rest = report.substr(at + label.size());
+        if (max_chars != std::string_view::npos) {
+            rest = rest.substr(0, max_chars);
+        }
+        return std::string(rest.substr(0, rest.find(stop)));
     }
-    std::string_view rest = report.substr(at + label.size());
-    if (max_chars != std::string_view::npos) {
-        rest = rest.substr(0, max_chars);
-    }
-    return std::string(rest.substr(0, rest.find(stop)));
+    return {};
 }
 
 std::string frame_rate_text(int num, int den) {

@@ -30,9 +30,12 @@ struct FileInfoTexts {
 };
 
 // The value of `label` in `report`: the characters after the label up to, not
-// including, the first `stop`, looking at most `max_chars` past the label (all of
-// them when no stop comes within that reach); empty when the label is missing. With
-// max_chars == npos the value runs to the stop or the end of the report.
+// including, the first `stop`, looking at most `max_chars` past the
+// label (all of them when no stop comes within that reach); empty when the label is
+// missing. With max_chars == npos the value runs to the stop or the report's end. A
+// label counts only at a line's start or right after a stream line's
+// "Stream #n: ", and only before the "File Name: " line (whose path may hold any text),
+// so a label inside another value is never taken.
 std::string report_value(std::string_view report, std::string_view label, char stop,
                          std::size_t max_chars);
 

@@ -2,6 +2,7 @@
 // What the job list logic asks of the main window and of the preview player. Every
 // call has a harmless default, so a window (or a test) overrides only what it shows.
 
+#include <cstddef>
 #include <string>
 
 namespace movara {
@@ -45,6 +46,12 @@ public:
     virtual void focus_tree() {}
     // The hidden log mmoLog: why a file could not be added.
     virtual void log(const std::string& /*line*/) {}
+    // A batch probed off the GUI thread starts (true) or ends (false): the profile bar
+    // and the commands that change the list are off meanwhile, and a long batch shows
+    // its progress with a Cancel.
+    virtual void batch_running(bool /*running*/) {}
+    // Files of the batch handled so far, of all.
+    virtual void batch_progress(std::size_t /*done*/, std::size_t /*total*/) {}
 };
 
 // The preview player as the job list drives it.

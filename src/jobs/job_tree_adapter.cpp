@@ -1,11 +1,13 @@
 #include "jobs/job_tree_adapter.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTreeView>
 
 #include <cmath>
@@ -263,6 +265,27 @@ QVariant JobTreeAdapter::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
+bool JobTreeAdapter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::Show) {
+        view_->removeEventFilter(this);
+        fitFileNameColumn();
+    }
+    return QAbstractItemModel::eventFilter(watched, event);
+}
+
+void JobTreeAdapter::fitFileNameColumn() {
+    QHeaderView* header = view_->header();
+    int others = 0;
+    for (int c = 1; c < kJobColumnCount; ++c) {
+        others += header->sectionSize(c);
+    }
+    // The view's own width, not the viewport's: the vertical scroll bar that a longer
+    // list brings must not push the last column out again.
+    const int inside =
+        view_->width() - 2 * view_->frameWidth() - view_->verticalScrollBar()->sizeHint().width();
+    header->resizeSection(0, std::max(kMinFileNameWidth, inside - others));
+}
+
 Qt::ItemFlags JobTreeAdapter::flags(const QModelIndex& index) const {
     const JobNode* node = nodeOf(index);
     if (node == nullptr) {
@@ -309,6 +332,11 @@ void JobTreeAdapter::attach(QTreeView* view) {
         if (columnWidth(c) > 0) {
             header->resizeSection(c, columnWidth(c));
         }
+    }
+    if (view->isVisible()) {
+        fitFileNameColumn();
+    } else {
+        view->installEventFilter(this); // fitted once, at the first show
     }
 
     connect(view, &QTreeView::expanded, this, [this](const QModelIndex& index) {

@@ -38,8 +38,12 @@ public:
     // resizable and movable; multiple selection, also by right click; expand buttons.
     // From then on the view and the tree keep each other's selection, current node and
     // expanded nodes; a detail line (level 2) never becomes current or selected by the
-    // user: a click on it keeps the previous selection.
+    // user: a click on it keeps the previous selection. When the view is first shown,
+    // File Name takes the width the other columns leave (room kept for a vertical
+    // scroll bar), so all six fit; the user resizes and drags them from there.
     void attach(QTreeView* view);
+    // The narrowest File Name column the first fit gives.
+    static constexpr int kMinFileNameWidth = 60;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -60,7 +64,11 @@ signals:
     // to SelectionRules::Tree1Checked.
     void nodeChecked(movara::JobNode* node);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fitFileNameColumn();
     void nodes_about_to_be_added(JobNode* parent, int first, int last) override;
     void nodes_added(JobNode* parent, int first, int last) override;
     void nodes_about_to_be_removed(JobNode* parent, int first, int last) override;

@@ -171,7 +171,10 @@ void SelectionRules::Remove() {
     if (tree_.selected_count() > 0) {
         tree_.remove_selected();
     }
-    if (JobNode* last = tree_.last_node()) {
+    // The last job, never the tree's last node: that may be a detail line, which the
+    // view never lets the user select.
+    if (tree_.root_count() > 0) {
+        JobNode* last = tree_.root(tree_.root_count() - 1);
         tree_.select(last);
         Tree1Change(last);
     }

@@ -20,6 +20,9 @@ void SdlSound::close_device() {
 
 bool SdlSound::play(const std::string& wav_file) {
     if (!initialised_) {
+        // SDL would otherwise take SIGINT and SIGTERM for itself and swallow them; the
+        // program ends on those through QuitSignals.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             return false;
         }

@@ -238,7 +238,15 @@ void TForm_Preferences::KivButton2Click() {
 }
 
 void TForm_Preferences::button_cancelClick() {
-    prefs_->Cancel();
+    reject();
+}
+
+// Esc and the title bar's close button come here too (QDialog::closeEvent rejects), so
+// all three put the values back.
+void TForm_Preferences::reject() {
+    if (prefs_ != nullptr) {
+        prefs_->Cancel();
+    }
     done(2);
 }
 

@@ -61,6 +61,9 @@ public:
     std::function<QString(const QString& start)> chooseFolder;
     std::function<QString()> chooseSoundFile;
 
+    // Cancel, Esc and the title bar's close: every value back as it was at opening.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -135,6 +135,8 @@ void JobSettings::ShowJobSettings(TTree& job, int index) {
     if (!valid_profile(profiles_, index)) {
         return;
     }
+    shown_job_id_ = job.JobId;
+    shown_profile_ = index;
     TFormat& p = profiles_.ProfileTable[static_cast<std::size_t>(index)];
     if (!p.is_audio_only()) {
         show_list(Video_size, p.SizeList, size_item(job.Width, job.Height));
@@ -162,13 +164,15 @@ void JobSettings::Video_sizeChange(std::string_view sender) {
     if (jobs_.UpdatingControls) {
         return;
     }
-    JobNode* first = tree_.first_selected();
-    if (first == nullptr) {
+    JobNode* shown = shown_job();
+    if (tree_.first_selected() == nullptr || shown == nullptr) {
         return;
     }
-    TTree& job = TopJobOf(first)->record;
+    TTree& job = shown->record;
     // A job without a profile is never converted; a setting must not make it "Ready".
-    if (job.ProfileIndex < 0) {
+    // The boxes' texts come from the lists of the profile they were filled from; they
+    // never go into a job that has another profile now.
+    if (job.ProfileIndex < 0 || job.ProfileIndex != shown_profile_) {
         return;
     }
 
@@ -227,6 +231,15 @@ void JobSettings::Video_sizeChange(std::string_view sender) {
     tree_.repaint();
 }
 
+JobNode* JobSettings::shown_job() const {
+    for (int row = 0; shown_job_id_ >= 0 && row < tree_.root_count(); ++row) {
+        if (tree_.root(row)->record.JobId == shown_job_id_) {
+            return tree_.root(row);
+        }
+    }
+    return nullptr;
+}
+
 void JobSettings::deselect_quick_settings() {
     Video_size.select_index(-1);
     video_quality.select_index(-1);
@@ -236,6 +249,8 @@ void JobSettings::deselect_quick_settings() {
 void JobSettings::ClearQuickSettings() {
     // Emptying a box is a change of the program's own.
     jobs_.UpdatingControls = true;
+    shown_job_id_ = -1;
+    shown_profile_ = -1;
     for (ComboModel* b : {&Video_size, &video_quality, &audio_quality, &Video_size1,
                           &video_quality1, &Video_FrameRate, &Video_Encoder, &audio_quality1,
                           &Audio_SampleRate, &Channels, &Audio_Encoder}) {

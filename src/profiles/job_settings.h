@@ -18,6 +18,7 @@
 
 namespace movara {
 
+class JobNode;
 struct JobListState;
 struct ProfileState;
 class JobTree;
@@ -60,10 +61,14 @@ public:
 
     // Fills the boxes with the lists of profile `index` and selects `job`'s values.
     // Sets a profile's empty encoder lists, and the job's empty encoders, to "Default".
-    // Call it with UpdatingControls set.
+    // From then on the boxes stand for `job`: their changes go into it. Call it with
+    // UpdatingControls set.
     void ShowJobSettings(TTree& job, int index) override;
 
-    // The change handler of every box; `sender` is the box's control name.
+    // The change handler of every box; `sender` is the box's control name. The change
+    // goes into the job whose settings the boxes show, and only while that job still
+    // has the profile whose lists they hold; with several jobs selected that is not
+    // necessarily the first selected one.
     void Video_sizeChange(std::string_view sender);
 
     // Empties the quick settings and the dialog's eight lists, disables the settings
@@ -78,10 +83,16 @@ public:
     std::function<void(bool)> on_settings_enabled;
 
 private:
+    // The job of the tree the boxes show, by its JobId, or null.
+    JobNode* shown_job() const;
+
     ProfileState& profiles_;
     JobListState& jobs_;
     JobTree& tree_;
     bool settings_enabled_ = false;
+    // Whose settings the boxes show: the job's id and the profile whose lists they hold.
+    int32_t shown_job_id_ = -1;
+    int shown_profile_ = -1;
 };
 
 // The number at the start of a settings text: cut just before the first character that

@@ -1,5 +1,8 @@
 #include "profiles/profile_bar.h"
 
+#include "profiles/profile_access.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,6 +14,9 @@ ProfileBar::ProfileBar(QWidget* parent)
     setAccessibleName(QStringLiteral("Profile"));
     setToolTip(QStringLiteral("Choose the output profile"));
     setCursor(Qt::PointingHandCursor);
+    // Reachable with Tab like any button, so the menu opens without a mouse.
+    setFocusPolicy(Qt::StrongFocus);
+    install_profile_access();
     // profile_barMouseEnter and profile_barMouseLeave: the hover band and back.
     connect(this, &TKivImage::OnMouseEnter, this, [this] { setBand(Band::Hover); });
     connect(this, &TKivImage::OnMouseLeave, this, [this] { setBand(Band::Normal); });
@@ -43,6 +49,38 @@ void ProfileBar::paintEvent(QPaintEvent*) {
         QPixmap icon(QStringLiteral(":/pictures/category_%1.png").arg(category_));
         p.drawPixmap(5, 2, icon);
     }
+    if (hasFocus()) {
+        // The keyboard focus: a dotted frame inside the bar, as buttons show it.
+        p.setPen(QPen(QColor(248, 248, 248), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+}
+
+void ProfileBar::openMenu() {
+    emit menuRequested();
+}
+
+void ProfileBar::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const bool opens = ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+                        mods == Qt::NoModifier) ||
+                       (key == Qt::Key_Down && mods == Qt::AltModifier);
+    if (opens) {
+        openMenu();
+        return;
+    }
+    TKivImage::keyPressEvent(event);
+}
+
+void ProfileBar::focusInEvent(QFocusEvent* event) {
+    TKivImage::focusInEvent(event);
+    update();
+}
+
+void ProfileBar::focusOutEvent(QFocusEvent* event) {
+    TKivImage::focusOutEvent(event);
+    update();
 }
 
 void ProfileBar::mousePressEvent(QMouseEvent* event) {

@@ -26,12 +26,19 @@ public:
     // of the press that opened it goes to the menu.
     void setBand(Band band);
 
+    // Asks for the menu as a press does: the keys, assistive tools.
+    void openMenu();
+
 signals:
-    // Left or middle button pressed: the profile menu should open.
+    // Left or middle button pressed, Enter, Space or Alt+Down: the profile menu
+    // should open.
     void menuRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

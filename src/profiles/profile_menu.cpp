@@ -2,7 +2,10 @@
 
 #include "base/app_state.h"
 #include "base/settings.h"
+#include "profiles/profile_access.h"
 #include "profiles/profile_menu_model.h"
+
+#include <QAccessible>
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -62,6 +65,7 @@ QPoint keepInside(QPoint pos, const QSize& size, const QRect& area) {
 // One panel of the menu: the top-level items, or the items of one category. Rows are
 // laid out in columns when a category is taller than the screen.
 class MenuPanel : public QWidget {
+    Q_OBJECT
 public:
     MenuPanel(PROMenu& menu, bool top)
         : QWidget(nullptr, top ? Qt::Popup | Qt::FramelessWindowHint
@@ -71,6 +75,7 @@ public:
         setAttribute(Qt::WA_ShowWithoutActivating, !top);
         setMouseTracking(true);
         setFont(menuFont());
+        setProperty(PROMenu::kPanelMenuProperty, QVariant::fromValue<QObject*>(&menu));
     }
 
     int root = -1;           // the category this panel shows (category panel)
@@ -122,6 +127,12 @@ public:
         if (hovered != row) {
             hovered = row;
             update();
+            // Screen readers follow the selected row as the focus.
+            if (row >= 0 && isVisible()) {
+                QAccessibleEvent event(this, QAccessible::Focus);
+                event.setChild(row);
+                QAccessible::updateAccessibility(&event);
+            }
         }
     }
 
@@ -253,13 +264,14 @@ protected:
         }
     }
 
-private:
+public:
     std::string description(int i) const {
         const auto& item = menu_.model_.root(root).items[static_cast<std::size_t>(i)];
         const TFormat* entry = profile(item.name);
         return entry != nullptr ? entry->Description : std::string();
     }
 
+private:
     const TFormat* profile(const std::string& item_name) const {
         const auto index = profile_index_of(item_name);
         const auto& table = menu_.profiles_.ProfileTable;
@@ -320,6 +332,7 @@ private:
 PROMenu::PROMenu(const ProfileState& profiles, const AppPaths& paths, ProfileMenuModel& model,
                  QObject* parent)
     : QObject(parent), profiles_(profiles), paths_(paths), model_(model) {
+    install_profile_access();
     top_ = new MenuPanel(*this, true);
     sub_ = new MenuPanel(*this, false);
 }
@@ -453,9 +466,58 @@ const QPixmap& PROMenu::rootIcon(int root) {
     return *it;
 }
 
+int PROMenu::rowCount(int level) const {
+    if (level == 0) {
+        return top_->isVisible() ? kMenuRoots : 0;
+    }
+    return sub_->isVisible() && sub_->root >= 0 ? sub_->count() : 0;
+}
+
+QString PROMenu::rowName(int level, int row) const {
+    if (row < 0 || row >= rowCount(level)) {
+        return {};
+    }
+    if (level == 0) {
+        return shown(model_.root(row).caption);
+    }
+    return shown(model_.root(sub_->root).items[static_cast<std::size_t>(row)].caption);
+}
+
+QString PROMenu::rowDescription(int level, int row) const {
+    if (level == 0 || row < 0 || row >= rowCount(level)) {
+        return {};
+    }
+    return shown(sub_->description(row));
+}
+
+int PROMenu::selectedRow(int level) const {
+    if (rowCount(level) == 0) {
+        return -1;
+    }
+    return level == 0 ? top_->hovered : sub_->hovered;
+}
+
+void PROMenu::activateRow(int level, int row) {
+    if (row < 0 || row >= rowCount(level)) {
+        return;
+    }
+    if (level == 0) {
+        openCategory(row);
+        top_->setHovered(row);
+        if (sub_->isVisible()) {
+            keyLevel_ = 1;
+            sub_->setHovered(0);
+        }
+    } else {
+        choose(sub_->root, row);
+    }
+}
+
 void PROMenu::choose(int root, int position) {
     close();
     emit itemChosen(root, position);
 }
 
 } // namespace movara
+
+#include "profile_menu.moc"

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QRect>
 
+class QString;
 class QWidget;
 
 namespace movara {
@@ -50,6 +51,18 @@ public:
     QRect itemRect(int root, int position) const;
     // The panels, for tests and screenshots: 0 = top level, 1 = the open category.
     QWidget* panel(int level) const;
+
+    // What assistive tools read and do. Level 0 is the top panel, level 1 the open
+    // category's panel: its rows, a row's name and description (a profile's), the
+    // selected row (-1 for none), and what Enter does on a row (open the category,
+    // choose the profile).
+    int rowCount(int level) const;
+    QString rowName(int level, int row) const;
+    QString rowDescription(int level, int row) const;
+    int selectedRow(int level) const;
+    void activateRow(int level, int row);
+    // The property of each panel that points back to its menu.
+    static constexpr const char* kPanelMenuProperty = "movaraProfileMenu";
 
     // The model's submenu `root` was rebuilt.
     void refresh(int root);

@@ -48,10 +48,11 @@ RunController::RunController(RunState& run, const AppPaths& paths, JobTree& tree
                   this, [this] { drain(); }, Qt::QueuedConnection);
           }
       }),
-      prober_(media.api().create_prober()), engine_(media.api().create_engine()),
-      film_(media.api().create_frame_reader()),
-      run_(run, paths, tree, *engine_, *prober_, prefs_, *this) {
-    engine_->set_listener(&events_);
+      prober_(media.api().create_prober()), film_(media.api().create_frame_reader()),
+      run_(
+          run, paths, tree, [this]() -> media::Engine& { return engine(); }, *prober_, prefs_,
+          *this) {
+    makeEngine = [&media] { return media.api().create_engine(); };
     // The film clip of the Old Film effect, shared with the effects editor; the
     // effects' random numbers start from the clock.
     runState_.OldFilm.film = film_.get();
@@ -118,11 +119,19 @@ void RunController::N5671Click() {
 }
 
 void RunController::FormClose() {
-    if (!runState_.RunStartedOnce || closeStepDone_) {
+    if (!runState_.RunStartedOnce || closeStepDone_ || engine_ == nullptr) {
         return;
     }
     closeStepDone_ = true;
     engine_->stop(true);
+}
+
+media::Engine& RunController::engine() {
+    if (engine_ == nullptr) {
+        engine_ = makeEngine();
+        engine_->set_listener(&events_);
+    }
+    return *engine_;
 }
 
 void RunController::warning(const std::string& text) {

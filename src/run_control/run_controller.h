@@ -76,6 +76,10 @@ public:
 
     // The progress window has gone: the job list's enabling follows.
     std::function<void()> runEnded;
+    // Makes the conversion engine. It is called once, when the first run starts (the
+    // start command), never before: closing a program that has not converted does
+    // not create or touch an engine. The media library's engine unless replaced.
+    std::function<std::unique_ptr<media::Engine>()> makeEngine;
 
     QTimer* Timer_close = nullptr;
     QMenu* TrayPopupMenu2 = nullptr;
@@ -97,6 +101,8 @@ private:
     void view_changed() override;
 
     QWidget* messageParent() const;
+    // The engine, made at the first call.
+    media::Engine& engine();
     void drain();
     void buildTray();
     void Background();

@@ -7,10 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace movara {
@@ -360,6 +366,275 @@ TEST_F(AddFilesWithProber, TheListMayBeClearedBetweenFiles) {
     EXPECT_EQ(list.tree.root(0)->record.JobId, 2);
     EXPECT_EQ(handler_runs.size(), 1u);
     EXPECT_FALSE(list.state.jobs.UpdatingControls);
+}
+
+// Calls posted from the prober threads, run on the test's thread as they arrive: the
+// test's own small event loop. It waits for each call; nothing depends on timing.
+class PostedCalls {
+public:
+    void post(std::function<void()> call) {
+        {
+            const std::lock_guard lock(mutex_);
+            calls_.push_back(std::move(call));
+        }
+        arrived_.notify_one();
+    }
+    void run_until(const std::function<bool()>& done) {
+        while (!done()) {
+            std::function<void()> call;
+            {
+                std::unique_lock lock(mutex_);
+                arrived_.wait(lock, [this] { return !calls_.empty(); });
+                call = std::move(calls_.front());
+                calls_.pop_front();
+            }
+            call();
+        }
+    }
+    // Runs what has arrived so far without waiting.
+    void run_pending() {
+        for (;;) {
+            std::function<void()> call;
+            {
+                const std::lock_guard lock(mutex_);
+                if (calls_.empty()) {
+                    return;
+                }
+                call = std::move(calls_.front());
+                calls_.pop_front();
+            }
+            call();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<std::function<void()>> calls_;
+};
+
+// A prober of the media layer that holds `stall` open until released, as a file on a
+// hung network mount would.
+class StallingProber : public media::Prober {
+public:
+    StallingProber(std::unique_ptr<media::Prober> real, std::string stall,
+                   std::function<void()> stalled, std::function<void()> wait)
+        : real_(std::move(real)), stall_(std::move(stall)), stalled_(std::move(stalled)),
+          wait_(std::move(wait)) {}
+    bool open(const std::string& path) override {
+        if (path == stall_) {
+            stalled_();
+            wait_();
+        }
+        return real_->open(path);
+    }
+    const std::string& last_error() const override { return real_->last_error(); }
+    void close() override { real_->close(); }
+    std::string report() const override { return real_->report(); }
+    std::string format_name() const override { return real_->format_name(); }
+    std::string format_long_name() const override { return real_->format_long_name(); }
+    int64_t bitrate_bps() const override { return real_->bitrate_bps(); }
+    int64_t file_size_bytes() const override { return real_->file_size_bytes(); }
+    int64_t duration_us() const override { return real_->duration_us(); }
+    int audio_stream_count() const override { return real_->audio_stream_count(); }
+    int video_stream_count() const override { return real_->video_stream_count(); }
+    media::VideoStreamInfo default_video() const override { return real_->default_video(); }
+    media::AudioStreamInfo default_audio() const override { return real_->default_audio(); }
+
+private:
+    std::unique_ptr<media::Prober> real_;
+    std::string stall_;
+    std::function<void()> stalled_;
+    std::function<void()> wait_;
+};
+
+class AddFilesOffTheGuiThread : public AddFilesWithProber {
+protected:
+    void SetUp() override {
+        AddFilesWithProber::SetUp();
+        owner_ = std::this_thread::get_id();
+        adder->post = [this](std::function<void()> call) { posted.post(std::move(call)); };
+        adder->make_prober = [this] {
+            ++probers_made;
+            return test::make_prober();
+        };
+        const auto handler = adder->selection_changed;
+        adder->selection_changed = [this, handler](JobNode* node) {
+            on_owner_thread = on_owner_thread && std::this_thread::get_id() == owner_;
+            handler(node);
+        };
+    }
+
+    PostedCalls posted;
+    std::atomic<int> probers_made{0};
+    bool on_owner_thread = true;
+
+private:
+    std::thread::id owner_;
+};
+
+TEST_F(AddFilesOffTheGuiThread, AddsInOrderOnTheOwnersThread) {
+    test::write_file(dir / "broken.avi", "this is not a video");
+    std::vector<std::string> paths = {
+        test::fixture("clip_640x360.mp4").string(), (dir / "broken.avi").string(),
+        test::fixture("tone.mp3").string(), test::fixture("clip_silent.mkv").string(),
+        test::fixture("clip_ntsc.avi").string()};
+    list.state.jobs.NextJobId = 5;
+    adder->AddFiles(paths);
+    // The call returns at once: nothing is added until the owner's loop runs.
+    EXPECT_TRUE(adder->busy());
+    EXPECT_EQ(list.tree.root_count(), 0);
+    EXPECT_TRUE(list.state.jobs.UpdatingControls);
+    adder->AddFiles({paths[0]}); // a second batch meanwhile is ignored
+    posted.run_until([&] { return !adder->busy(); });
+
+    EXPECT_EQ(job_names(), (std::vector<std::string>{"clip_640x360.mp4", "tone.mp3",
+                                                     "clip_silent.mkv", "clip_ntsc.avi"}));
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(list.tree.root(r)->record.JobId, 5 + r);
+    }
+    ASSERT_EQ(host.log_lines.size(), 1u);
+    EXPECT_NE(host.log_lines[0].find("broken.avi"), std::string::npos);
+    EXPECT_TRUE(on_owner_thread);
+    EXPECT_LE(probers_made.load(), ProbePool::kMaxThreads);
+    EXPECT_EQ(handler_runs, (std::vector<std::string>{"clip_ntsc.avi"}));
+    EXPECT_FALSE(list.state.jobs.UpdatingControls);
+    EXPECT_EQ(host.add_commands, (std::vector<bool>{false, true}));
+    EXPECT_EQ(host.batches, (std::vector<bool>{true, false}));
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.front(), (std::pair<std::size_t, std::size_t>{0, 5}));
+    EXPECT_EQ(host.progress.back(), (std::pair<std::size_t, std::size_t>{5, 5}));
+    EXPECT_TRUE(std::is_sorted(host.progress.begin(), host.progress.end()));
+    EXPECT_EQ(list.tree.first_selected(), list.tree.root(3));
+    EXPECT_EQ(list.tree.root(3)->record.SourceWidth, 320);
+}
+
+// A stalled file holds up neither the window nor Cancel: the batch stops at once with
+// the jobs added so far, and what the prober threads find afterwards is dropped.
+TEST_F(AddFilesOffTheGuiThread, CancelStopsAStalledBatchAtOnce) {
+    const std::string stall = test::fixture("clip_ntsc.avi").string();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stalled = false;
+    bool released = false;
+    adder->make_prober = [&] {
+        ++probers_made;
+        return std::make_unique<StallingProber>(
+            test::make_prober(), stall,
+            [&] {
+                {
+                    const std::lock_guard lock(mutex);
+                    stalled = true;
+                }
+                changed.notify_all();
+            },
+            [&] {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return released; });
+            });
+    };
+    adder->AddFiles({test::fixture("clip_640x360.mp4").string(), stall,
+                     test::fixture("tone.mp3").string(),
+                     test::fixture("clip_silent.mkv").string()});
+    // The first file comes through while the second hangs.
+    posted.run_until([&] { return list.tree.root_count() == 1; });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stalled; });
+    }
+    EXPECT_TRUE(adder->busy());
+    adder->Cancel();
+    EXPECT_FALSE(adder->busy());
+    EXPECT_FALSE(list.state.jobs.UpdatingControls);
+    EXPECT_EQ(host.batches, (std::vector<bool>{true, false}));
+    EXPECT_EQ(host.add_commands, (std::vector<bool>{false, true}));
+    EXPECT_EQ(handler_runs, (std::vector<std::string>{"clip_640x360.mp4"}));
+
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    posted.run_pending(); // deliveries queued before Cancel add nothing
+    adder.reset();        // joins the prober threads
+    posted.run_pending(); // nor does anything queued after
+    EXPECT_EQ(job_names(), (std::vector<std::string>{"clip_640x360.mp4"}));
+}
+
+// Files handed over from outside while a batch is probed off the GUI thread wait for
+// it; they are added when it ends, also when it ends by Cancel. Closing the window
+// (CancelAll) forgets them.
+TEST_F(AddFilesOffTheGuiThread, FilesHandedOverWaitForTheBackgroundBatch) {
+    const std::string clip = test::fixture("clip_silent.mkv").string();
+    const std::string tone = test::fixture("tone.mp3").string();
+    adder->AddFiles({clip});
+    ASSERT_TRUE(adder->busy());
+    adder->Open({tone});
+    EXPECT_EQ(list.tree.root_count(), 0);
+    // The handed file's batch starts within the call that ends the first one.
+    posted.run_until([&] { return !adder->busy(); });
+    EXPECT_EQ(job_names(), (std::vector<std::string>{"clip_silent.mkv", "tone.mp3"}));
+    EXPECT_EQ(host.batches, (std::vector<bool>{true, false, true, false}));
+
+    const std::string stall = test::fixture("clip_ntsc.avi").string();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stalled = false;
+    bool released = false;
+    adder->make_prober = [&] {
+        return std::make_unique<StallingProber>(
+            test::make_prober(), stall,
+            [&] {
+                {
+                    const std::lock_guard lock(mutex);
+                    stalled = true;
+                }
+                changed.notify_all();
+            },
+            [&] {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return released; });
+            });
+    };
+    const struct {
+        const char* how;
+        bool all;
+        std::vector<std::string> added;
+    } rows[] = {
+        {"Cancel adds the waiting files", false, {"tone.mp3"}},
+        {"closing forgets them", true, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        list.tree.clear();
+        {
+            const std::lock_guard lock(mutex);
+            stalled = false;
+        }
+        adder->AddFiles({stall});
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stalled; });
+        }
+        adder->Open({tone});
+        if (row.all) {
+            adder->CancelAll();
+        } else {
+            adder->Cancel();
+        }
+        posted.run_until([&] { return !adder->busy(); });
+        EXPECT_EQ(job_names(), row.added);
+        adder->AddWaiting(); // nothing is left waiting either way
+        EXPECT_FALSE(adder->busy());
+    }
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    adder.reset(); // joins the stalled prober threads
+    posted.run_pending();
+    EXPECT_TRUE(job_names().empty());
 }
 
 TEST_F(AddFilesWithProber, FilesHandedOverWaitForABatchAndARunToEnd) {

@@ -1,10 +1,13 @@
 #include "profiles/catalogue.h"
 
+#include "base/app_paths.h"
+#include "base/ini_file.h"
 #include "profiles/list_syntax.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +16,7 @@
 namespace movara {
 namespace {
 
+namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 using test::TempDir;
 using test::write_file;
@@ -596,6 +600,46 @@ TEST(Catalogue, ShippedCatalogueHoldsItsOwnDefaults) {
     EXPECT_EQ(*categories.begin(), 1);
     EXPECT_LE(*categories.rbegin(), 4);
     EXPECT_EQ(static_cast<int>(categories.size()), *categories.rbegin());
+}
+
+// A fresh install's first conversion makes a general MP4 H.264 video: the shipped
+// Setup.ini names that profile by the index it gets after sorting.
+TEST(Catalogue, ShippedSetupDefaultsToAGeneralMp4Video) {
+    const auto lines = read_text_lines((test::source_dir() / "data" / "format.dat").string());
+    ASSERT_TRUE(lines.has_value());
+    CatalogueResult result = parse_catalogue(*lines);
+    ASSERT_TRUE(result.ok());
+    const TProfileTable& table = result.value().ProfileTable;
+
+    const AppPaths shipped{(test::source_dir() / "data").string() + "/", "", ""};
+    ASSERT_TRUE(fs::is_regular_file(shipped.shipped_setup_ini()));
+    const int64_t index = IniFile(shipped.shipped_setup_ini()).read_int("ProFiles", "Default", -1);
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, static_cast<int64_t>(table.size()));
+    const TFormat& p = table[static_cast<std::size_t>(index)];
+    EXPECT_EQ(p.Name, "MP4 H.264 Video");
+    EXPECT_EQ(p.OutputExt, ".mp4");
+    EXPECT_FALSE(p.is_audio_only());
+    EXPECT_EQ(p.VideoEncoder, "x264");
+    EXPECT_EQ(p.Name.find("PSP"), std::string::npos);
+    EXPECT_EQ(p.Name.find("PS3"), std::string::npos);
+}
+
+// Sony's names select the psp muxer, which only writes MP4 data.
+TEST(Catalogue, ShippedCatalogueGivesSonyNamesOnlyToMp4) {
+    const std::string path = (test::source_dir() / "data" / "format.dat").string();
+    auto lines = read_text_lines(path);
+    ASSERT_TRUE(lines.has_value()) << path;
+    CatalogueResult result = parse_catalogue(*lines);
+    ASSERT_TRUE(result.ok()) << path;
+    int sony = 0;
+    for (const TFormat& p : result.value().ProfileTable) {
+        if (p.Name.find("PSP") != std::string::npos || p.Name.find("PS3") != std::string::npos) {
+            ++sony;
+            EXPECT_EQ(p.OutputExt, ".mp4") << p.Name;
+        }
+    }
+    EXPECT_GT(sony, 0); // the rule is only shown when the catalogue has such profiles
 }
 
 } // namespace

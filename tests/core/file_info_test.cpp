@@ -135,6 +135,39 @@ TEST(FileInfoTexts, ALongPathIsKeptWhole) {
     EXPECT_EQ(t.audio_bit_rate, "1411.2 kbps");
 }
 
+// Labels count only where the prober writes them: a path that holds them, even on a
+// line of its own, never fills a box.
+TEST(FileInfoTexts, LabelsInsideAPathAreNotTaken) {
+    const std::string audio_only = "File Size: 12 KB\r\nDuration: 00:00:01.000\r\n"
+                                   "Stream #0: Audio: flac, 48000 Hz\r\n";
+    const struct {
+        const char* name;
+        std::string report;
+        const char* video_codec;
+        const char* audio_codec;
+        const char* duration;
+        const char* file_name;
+    } rows[] = {
+        {"label mid-line", audio_only + "File Name: /m/Video: evil, x/a.flac\r\n", "", "flac",
+         "00:00:01.000", "a.flac"},
+        {"label at a line start of the path",
+         audio_only + "File Name: /m/x\nStream #0: Video: evil, x\nDuration: 9/a.flac\r\n", "",
+         "flac", "00:00:01.000", "a.flac"},
+        {"label inside another value",
+         "Format Long Name: Audio: fake, x\r\nDuration: 00:00:02.000\r\n"
+         "Stream #0: Video: h264, yuv420p\r\nFile Name: /v/a.mp4\r\n",
+         "h264", "", "00:00:02.000", "a.mp4"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FileInfoTexts t = file_info_texts(row.report, -1, {}, {});
+        EXPECT_EQ(t.video_codec, row.video_codec);
+        EXPECT_EQ(t.audio_codec, row.audio_codec);
+        EXPECT_EQ(t.duration, row.duration);
+        EXPECT_EQ(t.file_name, row.file_name);
+    }
+}
+
 // The dialog's texts for real clips, read through the media layer.
 class FileInfoOnClips : public ::testing::Test {
 protected:
@@ -213,6 +246,20 @@ TEST_F(FileInfoOnClips, AFileThatIsNoMediaIsRefused) {
         EXPECT_FALSE(read_file_info(*prober_, path.string(), t)) << path;
         EXPECT_EQ(t.file_name, "untouched");
     }
+}
+
+TEST_F(FileInfoOnClips, AFolderNamedLikeALabelStaysInThePath) {
+    test::TempDir dir;
+    const fs::path folder = dir / "Video: evil, x";
+    fs::create_directories(folder);
+    fs::copy_file(test::fixture("tone.mp3"), folder / "tone.mp3");
+    FileInfoTexts t;
+    ASSERT_TRUE(read_file_info(*prober_, (folder / "tone.mp3").string(), t))
+        << prober_->last_error();
+    EXPECT_EQ(t.video_codec, "");
+    EXPECT_EQ(t.audio_codec, "mp3");
+    EXPECT_EQ(t.folder, folder.string() + "/");
+    EXPECT_EQ(t.file_name, "tone.mp3");
 }
 
 } // namespace

@@ -90,6 +90,12 @@ public:
     void set_total_time(const std::string& text) override { total_time = text; }
     void set_position_time(const std::string& text) override { position_time = text; }
     void log(const std::string& line) override { log_lines.push_back(line); }
+    std::vector<bool> batches; // every batch_running call
+    std::vector<std::pair<std::size_t, std::size_t>> progress;
+    void batch_running(bool running) override { batches.push_back(running); }
+    void batch_progress(std::size_t done, std::size_t total) override {
+        progress.emplace_back(done, total);
+    }
 };
 
 class RecordingPreview : public IdlePreview {

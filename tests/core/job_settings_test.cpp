@@ -485,6 +485,107 @@ TEST(JobSettings, ChangeHandlerDoesNothingWhenItMustNot) {
     }
 }
 
+// A change of any box writes every box's text into the job, so an aspect text chosen
+// while the program was filling the boxes reaches the job with the next change of
+// another box.
+TEST(JobSettings, AnotherBoxsChangeCopiesTheAspectText) {
+    const struct {
+        const char* box;
+        int choice;
+    } rows[] = {{"Video_size", 2},    {"Video_size1", 2},     {"video_quality", 0},
+                {"audio_quality", 0}, {"Video_FrameRate", 1}, {"Audio_SampleRate", 1},
+                {"Channels", 0},      {"Video_Encoder", 1},   {"Audio_Volume", 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.box);
+        JobList list;
+        JobNode* job = list.add_job("/v/video.mp4", true, kVideoProfile);
+        list.tree.select(job);
+        list.settings.ApplyProfile(kVideoProfile);
+        list.settings.AspectRatio.select_text("16:9"); // still the program's own change
+        list.state.jobs.UpdatingControls = false;
+        ASSERT_NE(job->record.AspectRatio, "16:9");
+        ASSERT_NE(list.settings.box(row.box)->index(), row.choice);
+        list.settings.box(row.box)->select_index(row.choice);
+        EXPECT_EQ(job->record.AspectRatio, "16:9");
+    }
+}
+
+// With several jobs selected the boxes show one job; a change goes into that job, with
+// values from its own profile's lists, never into the first selected one.
+TEST(JobSettings, AChangeGoesIntoTheJobTheBoxesShow) {
+    const struct {
+        const char* what;
+        int shown;                  // 0 = the video job, 1 = the audio-only job
+        std::vector<int> selection; // in selection order: the first is selected first
+        const char* box;
+        int choice;
+    } rows[] = {
+        {"sound bit rate from the audio job's list", 1, {0, 1}, "audio_quality", 1},
+        {"picture size never reaches the audio-only job", 0, {1, 0}, "Video_size", 2},
+        {"dialog twin of the picture size", 0, {1, 0}, "Video_size1", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        JobList list;
+        JobNode* jobs[] = {list.add_job("/v/video.mp4", true, kVideoProfile),
+                           list.add_job("/v/tone.mp3", false, kAudioProfile)};
+        list.state.jobs.UpdatingControls = true;
+        list.settings.ShowJobSettings(jobs[row.shown]->record,
+                                      jobs[row.shown]->record.ProfileIndex);
+        for (int i : row.selection) {
+            list.tree.select(jobs[i]);
+        }
+        list.state.jobs.UpdatingControls = false;
+        const TTree other_before = jobs[1 - row.shown]->record;
+        list.settings.box(row.box)->select_index(row.choice);
+
+        const TTree& shown = jobs[row.shown]->record;
+        const TTree& other = jobs[1 - row.shown]->record;
+        if (row.shown == 1) {
+            EXPECT_EQ(shown.AudioBitrate, 128000);
+            EXPECT_EQ(shown.AudioEncoder, "libmp3lame");
+            EXPECT_EQ(shown.VideoEncoder, "");
+        } else {
+            EXPECT_EQ(shown.Width, 1280);
+            EXPECT_EQ(shown.Height, 720);
+        }
+        EXPECT_EQ(shown.State, JobState::Ready);
+        // The other job is untouched, whatever its place in the selection.
+        EXPECT_EQ(other.Width, other_before.Width);
+        EXPECT_EQ(other.Height, other_before.Height);
+        EXPECT_EQ(other.AudioBitrate, other_before.AudioBitrate);
+        EXPECT_EQ(other.AudioEncoder, other_before.AudioEncoder);
+        EXPECT_EQ(other.VideoEncoder, other_before.VideoEncoder);
+        EXPECT_EQ(other.SampleRate, other_before.SampleRate);
+    }
+}
+
+// Boxes filled from one profile's lists say nothing to a job that has another profile
+// by now, nor to a job that is gone.
+TEST(JobSettings, StaleBoxesChangeNoJob) {
+    JobList list;
+    JobNode* job = list.add_job("/v/video.mp4", true, kVideoProfile);
+    list.state.jobs.UpdatingControls = true;
+    list.settings.ShowJobSettings(job->record, kVideoProfile);
+    list.tree.select(job);
+    copy_profile_to_job(list.state.profiles.ProfileTable[kAudioProfile], kAudioProfile,
+                        job->record);
+    list.state.jobs.UpdatingControls = false;
+    const TTree before = job->record;
+    list.settings.Video_size.select_index(2);
+    EXPECT_EQ(job->record.Width, before.Width);
+    EXPECT_EQ(job->record.Height, before.Height);
+    EXPECT_EQ(job->record.VideoEncoder, before.VideoEncoder);
+
+    JobNode* next = list.add_job("/v/next.mp4", true, kVideoProfile);
+    list.tree.remove(job);
+    list.tree.select(next);
+    const TTree next_before = next->record;
+    list.settings.Video_size.select_index(1);
+    EXPECT_EQ(next->record.Width, next_before.Width);
+    EXPECT_EQ(next->record.State, next_before.State);
+}
+
 TEST(JobSettings, ClearingEmptiesTheListsAndDisablesTheSettingsCommands) {
     JobList list;
     JobNode* job = list.add_job("/v/a.mp4", true, kVideoProfile);

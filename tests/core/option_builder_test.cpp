@@ -213,6 +213,13 @@ INSTANTIATE_TEST_SUITE_P(
                          "libfaac", "libx264-default", false},
         ExtensionRuleRow{"flv_before_psp", "PSP Flash", "", ".flv", "", "", "", "", "", "", false},
         ExtensionRuleRow{"ogg_before_psp", "PSP Ogg", "", ".ogg", "", "", "", "", "", "", false},
+        // A Sony name on another container never brings the psp muxer along.
+        ExtensionRuleRow{"ps3_name_on_avi", "PS3 copy", "", ".avi", "xvid", "mp3", "", "libxvid",
+                         "libmp3lame", "", false},
+        ExtensionRuleRow{"psp_name_on_mkv", "PSP copy", "", ".mkv", "xvid", "", "", "libx264", "",
+                         "libx264-default", false},
+        ExtensionRuleRow{"psp_name_on_wmv", "PSP copy", "", ".wmv", "", "", "", "wmv2", "wmav2", "",
+                         false},
         ExtensionRuleRow{"ps3_kind", "Phone", "PS3 ", ".mp4", "", "", "psp", "", "", "", false},
         ExtensionRuleRow{"ps3_kind_needs_its_blank", "Phone", "PS3", ".mp4", "", "", "", "", "", "",
                          false},

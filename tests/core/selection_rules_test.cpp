@@ -214,7 +214,7 @@ TEST_F(SelectionRulesTest, RemovingDetailNodesSwitchesTheirSettingsOff) {
     EXPECT_FALSE(b->record.HasClip);
     EXPECT_TRUE(b->record.HasEffect);
     EXPECT_EQ(names_in_order(), (std::vector<std::string>{"a.mp4", "b.mp4"}));
-    // The last node of the tree is selected afterwards and the times are zero.
+    // The last job is selected afterwards and the times are zero.
     EXPECT_EQ(list.tree.first_selected(), b);
     EXPECT_EQ(list.tree.selected_count(), 1);
     EXPECT_EQ(host.total_time, "00:00:00.000");
@@ -228,6 +228,27 @@ TEST_F(SelectionRulesTest, RemovingDetailNodesSwitchesTheirSettingsOff) {
     EXPECT_EQ(names_in_order(),
               (std::vector<std::string>{"a.mp4", "Effect", "Brightness = 10", "b.mp4"}));
     EXPECT_FALSE(a_line->selected());
+}
+
+// The tree's last node may be a detail line or a merge member; Remove still selects
+// the last job.
+TEST_F(SelectionRulesTest, RemoveSelectsTheLastJobNotItsDetails) {
+    JobNode* a = list.add_job("/v/a.mp4", true, kVideoProfile);
+    JobNode* b = list.add_job("/v/b.mp4", true, kVideoProfile);
+    JobNode* b_clip = list.add_detail(b, "Clip");
+    list.add_detail(b_clip, "StartTime = 00:00:01", false);
+    b->record.HasClip = true;
+
+    list.select_only({a});
+    rules->Remove();
+    ASSERT_EQ(list.tree.selected_count(), 1);
+    EXPECT_EQ(list.tree.first_selected(), b);
+
+    JobNode* trio = list.add_merge("trio", {"/v/t1.mp4", "/v/t2.mp4", "/v/t3.mp4"});
+    list.select_only({b});
+    rules->Remove();
+    ASSERT_EQ(list.tree.selected_count(), 1);
+    EXPECT_EQ(list.tree.first_selected(), trio);
 }
 
 TEST_F(SelectionRulesTest, RemovingEverythingDisablesTheJobCommands) {

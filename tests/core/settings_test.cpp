@@ -111,6 +111,62 @@ TEST_F(SettingsTest, TakesFileAndDefaultsFromItsPaths) {
     EXPECT_EQ(read_file(system_wide.settings_dir + "Setup.ini"), "[ProFiles]\nDefault=3\n");
 }
 
+// A system-wide install starts from the Setup.ini shipped in the program folder, and a
+// Setup.ini the user already has is never replaced.
+TEST(SeedUserSettings, CopiesTheShippedDefaultsOnlyOnce) {
+    TempDir dir;
+    const AppPaths apart{(dir / "program").string() + "/", (dir / "config").string() + "/",
+                         (dir / "home").string() + "/"};
+    fs::create_directories(apart.program_dir);
+    fs::create_directories(apart.settings_dir);
+
+    EXPECT_FALSE(seed_user_settings(apart)); // nothing shipped: the key defaults hold
+    EXPECT_FALSE(fs::exists(apart.setup_ini()));
+
+    write_file(apart.shipped_setup_ini(), "[ProFiles]\nDefault=76\n");
+    EXPECT_TRUE(seed_user_settings(apart));
+    EXPECT_EQ(Settings(apart).integer(keys::Default), 76);
+
+    ASSERT_TRUE(Settings(apart).set_integer(keys::Default, 5)); // the user's own choice
+    EXPECT_FALSE(seed_user_settings(apart));
+    EXPECT_EQ(Settings(apart).integer(keys::Default), 5);
+
+    // Settings beside the program: the shipped file is the user's file already.
+    const AppPaths together{apart.program_dir, apart.program_dir, apart.program_dir};
+    EXPECT_FALSE(seed_user_settings(together));
+    EXPECT_EQ(read_file(together.setup_ini()), "[ProFiles]\nDefault=76\n");
+}
+
+// An output folder that cannot be one is the default folder, never "/" or a path
+// relative to wherever the program was started.
+TEST_F(SettingsTest, AnUnusableOutputFolderIsTheDefaultOne) {
+    const std::string fallback = dir.path().string() + "/Output";
+    write_file(dir / "a_file", "x");
+    const struct {
+        const char* stored; // nullptr: no key at all
+        std::string expected;
+    } rows[] = {
+        {nullptr, fallback},
+        {"", fallback},
+        {"   ", fallback},
+        {"relative/out", fallback},
+        {"a_file", fallback},
+        {"/", "/"},
+        {"/not/yet/made", "/not/yet/made"},
+        {"/tmp", "/tmp"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored != nullptr ? row.stored : "(missing)");
+        fs::remove(dir / "Setup.ini");
+        if (row.stored != nullptr) {
+            ASSERT_TRUE(settings.set_text(keys::OutputDir, row.stored));
+        }
+        EXPECT_EQ(usable_output_dir(settings), row.expected);
+    }
+    ASSERT_TRUE(settings.set_text(keys::OutputDir, (dir / "a_file").string()));
+    EXPECT_EQ(usable_output_dir(settings), fallback); // a file that is no folder
+}
+
 TEST(SettingKeys, TheTableHoldsEveryKeyUnderItsStoredName) {
     const struct {
         const char* section;

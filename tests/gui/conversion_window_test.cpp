@@ -12,6 +12,8 @@
 #include "conversion/progress_window.h"
 #include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
+#include "media/engine.h"
+#include "media/media_api.h"
 #include "platform/media_library.h"
 #include "platform/power.h"
 #include "preferences/preferences_dialog.h"
@@ -40,6 +42,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <utility>
 
 using namespace movara;
 namespace fs = std::filesystem;
@@ -108,6 +113,74 @@ struct Session {
         QAbstractItemModel* model = form->Tree1->model();
         return model->data(model->index(row, column)).toString();
     }
+};
+
+// The media library's engine, with every call written down by name: the test sees
+// when the window creates an engine and what it asks of it.
+class WatchedEngine final : public media::Engine {
+public:
+    WatchedEngine(std::unique_ptr<media::Engine> real, QStringList& calls)
+        : real_(std::move(real)), calls_(calls) {}
+    bool set_listener(media::EngineListener* listener) override {
+        calls_ << QStringLiteral("set_listener");
+        return real_->set_listener(listener);
+    }
+    std::string last_error() const override { return real_->last_error(); }
+    int AddTask(const std::string& input_file, const media::InputOptions& options) override {
+        calls_ << QStringLiteral("AddTask");
+        return real_->AddTask(input_file, options);
+    }
+    bool AddInputFile(int task_index, const std::string& input_file,
+                      const media::InputOptions& options) override {
+        calls_ << QStringLiteral("AddInputFile");
+        return real_->AddInputFile(task_index, input_file, options);
+    }
+    bool SetOutputFile(int task_index, const std::string& output_file,
+                       const media::OutputOptions& options) override {
+        calls_ << QStringLiteral("SetOutputFile");
+        return real_->SetOutputFile(task_index, output_file, options);
+    }
+    bool RemoveTask(int task_index) override {
+        calls_ << QStringLiteral("RemoveTask");
+        return real_->RemoveTask(task_index);
+    }
+    bool ClearTasks() override {
+        calls_ << QStringLiteral("ClearTasks");
+        return real_->ClearTasks();
+    }
+    int task_count() const override { return real_->task_count(); }
+    std::optional<media::OutputOptions> output_options(int task_index) const override {
+        return real_->output_options(task_index);
+    }
+    bool StartTask() override {
+        calls_ << QStringLiteral("StartTask");
+        return real_->StartTask();
+    }
+    bool working() const override { return real_->working(); }
+    void pause() override {
+        calls_ << QStringLiteral("pause");
+        real_->pause();
+    }
+    void resume() override {
+        calls_ << QStringLiteral("resume");
+        real_->resume();
+    }
+    bool paused() const override { return real_->paused(); }
+    bool wait_paused(std::chrono::milliseconds timeout) override {
+        return real_->wait_paused(timeout);
+    }
+    void stop(bool wait) override {
+        calls_ << (wait ? QStringLiteral("stop(wait)") : QStringLiteral("stop"));
+        real_->stop(wait);
+    }
+    void set_preview(bool on) override { real_->set_preview(on); }
+    void set_thread_priority(media::ThreadPriority priority) override {
+        real_->set_thread_priority(priority);
+    }
+
+private:
+    std::unique_ptr<media::Engine> real_;
+    QStringList& calls_;
 };
 
 // Answers every message box that appears with its default button and writes its
@@ -202,6 +275,41 @@ private slots:
 
         d.bsSkinButton4->click();
         QCOMPARE(p.desktop.locals.back(), prefs.snapshot_folder());
+    }
+
+    // Esc and the title bar's close are Cancel: the values as they were at opening.
+    void preferencesEscapeAndCloseCancel_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << QStringLiteral("cancel");
+        QTest::newRow("Esc") << QStringLiteral("escape");
+        QTest::newRow("close") << QStringLiteral("close");
+    }
+
+    void preferencesEscapeAndCloseCancel() {
+        QFETCH(QString, how);
+        Session p;
+        TForm_Preferences& d = *p.prefsDialog;
+        Preferences& prefs = p.program->run().preferences();
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.ComboBox2->setCurrentIndex(3);
+        d.Sound_complete->click();
+        QCOMPARE(prefs.snapshot_format(), 3);
+        QVERIFY(!Settings(p.state.paths).boolean(keys::Sound));
+        if (how == QLatin1String("cancel")) {
+            d.button_cancel->click();
+        } else if (how == QLatin1String("escape")) {
+            QTest::keyClick(&d, Qt::Key_Escape);
+        } else {
+            QVERIFY(d.close());
+        }
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), 2);
+        QCOMPARE(prefs.snapshot_format(), 0);
+        QCOMPARE(d.ComboBox2->currentIndex(), 0);
+        QCOMPARE(Settings(p.state.paths).integer(keys::Snapshot_format), 0);
+        QVERIFY(Settings(p.state.paths).boolean(keys::Sound));
+        QVERIFY(d.Sound_complete->isChecked());
     }
 
     void foldersAndSoundsComeFromThePickers() {
@@ -340,6 +448,48 @@ private slots:
         }
     }
 
+    // Showing the progress window again (from the tray, from a minimised state) neither
+    // pauses nor restarts the run: only its first showing starts it.
+    void showingTheProgressWindowAgainKeepsTheRun() {
+        Session p;
+        BoxAnswerer boxes;
+        p.program->jobList().addFiles({fixture("clip_640x360.mp4")});
+        p.program->jobList().updateEnabling();
+        TForm_Convert& w = *p.convert;
+        QAction* openWindow = p.form->findChild<QAction*>(QStringLiteral("OpenWindow1"));
+        QVERIFY(openWindow != nullptr);
+        QStringList captions;
+        // Runs first thing in the progress window's own loop, before the engine can
+        // have finished.
+        QTimer::singleShot(0, [&] {
+            captions << w.Button_SP->text();
+            w.Button2->click(); // Background: to the tray or minimised
+            openWindow->trigger();
+            captions << w.Button_SP->text();
+            w.showMinimized();
+            w.showNormal();
+            w.activateWindow();
+            QCoreApplication::processEvents();
+            captions << w.Button_SP->text();
+            captions << (w.Timer1->isActive() ? QStringLiteral("ticking")
+                                              : QStringLiteral("still"));
+        });
+        QTimer watch;
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (w.isVisible() && w.Button_SP->text() == QStringLiteral("Finish")) {
+                w.Button_SP->click();
+            }
+        });
+        watch.start();
+        p.program->run().KivButton_RUNClick();
+        watch.stop();
+        QCOMPARE(captions, (QStringList{QStringLiteral("Pause"), QStringLiteral("Pause"),
+                                        QStringLiteral("Pause"), QStringLiteral("ticking")}));
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(" | ")));
+        QCOMPARE(p.cell(0, 5), QStringLiteral("Done"));
+    }
+
     // Without a system tray (the offscreen platform has none) "Background" only
     // minimises; the tray menu's commands work the same either way.
     void backgroundOpenWindowAndExitFromTheTrayMenu() {
@@ -382,6 +532,48 @@ private slots:
         // With no run, "Exit" closes the main window.
         exit->trigger();
         QVERIFY(!p.form->isVisible());
+    }
+
+    // The engine is made when the first conversion starts, never before: closing the
+    // main window of a program that has not converted creates and touches none. After
+    // a run, closing stops it once.
+    void theEngineIsMadeOnlyWhenAConversionStarts_data() {
+        QTest::addColumn<bool>("convert");
+        QTest::newRow("no conversion") << false;
+        QTest::newRow("one conversion") << true;
+    }
+
+    void theEngineIsMadeOnlyWhenAConversionStarts() {
+        QFETCH(bool, convert);
+        int made = 0;
+        QStringList calls; // outlives the engine, which goes with the session
+        Session p;
+        BoxAnswerer boxes;
+        RunController& run = p.program->run();
+        run.makeEngine = [&] {
+            ++made;
+            return std::make_unique<WatchedEngine>(p.media.api().create_engine(), calls);
+        };
+        // Everything a user may do short of converting: jobs, the preferences.
+        p.program->jobList().addFiles({fixture("clip_640x360.mp4")});
+        p.program->jobList().updateEnabling();
+        p.prefsDialog->show();
+        p.prefsDialog->button_cancel->click();
+        QCOMPARE(made, 0);
+        if (convert) {
+            TForm_Convert& w = *p.convert;
+            // First thing in the progress window's loop: stop the run (answered OK).
+            QTimer::singleShot(0, [&] { w.Button_cancel->click(); });
+            run.KivButton_RUNClick();
+            QCOMPARE(made, 1);
+            QVERIFY(!calls.isEmpty() && calls.first() == QStringLiteral("set_listener"));
+            QVERIFY(calls.contains(QStringLiteral("StartTask")));
+            calls.clear();
+        }
+        QVERIFY(p.form->close());
+        QVERIFY(p.form->close()); // the close step runs once
+        QCOMPARE(made, convert ? 1 : 0);
+        QCOMPARE(calls, convert ? QStringList{QStringLiteral("stop(wait)")} : QStringList{});
     }
 
     void cancelOfTheStopQuestionKeepsTheRun() {

@@ -14,6 +14,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -91,6 +92,8 @@ private slots:
     void init();
     void cleanup();
     void columnsHeadersAndWidths();
+    void allColumnsFitAtTheFirstSize_data();
+    void allColumnsFitAtTheFirstSize();
     void modelStaysConsistentThroughChanges();
     void checkBoxes_data();
     void checkBoxes();
@@ -155,15 +158,54 @@ void JobTreeAdapterTest::columnsHeadersAndWidths() {
                  int(expected));
     }
     const int widths[] = {180, 60, 60, -1, 86, -1};
-    for (int c : {0, 1, 2, 4}) {
+    for (int c : {1, 2, 4}) {
         QCOMPARE(view_->header()->sectionSize(c), widths[c]);
     }
+    QCOMPARE(JobTreeAdapter::columnWidth(0), 180);
     QCOMPARE(JobTreeAdapter::columnWidth(3), -1);
     QCOMPARE(JobTreeAdapter::columnWidth(5), -1);
     QVERIFY(view_->header()->sectionsMovable());
     QCOMPARE(view_->header()->sectionResizeMode(0), QHeaderView::Interactive);
     QCOMPARE(view_->selectionMode(), QAbstractItemView::ExtendedSelection);
     QVERIFY(view_->rootIsDecorated());
+}
+
+// File Name takes what the other five columns leave, so that all six fit at the first
+// size, even once a long list brings a vertical scroll bar; the user can still widen it.
+void JobTreeAdapterTest::allColumnsFitAtTheFirstSize_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("main window's list") << 518;
+    QTest::newRow("wide") << 900;
+    QTest::newRow("too narrow for all") << 300;
+}
+
+void JobTreeAdapterTest::allColumnsFitAtTheFirstSize() {
+    QFETCH(int, width);
+    for (int i = 0; i < 60; ++i) {
+        addJob(*tree_, "clip" + std::to_string(i) + ".mp4");
+    }
+    view_->resize(width, 368);
+    showView();
+    QHeaderView* header = view_->header();
+    QVERIFY(view_->verticalScrollBar()->isVisible());
+    int others = 0;
+    for (int c = 1; c < 6; ++c) {
+        others += header->sectionSize(c);
+    }
+    const int left = view_->viewport()->width() - others;
+    if (left >= JobTreeAdapter::kMinFileNameWidth) {
+        QVERIFY(header->length() <= view_->viewport()->width());
+        QCOMPARE(view_->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(header->sectionSize(0) >= left - 2); // nothing wasted either
+    } else {
+        QCOMPARE(header->sectionSize(0), JobTreeAdapter::kMinFileNameWidth);
+    }
+    // Fitted once: the user's width stays when the view changes size.
+    header->resizeSection(0, 400);
+    view_->resize(width + 50, 368);
+    QCoreApplication::processEvents();
+    QCOMPARE(header->sectionSize(0), 400);
+    QVERIFY(header->sectionsMovable());
 }
 
 void JobTreeAdapterTest::modelStaysConsistentThroughChanges() {

@@ -9,6 +9,7 @@
 #include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
+#include "profiles/profile_bar.h"
 #include "support/recording_desktop.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -95,6 +97,8 @@ private slots:
     void enablingFollowsTheList();
     void unbuiltToolsDoNothing();
     void headersAndAccessibleNames();
+    void aBatchKeepsTheWindowLiveWithItsCommandsOff();
+    void closingTheWindowStopsABatch();
     void handedFilesBecomeJobs();
 };
 
@@ -181,8 +185,10 @@ void MainWindowTest::headersAndAccessibleNames() {
     for (int c = 0; c < headers.size(); ++c) {
         QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), headers[c]);
     }
-    QCOMPARE(w.form->Tree1->header()->sectionSize(0), 180);
+    // File Name takes what the other columns leave: all six fit in the list at once.
     QCOMPARE(w.form->Tree1->header()->sectionSize(4), 86);
+    QVERIFY(w.form->Tree1->header()->length() <= w.form->Tree1->viewport()->width());
+    QTRY_COMPARE(w.form->Tree1->horizontalScrollBar()->maximum(), 0); // laid out later
     for (auto* button : w.form->findChildren<QAbstractButton*>()) {
         if (button->objectName().startsWith("qt_")) {
             continue; // Qt's own, such as the menu bar's overflow arrow
@@ -203,12 +209,56 @@ void MainWindowTest::handedFilesBecomeJobs() {
     // As the command line or a later start hands them over, an unreadable one among them.
     w.program->jobList().openFiles(
         {fixture("clip_640x360.mp4"), "/no/such/file.mp4", fixture("tone.mp3")});
+    // Probed off the GUI thread as Add Files does.
+    QTRY_VERIFY_WITH_TIMEOUT(!w.program->jobList().addingFiles(), 120000);
     QCOMPARE(w.form->Tree1->model()->rowCount(), 2);
     QCOMPARE(w.cell(0, 0), QStringLiteral("clip_640x360.mp4"));
     QCOMPARE(w.cell(1, 0), QStringLiteral("tone.mp3"));
     QVERIFY(!w.form->MAIN_LOGO->isVisible());
     QVERIFY(w.form->mmoLog->toPlainText().contains(QStringLiteral("/no/such/file.mp4")));
     QVERIFY(w.enabled("KivButton_remove"));
+}
+
+// Adding returns at once: the files are probed off the GUI thread, and until the
+// batch ends the profile bar and the list's commands are off.
+void MainWindowTest::aBatchKeepsTheWindowLiveWithItsCommandsOff() {
+    Window w(videoProfileIndex());
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        files.push_back(fixture(i % 2 == 0 ? "clip_640x360.mp4" : "tone.mp3"));
+    }
+    w.program->jobList().startAddFiles(files);
+    QVERIFY(w.program->jobList().addingFiles());
+    QCOMPARE(w.form->Tree1->model()->rowCount(), 0); // nothing probed on this thread
+    QVERIFY(!w.form->profile_bar->isEnabled());
+    for (const char* name : {"KivButton_add", "KivButton_ADD1", "N1231", "N34531", "KivButton_RUN",
+                             "KivButton_remove", "Clear1", "SelectAll1"}) {
+        QVERIFY2(!w.enabled(name), name);
+    }
+    w.program->jobList()
+        .updateEnabling(); // a repaint of the list meanwhile must not bring them back
+    QVERIFY(!w.enabled("Clear1"));
+    QVERIFY(!w.enabled("KivButton_add"));
+    w.program->jobList().startAddFiles({fixture("clip_ntsc.avi")}); // ignored while a batch runs
+
+    QTRY_VERIFY_WITH_TIMEOUT(!w.program->jobList().addingFiles(), 120000);
+    QCOMPARE(w.form->Tree1->model()->rowCount(), 6);
+    for (int row = 0; row < 6; ++row) {
+        QCOMPARE(w.cell(row, 0), QString(row % 2 == 0 ? "clip_640x360.mp4" : "tone.mp3"));
+    }
+    QVERIFY(w.form->profile_bar->isEnabled());
+    QTRY_VERIFY(w.enabled("Clear1"));
+    QVERIFY(w.enabled("KivButton_add"));
+}
+
+void MainWindowTest::closingTheWindowStopsABatch() {
+    Window w(videoProfileIndex());
+    w.program->jobList().startAddFiles({fixture("clip_640x360.mp4"), fixture("tone.mp3")});
+    QVERIFY(w.program->jobList().addingFiles());
+    QVERIFY(w.form->close());
+    QVERIFY(!w.program->jobList().addingFiles()); // stopped at once, not after the files
+    QCoreApplication::processEvents();            // deliveries already queued add nothing
+    QCOMPARE(w.form->Tree1->model()->rowCount(), 0);
 }
 
 QTEST_MAIN(MainWindowTest)
