@@ -6,7 +6,7 @@
 //    and removing in that list.
 // Each figure is the median of several rounds. Not a test: it never fails a build.
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "jobs/add_files.h"
 #include "jobs/job_list_ports.h"
 #include "jobs/job_tree.h"

@@ -1,10 +1,10 @@
 // Process entry: one instance per session, the windows created once in order, the
 // splash, then the main window's message loop.
 
-#include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/preferences_dialog.h"
 #include "app/splash_window.h"
+#include "base/app_state.h"
 #include "conversion/progress_window.h"
 #include "editing/clip_editor.h"
 #include "editing/crop_editor.h"

@@ -2,8 +2,8 @@
 // selection, removal, the pop-up menu and the command enabling that follows every
 // repaint of the list. The rules live in the job list logic; this only connects them.
 
-#include "app/app_state.h"
 #include "app/main_window.h"
+#include "base/app_state.h"
 #include "jobs/add_files.h"
 #include "jobs/info_dialog.h"
 #include "jobs/job_list_menus.h"

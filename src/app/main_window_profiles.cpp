@@ -2,8 +2,8 @@
 // bar, the settings dialog behind "Advanced" and the user profiles it saves. The rules
 // live in the profile logic; this only connects them.
 
-#include "app/app_state.h"
 #include "app/main_window.h"
+#include "base/app_state.h"
 #include "jobs/job_tree.h"
 #include "profiles/job_settings.h"
 #include "profiles/profile_bar.h"

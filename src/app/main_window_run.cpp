@@ -4,10 +4,10 @@
 // dialog with the After Done menu that mirrors it. The rules live in ConversionRun,
 // Preferences and run_after_done; this connects them to the widgets.
 
-#include "app/app_state.h"
 #include "app/main_window.h"
-#include "app/preferences.h"
 #include "app/preferences_dialog.h"
+#include "base/app_state.h"
+#include "base/preferences.h"
 #include "conversion/after_done.h"
 #include "conversion/conversion_run.h"
 #include "conversion/engine_events.h"

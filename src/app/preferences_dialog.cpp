@@ -1,8 +1,8 @@
 #include "app/preferences_dialog.h"
 
-#include "app/kiv_button.h"
-#include "app/preferences.h"
-#include "app/widget_place.h"
+#include "base/preferences.h"
+#include "controls/kiv_button.h"
+#include "controls/widget_place.h"
 #include "platform/desktop_open.h"
 
 #include <QButtonGroup>

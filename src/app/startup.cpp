@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "app/app_state.h"
-#include "app/settings.h"
+#include "base/app_state.h"
+#include "base/settings.h"
 #include "platform/media_library.h"
 #include "profiles/catalogue.h"
 #include "profiles/user_profiles.h"

@@ -1,6 +1,6 @@
 #include "cli/convert_args.h"
 
-#include "profiles/number_text.h"
+#include "base/number_text.h"
 
 namespace movara::cli {
 

@@ -2,8 +2,8 @@
 // A job for one file of the command line, made the way the program makes a job for
 // an added file and gives it the default profile.
 
-#include "jobs/job_record.h"
-#include "profiles/format.h"
+#include "base/format.h"
+#include "base/job_record.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 // movara-convert: converts files with a profile of the catalogue from the command line,
 // the way the program converts a job, without a window.
 
-#include "app/app_paths.h"
-#include "app/settings.h"
+#include "base/app_paths.h"
+#include "base/settings.h"
 #include "cli/convert_args.h"
 #include "cli/convert_job.h"
 #include "cli/convert_run.h"

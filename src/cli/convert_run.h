@@ -2,8 +2,8 @@
 // Converting the command line's files one after another with the media layer's
 // prober and engine.
 
+#include "base/format.h"
 #include "conversion/option_builder.h"
-#include "profiles/format.h"
 
 #include <atomic>
 #include <cstdio>

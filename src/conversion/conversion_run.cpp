@@ -1,12 +1,12 @@
 #include "conversion/conversion_run.h"
 
-#include "app/app_state.h"
-#include "app/preferences.h"
+#include "base/app_state.h"
+#include "base/number_text.h"
+#include "base/preferences.h"
 #include "conversion/run_arithmetic.h"
 #include "jobs/job_tree.h"
 #include "media/engine.h"
 #include "media/prober.h"
-#include "profiles/number_text.h"
 
 #include <algorithm>
 #include <filesystem>

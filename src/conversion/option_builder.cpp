@@ -1,6 +1,6 @@
 #include "conversion/option_builder.h"
 
-#include "profiles/number_text.h"
+#include "base/number_text.h"
 
 #include <algorithm>
 #include <array>

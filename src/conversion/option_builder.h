@@ -4,7 +4,7 @@
 // and the settings below; the only change made to the job is the normalisation of its
 // encoder names ("Default" becomes empty, then lower case).
 
-#include "jobs/job_record.h"
+#include "base/job_record.h"
 #include "media/task_options.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "conversion/progress_window.h"
 
-#include "app/widget_place.h"
+#include "controls/widget_place.h"
 #include "conversion/conversion_run.h"
 #include "conversion/run_arithmetic.h"
 #include "media/picture.h"

@@ -1,6 +1,6 @@
 #include "conversion/run_arithmetic.h"
 
-#include "profiles/number_text.h"
+#include "base/number_text.h"
 
 #include <cstdio>
 

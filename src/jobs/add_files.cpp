@@ -1,11 +1,10 @@
 #include "jobs/add_files.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
+#include "base/ascii_text.h"
 #include "jobs/job_list_ports.h"
 #include "jobs/job_tree.h"
 #include "media/prober.h"
-#include "profiles/ascii_text.h"
-#include "profiles/job_settings.h"
 
 #include <exception>
 #include <filesystem>
@@ -141,7 +140,7 @@ ReportTexts read_report(std::string_view report) {
     return texts;
 }
 
-JobAdder::JobAdder(AppState& state, JobTree& tree, JobSettings& settings, media::Prober& prober,
+JobAdder::JobAdder(AppState& state, JobTree& tree, JobSettingsPort& settings, media::Prober& prober,
                    JobListHost& host)
     : state_(state), tree_(tree), settings_(settings), prober_(prober), host_(host) {}
 

@@ -22,7 +22,7 @@ class Prober;
 struct AppState;
 class JobListHost;
 class JobNode;
-class JobSettings;
+class JobSettingsPort;
 class JobTree;
 
 // One entry of the open dialog's filter list: its description and its patterns,
@@ -65,7 +65,7 @@ ReportTexts read_report(std::string_view report);
 
 class JobAdder {
 public:
-    JobAdder(AppState& state, JobTree& tree, JobSettings& settings, media::Prober& prober,
+    JobAdder(AppState& state, JobTree& tree, JobSettingsPort& settings, media::Prober& prober,
              JobListHost& host);
 
     // The tree's selection notification: called with the new node each time adding
@@ -94,7 +94,7 @@ private:
 
     AppState& state_;
     JobTree& tree_;
-    JobSettings& settings_;
+    JobSettingsPort& settings_;
     media::Prober& prober_;
     JobListHost& host_;
     bool busy_ = false;

@@ -1,6 +1,6 @@
 #include "jobs/file_info.h"
 
-#include "profiles/number_text.h"
+#include "base/number_text.h"
 
 #include <cmath>
 #include <cstdio>

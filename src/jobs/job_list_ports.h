@@ -6,6 +6,24 @@
 
 namespace movara {
 
+struct TTree;
+
+// The settings boxes as the job list drives them: giving jobs a profile and showing
+// the selected job's settings. The profile code implements it.
+class JobSettingsPort {
+public:
+    virtual ~JobSettingsPort() = default;
+    // Copies profile `index` into the selected jobs; returns how many received it.
+    virtual int ApplyProfile(int index) = 0;
+    // Fills the boxes for `job` under profile `index`.
+    virtual void ShowJobSettings(TTree& job, int index) = 0;
+    // Empties the boxes and disables the settings commands.
+    virtual void ClearQuickSettings() = 0;
+    virtual void set_settings_enabled(bool enabled) = 0;
+    // Leaves the main window's three quick settings boxes without a selection.
+    virtual void deselect_quick_settings() = 0;
+};
+
 class JobListHost {
 public:
     virtual ~JobListHost() = default;

@@ -9,7 +9,7 @@
 // A JobNode* stays valid until its node (or an ancestor) is deleted, so the adapter can
 // keep it inside a QModelIndex. GUI thread only.
 
-#include "jobs/job_record.h"
+#include "base/job_record.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,11 +1,10 @@
 #include "jobs/selection_rules.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "jobs/add_files.h"
 #include "jobs/job_list_ports.h"
 #include "jobs/job_tree.h"
 #include "media/prober.h"
-#include "profiles/job_settings.h"
 
 #include <exception>
 
@@ -71,7 +70,7 @@ std::vector<std::pair<const char*, bool>> PopupEnabling::items() const {
             {"INFO1", INFO1}};
 }
 
-SelectionRules::SelectionRules(AppState& state, JobTree& tree, JobSettings& settings,
+SelectionRules::SelectionRules(AppState& state, JobTree& tree, JobSettingsPort& settings,
                                media::Prober& prober, PreviewPort& preview, JobListHost& host)
     : state_(state), tree_(tree), settings_(settings), prober_(prober), preview_(preview),
       host_(host) {}
@@ -186,9 +185,7 @@ void SelectionRules::Remove() {
         enabling_.button_effect = false;
         enabling_.button_clip = false;
         state_.UpdatingControls = true;
-        settings_.Video_size.select_index(-1);
-        settings_.video_quality.select_index(-1);
-        settings_.audio_quality.select_index(-1);
+        settings_.deselect_quick_settings();
         settings_.ClearQuickSettings();
     }
     if (tree_.root_count() == 0) {

@@ -17,7 +17,7 @@ class Prober;
 struct AppState;
 class JobListHost;
 class JobNode;
-class JobSettings;
+class JobSettingsPort;
 class JobTree;
 class PreviewPort;
 
@@ -75,7 +75,7 @@ struct PopupEnabling {
 
 class SelectionRules {
 public:
-    SelectionRules(AppState& state, JobTree& tree, JobSettings& settings, media::Prober& prober,
+    SelectionRules(AppState& state, JobTree& tree, JobSettingsPort& settings, media::Prober& prober,
                    PreviewPort& preview, JobListHost& host);
 
     // The tree's selection notification, with the node that became selected or none.
@@ -116,7 +116,7 @@ public:
 private:
     AppState& state_;
     JobTree& tree_;
-    JobSettings& settings_;
+    JobSettingsPort& settings_;
     media::Prober& prober_;
     PreviewPort& preview_;
     JobListHost& host_;

@@ -2,8 +2,8 @@
 // Giving a job a profile: the copy of the profile's settings into the job record and
 // the estimated output size shown in the job list.
 
-#include "jobs/job_record.h"
-#include "profiles/format.h"
+#include "base/format.h"
+#include "base/job_record.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "profiles/catalogue.h"
 
-#include "profiles/number_text.h"
+#include "base/number_text.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // "</Product>". The entries are then sorted by category, keeping file order within a
 // category, and the categories renumbered so they follow each other.
 
-#include "profiles/format.h"
+#include "base/format.h"
 
 #include <optional>
 #include <string>

@@ -1,10 +1,10 @@
 #include "profiles/job_settings.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
+#include "base/number_text.h"
 #include "jobs/job_tree.h"
 #include "profiles/apply_profile.h"
 #include "profiles/list_syntax.h"
-#include "profiles/number_text.h"
 
 #include <limits>
 #include <optional>
@@ -227,6 +227,12 @@ void JobSettings::Video_sizeChange(std::string_view sender) {
     job.StateText = "Ready";
     job.EstimatedSizeText = EstimateOutputSize(job, job.VideoBitrate, job.AudioBitrate);
     tree_.repaint();
+}
+
+void JobSettings::deselect_quick_settings() {
+    Video_size.select_index(-1);
+    video_quality.select_index(-1);
+    audio_quality.select_index(-1);
 }
 
 void JobSettings::ClearQuickSettings() {

@@ -9,6 +9,7 @@
 // change event. Everything the program changes itself happens with UpdatingControls
 // set, which makes the handler do nothing. GUI thread only.
 
+#include "jobs/job_list_ports.h"
 #include "profiles/combo_model.h"
 
 #include <functional>
@@ -21,7 +22,7 @@ struct AppState;
 class JobTree;
 struct TTree;
 
-class JobSettings {
+class JobSettings : public JobSettingsPort {
 public:
     JobSettings(AppState& state, JobTree& tree);
     JobSettings(const JobSettings&) = delete;
@@ -54,24 +55,25 @@ public:
     // shows their settings and repaints the tree. Sets UpdatingControls and leaves it
     // set: the caller clears it when its whole batch is done. A profile index outside
     // the table changes nothing. Returns how many jobs received the profile.
-    int ApplyProfile(int index);
+    int ApplyProfile(int index) override;
 
     // Fills the boxes with the lists of profile `index` and selects `job`'s values.
     // Sets a profile's empty encoder lists, and the job's empty encoders, to "Default".
     // Call it with UpdatingControls set.
-    void ShowJobSettings(TTree& job, int index);
+    void ShowJobSettings(TTree& job, int index) override;
 
     // The change handler of every box; `sender` is the box's control name.
     void Video_sizeChange(std::string_view sender);
 
     // Empties the quick settings and the dialog's eight lists, disables the settings
     // commands and clears UpdatingControls.
-    void ClearQuickSettings();
+    void ClearQuickSettings() override;
+    void deselect_quick_settings() override;
 
     // Whether "Advanced" (Button_set) and Edit > "Profile Settings" (ProfileSettings1)
     // are enabled.
     bool settings_enabled() const { return settings_enabled_; }
-    void set_settings_enabled(bool enabled);
+    void set_settings_enabled(bool enabled) override;
     std::function<void(bool)> on_settings_enabled;
 
 private:

@@ -1,7 +1,7 @@
 #include "profiles/list_syntax.h"
 
-#include "profiles/ascii_text.h"
-#include "profiles/number_text.h"
+#include "base/ascii_text.h"
+#include "base/number_text.h"
 
 namespace movara {
 

@@ -2,7 +2,7 @@
 // The profile bar under the job list: a band of the strip picture (normal, hover or
 // pressed), the current profile's name and its category icon.
 
-#include "app/kiv_image.h"
+#include "controls/kiv_image.h"
 
 #include <QPixmap>
 #include <QString>

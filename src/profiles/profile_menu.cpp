@@ -1,7 +1,7 @@
 #include "profiles/profile_menu.h"
 
-#include "app/app_state.h"
-#include "app/settings.h"
+#include "base/app_state.h"
+#include "base/settings.h"
 #include "profiles/profile_menu_model.h"
 
 #include <QCursor>

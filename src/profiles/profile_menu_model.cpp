@@ -1,10 +1,10 @@
 #include "profiles/profile_menu_model.h"
 
-#include "app/app_state.h"
-#include "app/settings.h"
+#include "base/app_state.h"
+#include "base/number_text.h"
+#include "base/settings.h"
 #include "jobs/job_tree.h"
 #include "profiles/job_settings.h"
-#include "profiles/number_text.h"
 
 #include <limits>
 

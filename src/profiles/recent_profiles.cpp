@@ -1,6 +1,6 @@
 #include "profiles/recent_profiles.h"
 
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 
 #include <string>
 #include <vector>

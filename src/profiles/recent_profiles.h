@@ -2,7 +2,7 @@
 // The ten most recently chosen profiles: Setup.ini ProFiles / Recent_1 .. Recent_10,
 // slot 1 the most recent, -1 an empty slot.
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "profiles/settings_dialog.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "jobs/job_tree.h"
 #include "profiles/combo_binding.h"
 #include "profiles/job_settings.h"

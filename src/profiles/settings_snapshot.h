@@ -1,8 +1,8 @@
 #pragma once
 // What the profile settings dialog keeps and restores of the job it shows.
 
-#include "jobs/job_record.h"
-#include "profiles/format.h"
+#include "base/format.h"
+#include "base/job_record.h"
 
 #include <cstdint>
 #include <string>

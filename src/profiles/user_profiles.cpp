@@ -1,7 +1,7 @@
 #include "profiles/user_profiles.h"
 
-#include "app/ini_file.h"
-#include "profiles/number_text.h"
+#include "base/ini_file.h"
+#include "base/number_text.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,8 +2,8 @@
 // User profiles: User.ini beside the settings, sections "Save_1" (newest) to "Save_20",
 // appended to the profile table at start-up and listed under "User Defined".
 
-#include "jobs/job_record.h"
-#include "profiles/format.h"
+#include "base/format.h"
+#include "base/job_record.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // address from Setup.ini, and the help page in the program folder. Read afresh on
 // every use, like every other setting.
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <string>
 

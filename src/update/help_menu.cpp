@@ -1,6 +1,6 @@
 #include "update/help_menu.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/desktop_open.h"
 #include "update/about_dialog.h"
 #include "update/help_links.h"

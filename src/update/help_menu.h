@@ -4,7 +4,7 @@
 // action reads the addresses from Setup.ini afresh and hands them to the desktop;
 // whether the desktop manages to open them is left to it.
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 
 #include <QObject>
 

@@ -2,8 +2,8 @@
 // What the tests of movara-convert share: the built program, its catalogue, and
 // ffprobe's view of a written file.
 
+#include "base/format.h"
 #include "cli/run_program.h"
-#include "profiles/format.h"
 
 #include <filesystem>
 #include <functional>

@@ -3,8 +3,8 @@
 
 #include "conversion/conversion_run.h"
 
-#include "app/app_state.h"
-#include "app/preferences.h"
+#include "base/app_state.h"
+#include "base/preferences.h"
 #include "conversion/engine_events.h"
 #include "core/job_list_fixture.h"
 #include "core/run_fixture.h"

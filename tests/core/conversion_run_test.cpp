@@ -5,8 +5,8 @@
 #include "conversion/conversion_run.h"
 #include "conversion/run_arithmetic.h"
 
-#include "app/app_state.h"
-#include "app/preferences.h"
+#include "base/app_state.h"
+#include "base/preferences.h"
 #include "core/job_list_fixture.h"
 #include "core/run_fixture.h"
 #include "jobs/job_tree.h"

@@ -1,6 +1,6 @@
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 
-#include "profiles/number_text.h"
+#include "base/number_text.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // the settings boxes, the real prober, and a host and preview that record what they
 // are asked to do.
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "jobs/job_list_ports.h"
 #include "jobs/job_tree.h"
 #include "media/media_api.h"

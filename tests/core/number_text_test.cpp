@@ -1,4 +1,4 @@
-#include "profiles/number_text.h"
+#include "base/number_text.h"
 
 #include <gtest/gtest.h>
 

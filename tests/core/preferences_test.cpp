@@ -1,6 +1,6 @@
-#include "app/preferences.h"
+#include "base/preferences.h"
 
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

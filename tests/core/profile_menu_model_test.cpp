@@ -1,6 +1,6 @@
 #include "profiles/profile_menu_model.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "job_list_fixture.h"
 #include "support/test_env.h"
 

@@ -3,8 +3,8 @@
 // windows and answers its questions from a script, an engine stand-in for the
 // state machine, and jobs made from generated clips the way the program makes them.
 
-#include "app/app_state.h"
-#include "app/preferences.h"
+#include "base/app_state.h"
+#include "base/preferences.h"
 #include "cli/convert_job.h"
 #include "conversion/conversion_run.h"
 #include "jobs/job_tree.h"

@@ -1,8 +1,8 @@
 #include "profiles/user_profiles.h"
 
-#include "app/app_state.h"
-#include "app/ini_file.h"
 #include "app/startup.h"
+#include "base/app_state.h"
+#include "base/ini_file.h"
 #include "job_list_fixture.h"
 #include "platform/media_library.h"
 #include "support/test_env.h"

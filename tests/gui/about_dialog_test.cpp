@@ -1,7 +1,7 @@
 // The about window and the Help menu's actions. Every link goes to a recording
 // stand-in of the desktop: nothing here opens a browser or a mail program.
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "support/recording_desktop.h"
 #include "support/test_env.h"
 #include "update/about_dialog.h"

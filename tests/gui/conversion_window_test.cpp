@@ -4,11 +4,11 @@
 // With MOVARA_PROGRESS_SCREENSHOT set, the progress window is saved there as a PNG
 // while the run is under way.
 
-#include "app/app_state.h"
-#include "app/kiv_button.h"
 #include "app/main_window.h"
-#include "app/preferences.h"
 #include "app/preferences_dialog.h"
+#include "base/app_state.h"
+#include "base/preferences.h"
+#include "controls/kiv_button.h"
 #include "conversion/progress_window.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"

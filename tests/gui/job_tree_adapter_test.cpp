@@ -1,7 +1,7 @@
 // The job tree in a QTreeView: the item model over the tree, check boxes, pictures,
 // and the selection, current node and expanded nodes kept in step both ways.
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "jobs/job_list_ports.h"
 #include "jobs/job_tree.h"
 #include "jobs/job_tree_adapter.h"

@@ -2,8 +2,8 @@
 // in which state, the fade on screen and on its timer, click by mouse, keyboard and
 // accessibility, and drawing nothing without a picture.
 
-#include "app/kiv_button.h"
-#include "app/kiv_image.h"
+#include "controls/kiv_button.h"
+#include "controls/kiv_image.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -2,8 +2,8 @@
 // enabling that follows it, and the commands that are not in the program yet.
 // With MOVARA_SCREENSHOT set, the window with three jobs is saved there as a PNG.
 
-#include "app/app_state.h"
 #include "app/main_window.h"
+#include "base/app_state.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
 

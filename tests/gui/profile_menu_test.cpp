@@ -3,9 +3,9 @@
 // With MOVARA_MENU_SCREENSHOT set, the open menu with an unfolded category is saved
 // there as a PNG.
 
-#include "app/app_state.h"
 #include "app/main_window.h"
-#include "app/settings.h"
+#include "base/app_state.h"
+#include "base/settings.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
 #include "profiles/profile_bar.h"

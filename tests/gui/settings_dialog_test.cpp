@@ -1,7 +1,7 @@
 // The profile settings dialog: its boxes and fixed items, the snapshot it takes when it
 // becomes active, "Default", "Cancel", and "Save as" with the name dialog.
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "jobs/job_tree.h"
 #include "profiles/apply_profile.h"
 #include "profiles/job_settings.h"

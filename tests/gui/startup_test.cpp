@@ -1,10 +1,10 @@
 // The main window's creation sequence and its failure paths, the splash window, and
 // the one-instance rule with the real program.
 
-#include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
+#include "base/app_state.h"
 #include "platform/media_library.h"
 #include "platform/single_instance.h"
 #include "profiles/profile_bar.h"

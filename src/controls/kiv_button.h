@@ -8,7 +8,7 @@
 // ring is drawn over the frame while it has the focus. Give every button what it does
 // as its accessible name and tool tip.
 
-#include "app/kiv_fade.h"
+#include "controls/kiv_fade.h"
 
 #include <QAbstractButton>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "app/kiv_fade.h"
+#include "controls/kiv_fade.h"
 
 #include <cassert>
 

@@ -2,8 +2,8 @@
 // The process-wide state of the program, owned by main() and handed by reference to
 // the windows and the logic that need it. Lives on the GUI thread.
 
-#include "app/app_paths.h"
-#include "profiles/format.h"
+#include "base/app_paths.h"
+#include "base/format.h"
 
 #include <cstdint>
 #include <string>

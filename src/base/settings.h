@@ -3,7 +3,7 @@
 // every write opens the file, does its one key and closes it again, so a value is on
 // disk the moment it changes and nothing needs saving on exit.
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 
 #include <cstdint>
 #include <span>

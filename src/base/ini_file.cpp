@@ -1,7 +1,7 @@
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 
-#include "profiles/ascii_text.h"
-#include "profiles/number_text.h"
+#include "base/ascii_text.h"
+#include "base/number_text.h"
 
 #include <atomic>
 #include <cerrno>

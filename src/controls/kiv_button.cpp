@@ -1,4 +1,4 @@
-#include "app/kiv_button.h"
+#include "controls/kiv_button.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 // while the dialog is closed. Every change is written to Setup.ini at once; the copy
 // taken when the dialog opens is what Cancel puts back. GUI thread only.
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/kiv_image.h"
+#include "controls/kiv_image.h"
 
 namespace movara {
 
