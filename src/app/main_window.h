@@ -27,8 +27,10 @@ class QTreeView;
 namespace movara {
 
 namespace media {
+class ImageWriter;
+class Player;
 class Prober;
-}
+} // namespace media
 struct AppState;
 class HelpMenu;
 class JobAdder;
@@ -49,6 +51,8 @@ class TForm_seting;
 class DesktopOpen;
 class Power;
 class Preferences;
+class PreviewController;
+class PreviewPane;
 class TForm_Convert;
 class TForm_Preferences;
 
@@ -85,6 +89,9 @@ public:
     void N5671Click();
     // The live preferences; only valid after setRunWindows.
     Preferences& preferences() const;
+    // The preview pane's handlers (the clip editor borrows the player through them);
+    // null until FormCreate has loaded the media layer.
+    PreviewController* previewController() const;
 
     // The job list, for the windows that work on the selected job.
     JobTree& jobTree() const { return *jobTree_; }
@@ -159,7 +166,18 @@ private:
     std::unique_ptr<media::Prober> prober_;
     std::unique_ptr<JobTree> jobTree_;
     std::unique_ptr<JobSettings> jobSettings_;
-    IdlePreview preview_;
+    IdlePreview idlePreview_; // until the player exists
+    PreviewPort& preview();
+    void createPreview();
+    PreviewPane* previewPane_ = nullptr;
+    std::unique_ptr<media::Player> player_;
+    std::unique_ptr<media::ImageWriter> imageWriter_;
+    class SnapshotPrefs;
+    struct SnapshotPrefsDeleter {
+        void operator()(SnapshotPrefs* prefs) const;
+    };
+    std::unique_ptr<SnapshotPrefs, SnapshotPrefsDeleter> snapshotPrefs_;
+    DesktopOpen* desktop_ = nullptr; // the run's, once setRunWindows gave it
     std::unique_ptr<JobAdder> adder_;
     std::unique_ptr<SelectionRules> rules_;
     JobTreeAdapter* adapter_ = nullptr;

@@ -10,7 +10,9 @@
 #include "jobs/job_tree.h"
 #include "jobs/job_tree_adapter.h"
 #include "jobs/selection_rules.h"
+#include "media/image_writer.h"
 #include "media/media_api.h"
+#include "media/player.h"
 #include "media/prober.h"
 #include "platform/desktop_open.h"
 #include "platform/media_library.h"
@@ -131,7 +133,8 @@ void TForm1::createJobList() {
     jobTree_ = std::make_unique<JobTree>();
     jobSettings_ = std::make_unique<JobSettings>(state_, *jobTree_);
     adder_ = std::make_unique<JobAdder>(state_, *jobTree_, *jobSettings_, *prober_, *host_);
-    rules_ = std::make_unique<SelectionRules>(state_, *jobTree_, *jobSettings_, *prober_, preview_,
+    createPreview();
+    rules_ = std::make_unique<SelectionRules>(state_, *jobTree_, *jobSettings_, *prober_, preview(),
                                               *host_);
     adder_->selection_changed = [this](JobNode* node) { rules_->Tree1Change(node); };
 
@@ -229,8 +232,8 @@ void TForm1::addFolder(const std::string& folder) {
 }
 
 void TForm1::InformationClick() {
-    if (Form_info != nullptr && !preview_.PreviewFile().empty()) {
-        Form_info->showFor(preview_.PreviewFile(), *prober_);
+    if (Form_info != nullptr && !preview().PreviewFile().empty()) {
+        Form_info->showFor(preview().PreviewFile(), *prober_);
     }
 }
 

@@ -265,6 +265,7 @@ private:
 void TForm1::setRunWindows(TForm_Convert* convert, TForm_Preferences* preferences,
                            DesktopOpen& desktop, Power& power) {
     runHost_.reset(new RunHost(*this, *convert, *preferences, desktop, power));
+    desktop_ = &desktop;
     const auto start = [this] {
         // The menu item follows the start button, whatever its own state.
         if (KivButton_RUN->isEnabled()) {

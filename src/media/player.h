@@ -16,6 +16,17 @@ namespace movara::media {
 
 enum class TPlayState { psPlay = 0, psPause = 1, psResume = 2, psStep = 3, psStop = 4, psEnd = 5 };
 
+// How playback went since the last open.
+struct PlayerStats {
+    int64_t shown_frames = 0;
+    int64_t dropped_frames = 0; // skipped because they were late
+    // The picture's time less the sound's (seconds) at each picture shown while both
+    // clocks ran: the last one, the mean and the largest of their absolute values.
+    double last_av_s = 0;
+    double mean_abs_av_s = 0;
+    double max_abs_av_s = 0;
+};
+
 // Receives the player's notifications.
 class PlayerListener {
 public:
@@ -96,8 +107,8 @@ public:
     // for either: the frame size. Applies from the next picture.
     virtual void set_display_size(int width, int height) = 0;
 
-    // Pictures counted as dropped because they were late, since the last open.
-    virtual int64_t dropped_frames() const = 0;
+    // How the open (or last) media has played so far, for measurements.
+    virtual PlayerStats stats() const = 0;
 };
 
 } // namespace movara::media

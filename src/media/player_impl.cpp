@@ -91,8 +91,8 @@ void PlayerImpl::set_display_size(int width, int height) {
     shared_.display_height = height;
 }
 
-int64_t PlayerImpl::dropped_frames() const {
-    return playback_ ? playback_->dropped_frames() : 0;
+PlayerStats PlayerImpl::stats() const {
+    return playback_ ? playback_->stats() : PlayerStats{};
 }
 
 } // namespace movara::media

@@ -31,7 +31,7 @@ public:
     void set_mute(bool mute) override { shared_.mute = mute; }
     bool mute() const override { return shared_.mute; }
     void set_display_size(int width, int height) override;
-    int64_t dropped_frames() const override;
+    PlayerStats stats() const override;
 
 private:
     PlayerListener quiet_;

@@ -559,6 +559,7 @@ void Playback::refresh_video(double& remaining) {
         }
         if (!is_nan(vp->pts)) {
             vidclk_.set(vp->pts, vp->serial);
+            measure(vp->pts);
             if (audio_index_ < 0) {
                 const double ext = extclk_.get();
                 if (is_nan(ext) || std::fabs(ext - vp->pts) > kNoSyncThreshold) {
@@ -643,6 +644,28 @@ void Playback::report(int64_t position_us, bool force) {
     last_reported_us_ = position_us;
     position_us_ = position_us;
     listener_.position(position_us);
+}
+
+void Playback::measure(double pts) {
+    std::lock_guard lock(stats_mutex_);
+    ++stats_.shown_frames;
+    const double heard = audio_index_ >= 0 && !paused_ ? audclk_.get() : NAN;
+    if (is_nan(heard)) {
+        return;
+    }
+    const double diff = pts - heard;
+    stats_.last_av_s = diff;
+    av_sum_ += std::fabs(diff);
+    ++av_count_;
+    stats_.mean_abs_av_s = av_sum_ / static_cast<double>(av_count_);
+    stats_.max_abs_av_s = std::max(stats_.max_abs_av_s, std::fabs(diff));
+}
+
+PlayerStats Playback::stats() const {
+    std::lock_guard lock(stats_mutex_);
+    PlayerStats s = stats_;
+    s.dropped_frames = dropped_;
+    return s;
 }
 
 double Playback::frame_gap(const QueuedFrame& a, const QueuedFrame& b) const {

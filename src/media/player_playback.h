@@ -64,7 +64,7 @@ public:
     int frame_width() const;
     int frame_height() const;
     int64_t position_us() const { return position_us_; }
-    int64_t dropped_frames() const { return dropped_; }
+    PlayerStats stats() const;
     // Any thread: the frame on display at frame size, black before the first one.
     RgbPicture current_picture() const;
 
@@ -100,6 +100,7 @@ private:
     void refresh_sound_position();
     void show(const AVFrame* frame, double pts, bool force_report);
     void report(int64_t position_us, bool force);
+    void measure(double pts);
     double frame_gap(const QueuedFrame& a, const QueuedFrame& b) const;
     double target_delay(double delay) const;
     double master_clock() const;
@@ -160,6 +161,11 @@ private:
     ff::Sws display_sws_;
     std::atomic<int64_t> position_us_{0};
     std::atomic<int64_t> dropped_{0};
+    // Measurements of shown pictures, under stats_mutex_.
+    mutable std::mutex stats_mutex_;
+    PlayerStats stats_;
+    double av_sum_ = 0;
+    int64_t av_count_ = 0;
 
     // The frame on display, for current_picture().
     mutable std::mutex shown_mutex_;
