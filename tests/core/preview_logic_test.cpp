@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace movara {
 namespace {
 
@@ -12,6 +14,10 @@ struct TimeCase {
     int64_t us;
     const char* text;
 };
+
+void PrintTo(const TimeCase& c, std::ostream* os) {
+    *os << c.us;
+}
 
 class PlayTimeText : public ::testing::TestWithParam<TimeCase> {};
 
@@ -34,6 +40,10 @@ struct EnablingCase {
     PreviewMoment moment;
     PreviewEnabling expected;
 };
+
+void PrintTo(const EnablingCase& c, std::ostream* os) {
+    *os << "moment " << static_cast<int>(c.moment);
+}
 
 class EnablingByEvent : public ::testing::TestWithParam<EnablingCase> {};
 
@@ -65,6 +75,10 @@ struct SliderCase {
     int value;
 };
 
+void PrintTo(const SliderCase& c, std::ostream* os) {
+    *os << c.position_us << " of " << c.duration_us;
+}
+
 class SliderFromPosition : public ::testing::TestWithParam<SliderCase> {};
 
 TEST_P(SliderFromPosition, IsMaxTimesPositionDivDurationInRange) {
@@ -86,6 +100,10 @@ struct SeekCase {
     int64_t duration_us, position_us;
 };
 
+void PrintTo(const SeekCase& c, std::ostream* os) {
+    *os << c.value << " of " << c.duration_us;
+}
+
 class SeekFromSlider : public ::testing::TestWithParam<SeekCase> {};
 
 TEST_P(SeekFromSlider, IsDurationTimesValueDivMax) {
@@ -101,6 +119,10 @@ INSTANTIATE_TEST_SUITE_P(Preview, SeekFromSlider,
 struct BarCase {
     int value, width;
 };
+
+void PrintTo(const BarCase& c, std::ostream* os) {
+    *os << c.value;
+}
 
 class PlayBar : public ::testing::TestWithParam<BarCase> {};
 
@@ -123,6 +145,10 @@ struct NameCase {
     int format;
     const char* name;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SnapshotName : public ::testing::TestWithParam<NameCase> {};
 
