@@ -430,6 +430,23 @@ bool Playback::before_seek_target(const Decoder& d, double pts, double duration)
     return end_us <= drop_before_us_;
 }
 
+// Runs on the video decoder thread. A picture decoded after its time has passed on
+// the master clock is dropped before it is queued and converted, so that a machine
+// that decodes too slowly catches up with the sound (as FFmpeg's small player does).
+// Not while paused, and not before the first picture after an open or seek is shown.
+bool Playback::late_already(double pts) {
+    if (paused_ || is_nan(pts) || video_.packet_serial != vidclk_.serial() ||
+        videoq_.packet_count() == 0) {
+        return false;
+    }
+    const double diff = pts - master_clock();
+    if (is_nan(diff) || std::fabs(diff) >= kNoSyncThreshold || diff >= 0) {
+        return false;
+    }
+    ++dropped_;
+    return true;
+}
+
 // Runs on the video decoder thread.
 void Playback::video_decoder_thread() {
     ff::Frame frame = ff::make_frame();
@@ -448,7 +465,7 @@ void Playback::video_decoder_thread() {
             frame->best_effort_timestamp == AV_NOPTS_VALUE
                 ? NAN
                 : static_cast<double>(frame->best_effort_timestamp) * av_q2d(st->time_base);
-        if (before_seek_target(video_, pts, frame_duration)) {
+        if (before_seek_target(video_, pts, frame_duration) || late_already(pts)) {
             av_frame_unref(frame.get());
             continue;
         }

@@ -94,6 +94,7 @@ private:
     void video_decoder_thread();
     void audio_decoder_thread();
     bool before_seek_target(const Decoder& decoder, double pts, double duration) const;
+    bool late_already(double pts);
 
     void refresh_thread();
     void refresh_video(double& remaining);
