@@ -136,7 +136,7 @@ movara::TProfileTable bench_profiles() {
 struct JobList {
     movara::AppState state;
     movara::JobTree tree;
-    movara::JobSettings settings{state, tree};
+    movara::JobSettings settings{state.profiles, state.jobs, tree};
     movara::JobListHost host;
     movara::IdlePreview preview;
     std::unique_ptr<movara::media::Prober> prober;
@@ -144,10 +144,11 @@ struct JobList {
     std::unique_ptr<movara::SelectionRules> rules;
 
     explicit JobList(movara::MediaLibrary& media) : prober(media.api().create_prober()) {
-        state.ProfileTable = bench_profiles();
-        adder = std::make_unique<movara::JobAdder>(state, tree, settings, *prober, host);
-        rules =
-            std::make_unique<movara::SelectionRules>(state, tree, settings, *prober, preview, host);
+        state.profiles.ProfileTable = bench_profiles();
+        adder = std::make_unique<movara::JobAdder>(state.jobs, state.profiles, tree, settings,
+                                                   *prober, host);
+        rules = std::make_unique<movara::SelectionRules>(state.jobs, tree, settings, *prober,
+                                                         preview, host);
         adder->selection_changed = [this](movara::JobNode* n) { rules->Tree1Change(n); };
     }
 
@@ -157,11 +158,11 @@ struct JobList {
             movara::JobNode* job = tree.add();
             job->record.SourceFile = "/media/clip_" + std::to_string(i) + ".mp4";
             job->record.DisplayName = "clip_" + std::to_string(i) + ".mp4";
-            job->record.JobId = state.NextJobId++;
+            job->record.JobId = state.jobs.NextJobId++;
             job->record.HasVideo = true;
             job->record.Duration = 60000000;
-            movara::copy_profile_to_job(state.ProfileTable[0], 0, job->record);
-            job->record.StateText = i + 1 == jobs ? "Ready" : "Done";
+            movara::copy_profile_to_job(state.profiles.ProfileTable[0], 0, job->record);
+            job->record.State = i + 1 == jobs ? movara::JobState::Ready : movara::JobState::Done;
             tree.set_check_type(job, movara::CheckType::CheckBox);
             tree.set_check_state(job, movara::CheckState::Checked);
             movara::JobNode* clip = tree.add(job);

@@ -2,30 +2,32 @@
 // splash, then the main window's message loop.
 
 #include "app/main_window.h"
-#include "app/preferences_dialog.h"
+#include "app/program.h"
 #include "app/splash_window.h"
 #include "base/app_state.h"
 #include "conversion/progress_window.h"
-#include "editing/clip_editor.h"
-#include "editing/crop_editor.h"
-#include "editing/effects_editor.h"
-#include "editing/merge_editor.h"
+#include "job_list/job_list_controller.h"
+#include "jobs/command_line_files.h"
 #include "jobs/info_dialog.h"
 #include "platform/desktop_open.h"
 #include "platform/media_library.h"
 #include "platform/power.h"
 #include "platform/single_instance.h"
+#include "preferences/preferences_dialog.h"
 #include "profiles/save_profile_dialog.h"
 #include "profiles/settings_dialog.h"
 #include "update/about_dialog.h"
-#include "update/update_dialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QScreen>
+#include <QTimer>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace movara;
 
@@ -35,9 +37,19 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Movara"));
     QApplication::setDesktopFileName(QStringLiteral("movara"));
 
+    std::vector<std::string> args;
+    for (const QString& arg : QCoreApplication::arguments().mid(1)) {
+        args.push_back(arg.toStdString());
+    }
+    const std::vector<std::string> files =
+        command_line_files(args, QDir::currentPath().toStdString());
+    QStringList file_list;
+    for (const std::string& file : files) {
+        file_list.append(QString::fromStdString(file));
+    }
     SingleInstance instance;
-    if (!instance.claim()) {
-        return 0; // the running instance has been asked to come forward
+    if (!instance.claim(file_list)) {
+        return 0; // the running instance has its files and has been asked to come forward
     }
 
     // A compact sans face: the windows are laid out in fixed pixel positions.
@@ -52,31 +64,41 @@ int main(int argc, char** argv) {
     AppState state;
     state.paths = AppPaths::for_running_program();
     MediaLibrary media;
+    // Every web page, mail address and folder opens through this one.
+    SystemDesktopOpen desktop;
 
-    // Created once, in this order, and kept until the process ends. The main window
-    // comes first because the settings dialog connects to it.
-    TForm1 Form1(state, media);
-    if (!Form1.FormCreate()) {
+    // Created once, in this order, and kept until the process ends: the main window
+    // first, then the windows it hands work to. Each editor joins this order when it
+    // is built.
+    Program program(state, media, desktop);
+    if (!program.FormCreate()) {
         return 1;
     }
+    TForm1& Form1 = program.form();
     QObject::connect(&instance, &SingleInstance::activationRequested, &Form1,
                      &TForm1::bringToFront);
+    // Queued: the files are added after the socket's answer has gone out.
+    QObject::connect(
+        &instance, &SingleInstance::filesReceived, &Form1,
+        [&program](const QStringList& handed) {
+            std::vector<std::string> paths;
+            for (const QString& file : handed) {
+                paths.push_back(file.toStdString());
+            }
+            program.jobList().openFiles(paths);
+        },
+        Qt::QueuedConnection);
     TForm_Convert Form_Convert(&Form1);
     TForm_seting Form_seting(&Form1);
-    TForm_effect Form_effect(&Form1);
-    TForm_Merge Form_Merge(&Form1);
     TForm_SavePro Form_SavePro(&Form1);
-    TForm_clip Form_clip(&Form1);
     TForm_Preferences Form_Preferences(&Form1);
-    TForm_info Form_info(&Form1);
+    TForm_info Form_info(&Form1, &desktop);
     auto logo_flash = std::make_unique<Tlogo_flash>();
-    TForm_About Form_About(&Form1);
-    TForm_crop Form_crop(&Form1);
-    TForm_Update Form_Update(&Form1);
-    Form1.setDialogs(&Form_info, &Form_About);
-    Form1.setProfileDialogs(&Form_seting, &Form_SavePro);
+    TForm_About Form_About(&Form1, &desktop);
+    program.setDialogs(&Form_info, &Form_About);
+    program.setProfileDialogs(&Form_seting, &Form_SavePro);
     const std::unique_ptr<Power> power = make_logind_power();
-    Form1.setRunWindows(&Form_Convert, &Form_Preferences, system_desktop_open(), *power);
+    program.setRunWindows(&Form_Convert, &Form_Preferences, *power);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
@@ -87,5 +109,6 @@ int main(int argc, char** argv) {
     logo_flash.reset();
 
     Form1.show();
+    QTimer::singleShot(0, &Form1, [&program, files] { program.jobList().openFiles(files); });
     return app.exec();
 }

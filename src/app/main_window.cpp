@@ -1,38 +1,29 @@
 #include "app/main_window.h"
 
-#include "app/startup.h"
-#include "base/app_state.h"
-#include "base/settings.h"
 #include "controls/kiv_button.h"
 #include "controls/widget_place.h"
-#include "jobs/add_files.h"
-#include "jobs/job_tree.h"
-#include "jobs/selection_rules.h"
-#include "media/prober.h"
-#include "platform/media_library.h"
 #include "preview/preview_pane.h"
-#include "profiles/job_settings.h"
 #include "profiles/profile_bar.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
-#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
-#include <QHeaderView>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTreeView>
-#include <QUrl>
+
+#include <iterator>
+#include <type_traits>
 
 namespace movara {
 
@@ -61,10 +52,10 @@ TKivButton* pictureButton(QWidget* parent, const char* name, const QString& does
 } // namespace
 
 void TForm1::buildControls() {
-    previewPane_ = new PreviewPane(this);
-    Panel1 = previewPane_->Panel1;
-    Label7 = previewPane_->Label7;
-    Label8 = previewPane_->Label8;
+    previewPane = new PreviewPane(this);
+    Panel1 = previewPane->Panel1;
+    Label7 = previewPane->Label7;
+    Label8 = previewPane->Label8;
 
     label(this, "Label4", QStringLiteral("Resolution:"), 20, 351, 72);
     Video_size = place<QComboBox>(this, "Video_size", 94, 347, 107, 20);
@@ -91,22 +82,26 @@ void TForm1::buildControls() {
     logo->setObjectName(QStringLiteral("MAIN_LOGO_picture"));
     logo->setGeometry(0, 0, 520, 369);
     logo->setPixmap(QPixmap(QStringLiteral(":/pictures/start_panel.png")));
-    pictureButton(MAIN_LOGO, "KivButton_add", QStringLiteral("Add Files"), "big_add", 139, 120);
+    KivButton_add =
+        pictureButton(MAIN_LOGO, "KivButton_add", QStringLiteral("Add Files"), "big_add", 139, 120);
 
-    pictureButton(this, "KivButton_ADD1", QStringLiteral("Add Files"), "add", 314, 396);
-    pictureButton(this, "KivButton_remove", QStringLiteral("Remove"), "remove", 404, 396);
+    KivButton_ADD1 =
+        pictureButton(this, "KivButton_ADD1", QStringLiteral("Add Files"), "add", 314, 396);
+    KivButton_remove =
+        pictureButton(this, "KivButton_remove", QStringLiteral("Remove"), "remove", 404, 396);
     const struct {
+        QPushButton*& button;
         const char* name;
         const char* caption;
         int x;
-    } tools[] = {{"button_merge", "Merge", 505},
-                 {"button_clip", "Clip", 584},
-                 {"Button_Crop", "Crop", 664},
-                 {"button_effect", "Effect", 744}};
+    } tools[] = {{button_merge, "button_merge", "Merge", 505},
+                 {button_clip, "button_clip", "Clip", 584},
+                 {Button_Crop, "Button_Crop", "Crop", 664},
+                 {button_effect, "button_effect", "Effect", 744}};
     for (const auto& t : tools) {
-        auto* b = place<QPushButton>(this, t.name, t.x, 400, 65, 25);
-        b->setText(QString::fromLatin1(t.caption));
-        b->setEnabled(false);
+        t.button = place<QPushButton>(this, t.name, t.x, 400, 65, 25);
+        t.button->setText(QString::fromLatin1(t.caption));
+        t.button->setEnabled(false);
     }
 
     label(this, "Label1", QStringLiteral("Profile:"), 54, 465, 40);
@@ -117,19 +112,22 @@ void TForm1::buildControls() {
     video_name1 = place<QLineEdit>(this, "video_name1", 94, 492, 465, 18);
     video_name1->setReadOnly(true);
     video_name1->setAccessibleName(QStringLiteral("Output folder"));
-    auto* browse = pictureButton(this, "KivButton5", QStringLiteral("Choose Output Folder"),
-                                 "browse", 562, 492);
-    browse->setEnabled(true);
-    connect(browse, &TKivButton::clicked, this, &TForm1::KivButton5Click);
-    auto* open = place<QPushButton>(this, "bsSkinButton1", 592, 490, 46, 21);
-    open->setText(QStringLiteral("Open"));
-    connect(open, &QPushButton::clicked, this, &TForm1::bsSkinButton1Click);
+    KivButton5 = pictureButton(this, "KivButton5", QStringLiteral("Choose Output Folder"), "browse",
+                               562, 492);
+    KivButton5->setEnabled(true);
+    bsSkinButton1 = place<QPushButton>(this, "bsSkinButton1", 592, 490, 46, 21);
+    bsSkinButton1->setText(QStringLiteral("Open"));
 
     KivButton_RUN =
         pictureButton(this, "KivButton_RUN", QStringLiteral("Start Conversion"), "run", 714, 445);
 
     OpenDialog1 = new QFileDialog(this, QStringLiteral("Add Files"));
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+
+    mmoLog = new QPlainTextEdit(this);
+    mmoLog->setObjectName(QStringLiteral("mmoLog"));
+    mmoLog->hide();
+    Tree1->viewport()->installEventFilter(this);
 }
 
 void TForm1::buildMenus() {
@@ -138,38 +136,40 @@ void TForm1::buildMenus() {
     MainMenu->setNativeMenuBar(false);
     MainMenu->setGeometry(0, 0, 824, 22);
 
-    auto item = [this](QMenu* menu, const char* name, const QString& caption, bool enabled) {
-        QAction* a = menu->addAction(caption);
+    auto item = [](QMenu* m, const char* name, const QString& caption, bool enabled) {
+        QAction* a = m->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         a->setEnabled(enabled);
         return a;
     };
     QMenu* file = MainMenu->addMenu(QStringLiteral("File"));
-    item(file, "N1231", QStringLiteral("Add Files"), true);
-    item(file, "N34531", QStringLiteral("Add Folder"), true);
-    item(file, "Information1", QStringLiteral("Information"), false);
-    item(file, "N5671", QStringLiteral("Preferences..."), false);
+    menu.N1231 = item(file, "N1231", QStringLiteral("Add Files"), true);
+    menu.N34531 = item(file, "N34531", QStringLiteral("Add Folder"), true);
+    menu.Information1 = item(file, "Information1", QStringLiteral("Information"), false);
+    menu.N5671 = item(file, "N5671", QStringLiteral("Preferences..."), false);
     file->addSeparator()->setObjectName(QStringLiteral("N2"));
-    connect(item(file, "Exit1", QStringLiteral("Exit"), true), &QAction::triggered, this,
-            &QWidget::close);
+    menu.Exit1 = item(file, "Exit1", QStringLiteral("Exit"), true);
+    connect(menu.Exit1, &QAction::triggered, this, &QWidget::close);
 
     QMenu* edit = MainMenu->addMenu(QStringLiteral("Edit"));
-    item(edit, "Remove2", QStringLiteral("Remove"), false);
-    item(edit, "Clear1", QStringLiteral("Clear"), false);
-    item(edit, "SelectAll1", QStringLiteral("Select All"), false);
-    item(edit, "ProfileSettings1", QStringLiteral("Profile Settings"), false);
-    item(edit, "CheckAll1", QStringLiteral("Check All"), false);
-    item(edit, "UncheckAll1", QStringLiteral("Uncheck All"), false);
+    menu.Remove2 = item(edit, "Remove2", QStringLiteral("Remove"), false);
+    menu.Clear1 = item(edit, "Clear1", QStringLiteral("Clear"), false);
+    menu.SelectAll1 = item(edit, "SelectAll1", QStringLiteral("Select All"), false);
+    menu.ProfileSettings1 =
+        item(edit, "ProfileSettings1", QStringLiteral("Profile Settings"), false);
+    menu.CheckAll1 = item(edit, "CheckAll1", QStringLiteral("Check All"), false);
+    menu.UncheckAll1 = item(edit, "UncheckAll1", QStringLiteral("Uncheck All"), false);
 
     QMenu* tools = MainMenu->addMenu(QStringLiteral("Tools"));
-    item(tools, "casdf1", QStringLiteral("Add Profile"), false);
-    item(tools, "Merge1", QStringLiteral("Merge"), false);
-    item(tools, "Clip1", QStringLiteral("Clip"), false);
-    item(tools, "Crop1", QStringLiteral("Crop"), false);
-    item(tools, "Effects1", QStringLiteral("Effects"), false);
+    menu.casdf1 = item(tools, "casdf1", QStringLiteral("Add Profile"), false);
+    menu.Merge1 = item(tools, "Merge1", QStringLiteral("Merge"), false);
+    menu.Clip1 = item(tools, "Clip1", QStringLiteral("Clip"), false);
+    menu.Crop1 = item(tools, "Crop1", QStringLiteral("Crop"), false);
+    menu.Effects1 = item(tools, "Effects1", QStringLiteral("Effects"), false);
 
     QMenu* actions = MainMenu->addMenu(QStringLiteral("Actions"));
-    item(actions, "StartConversion1", QStringLiteral("Start Conversion"), false);
+    menu.StartConversion1 =
+        item(actions, "StartConversion1", QStringLiteral("Start Conversion"), false);
     QMenu* afterDone = actions->addMenu(QStringLiteral("After Done"));
     afterDone->menuAction()->setObjectName(QStringLiteral("AfterDone1"));
     auto* group = new QActionGroup(afterDone);
@@ -182,22 +182,34 @@ void TForm1::buildMenus() {
                    {"ExitandOpenDestinaltionFolder1", "Exit and Open Destination Folder"},
                    {"RestartComputer1", "Restart Computer"},
                    {"ShutDown1", "Shut Down"}};
-    for (const auto& c : choices) {
-        QAction* a = item(afterDone, c.name, QString::fromLatin1(c.caption), true);
+    static_assert(std::size(choices) == std::extent_v<decltype(MainMenuActions::AfterDone)>);
+    for (std::size_t i = 0; i < std::size(choices); ++i) {
+        QAction* a =
+            item(afterDone, choices[i].name, QString::fromLatin1(choices[i].caption), true);
         a->setCheckable(true);
         a->setActionGroup(group);
+        menu.AfterDone[i] = a;
     }
-    group->actions().first()->setChecked(true);
+    menu.AfterDone[0]->setChecked(true);
 
     QMenu* help = MainMenu->addMenu(QStringLiteral("Help"));
-    item(help, "HomePage1", QStringLiteral("Home Page"), true);
-    item(help, "ProductPage1", QStringLiteral("Product Page"), true);
-    item(help, "Help2", QStringLiteral("Help"), true);
-    item(help, "Email1", QStringLiteral("Email"), true);
-    item(help, "About1", QStringLiteral("About"), true);
+    menu.HomePage1 = item(help, "HomePage1", QStringLiteral("Home Page"), true);
+    menu.ProductPage1 = item(help, "ProductPage1", QStringLiteral("Product Page"), true);
+    menu.Help2 = item(help, "Help2", QStringLiteral("Help"), true);
+    menu.Email1 = item(help, "Email1", QStringLiteral("Email"), true);
+    menu.About1 = item(help, "About1", QStringLiteral("About"), true);
 }
 
-bool TForm1::FormCreate() {
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Movara"));
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/app_icon.png")));
+    setFixedSize(824, 528);
+    buildControls();
+    buildMenus();
+}
+
+void TForm1::placeOnScreen() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move(area.x() + area.width() / 2 - width() / 2,
@@ -207,24 +219,6 @@ bool TForm1::FormCreate() {
     OpenDialog1->setOption(QFileDialog::ReadOnly, false);
     MAIN_LOGO->move(299, 23);
     MAIN_LOGO->raise();
-
-    const StartupOutcome outcome = run_creation_sequence(state_, media_);
-    if (!outcome.ok) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Movara"),
-                        QString::fromStdString(outcome.message), QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("StartupFailure"));
-        box.exec();
-        return false;
-    }
-    video_name1->setText(QString::fromStdString(state_.OutputDir));
-    showProfileOnBar();
-    createJobList();
-    buildProfileMenu();
-    return true;
-}
-
-void TForm1::showProfileOnBar() {
-    profile_bar->setProfile(QString::fromStdString(state_.BarCaption), state_.BarCategory);
 }
 
 void TForm1::bringToFront() {
@@ -236,37 +230,17 @@ void TForm1::bringToFront() {
     activateWindow();
 }
 
-void TForm1::KivButton5Click() {
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("Output"), video_name1->text());
-    if (folder.isEmpty()) {
-        return;
-    }
-    video_name1->setText(folder);
-    state_.OutputDir = folder.toStdString();
-    Settings(state_.paths).set_text(keys::OutputDir, state_.OutputDir);
-}
-
-void TForm1::bsSkinButton1Click() {
-    // The default output folder does not exist before the first conversion; opening
-    // it should still show the user where the files will go.
-    QDir().mkpath(video_name1->text());
-    QDesktopServices::openUrl(QUrl::fromLocalFile(video_name1->text()));
-}
-
 void TForm1::closeEvent(QCloseEvent* event) {
-    FormClose();
+    emit closing();
     QWidget::closeEvent(event);
     event->accept();
 }
 
-// Only a program that has started a conversion has an engine to stop.
-void TForm1::FormClose() {
-    if (!state_.RunStartedOnce || closeStepDone_) {
-        return;
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Tree1->viewport() && event->type() == QEvent::Paint) {
+        emit treePainted();
     }
-    closeStepDone_ = true;
-    stopEngine();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace movara

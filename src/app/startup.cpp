@@ -20,7 +20,7 @@ StartupOutcome run_creation_sequence(AppState& state, MediaLibrary& media) {
     }
 
     Settings settings(state.paths);
-    state.OutputDir = settings.text(keys::OutputDir);
+    state.run.OutputDir = settings.text(keys::OutputDir);
 
     const std::string catalogue_path = state.paths.format_dat();
     const auto lines = read_text_lines(catalogue_path);
@@ -33,20 +33,21 @@ StartupOutcome run_creation_sequence(AppState& state, MediaLibrary& media) {
                     std::to_string(parsed.error().line) + ": " + parsed.error().message +
                     ".\n\nPlease reinstall Movara.");
     }
-    state.ProfileTable = std::move(parsed.value().ProfileTable);
-    state.LastBuiltInProfile = parsed.value().LastBuiltInProfile;
-    state.UserProfileSlots =
-        load_user_profiles(state.paths.user_ini(), state.ProfileTable, state.LastBuiltInProfile);
+    state.profiles.ProfileTable = std::move(parsed.value().ProfileTable);
+    state.profiles.LastBuiltInProfile = parsed.value().LastBuiltInProfile;
+    state.profiles.UserProfileSlots = load_user_profiles(
+        state.paths.user_ini(), state.profiles.ProfileTable, state.profiles.LastBuiltInProfile);
 
     // A stored index that no longer names a profile (a lost user profile, a hand-edited
     // file) falls back to the first profile instead of reading past the table.
     const int64_t stored = settings.integer(keys::Default);
-    const bool valid = stored >= 0 && stored < static_cast<int64_t>(state.ProfileTable.size());
-    state.DefaultProfile = valid ? static_cast<int>(stored) : 0;
-    if (!state.ProfileTable.empty()) {
-        const TFormat& profile = state.ProfileTable[state.DefaultProfile];
-        state.BarCaption = profile.Name;
-        state.BarCategory = profile.Category;
+    const bool valid =
+        stored >= 0 && stored < static_cast<int64_t>(state.profiles.ProfileTable.size());
+    state.profiles.DefaultProfile = valid ? static_cast<int>(stored) : 0;
+    if (!state.profiles.ProfileTable.empty()) {
+        const TFormat& profile = state.profiles.ProfileTable[state.profiles.DefaultProfile];
+        state.profiles.BarCaption = profile.Name;
+        state.profiles.BarCategory = profile.Category;
     }
     return {true, {}};
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The process-wide state of the program, owned by main() and handed by reference to
-// the windows and the logic that need it. Lives on the GUI thread.
+// The process-wide state of the program, owned by main() and kept in parts by concern:
+// each subsystem is handed only the part it reads and writes, so a test builds only
+// that part. Lives on the GUI thread.
 
 #include "base/app_paths.h"
 #include "base/format.h"
@@ -11,9 +12,8 @@
 
 namespace movara {
 
-struct AppState {
-    AppPaths paths;
-
+// The catalogue and what is chosen from it.
+struct ProfileState {
     TProfileTable ProfileTable;
     int LastBuiltInProfile = -1;
     int DefaultProfile = 0;
@@ -23,14 +23,21 @@ struct AppState {
     // What the profile bar shows.
     std::string BarCaption;
     int BarCategory = 0;
+};
 
+// The job list's flags.
+struct JobListState {
+    int32_t NextJobId = 0;
+    // On while the program itself changes the job list or the settings boxes: the
+    // selection handler and the settings change handler then do nothing.
+    bool UpdatingControls = false;
+};
+
+// The conversion run.
+struct RunState {
     // The output folder box of the main window; the conversion writes there.
     std::string OutputDir;
 
-    int32_t NextJobId = 0;
-    bool UpdatingControls = false;
-
-    // The conversion run.
     bool RunActive = false;
     bool RunStartedOnce = false;
     std::vector<std::string> TaskJobIds;
@@ -38,6 +45,13 @@ struct AppState {
     std::vector<std::string> MergeTemp;
     std::vector<std::string> Merge_ID_LIST;
     bool JoinPhase = false;
+};
+
+struct AppState {
+    AppPaths paths;
+    ProfileState profiles;
+    JobListState jobs;
+    RunState run;
 };
 
 } // namespace movara

@@ -6,8 +6,40 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace movara {
+
+// Where a job stands. The column "States" shows it through job_state_text.
+enum class JobState {
+    Blank,      // "": member and detail nodes
+    NoProfile,  // "---": a job no profile was given yet
+    Ready,      // "Ready"
+    Waiting,    // "Waiting": a merge job's parts are done, its join is not
+    Converting, // "Converting"
+    Done,       // "Done"
+};
+
+constexpr std::string_view job_state_text(JobState state) {
+    switch (state) {
+    case JobState::Blank:
+        return "";
+    case JobState::NoProfile:
+        return "---";
+    case JobState::Ready:
+        return "Ready";
+    case JobState::Waiting:
+        return "Waiting";
+    case JobState::Converting:
+        return "Converting";
+    case JobState::Done:
+        return "Done";
+    }
+    return "";
+}
+
+// What ProfileName and EstimatedSizeText say while no profile is applied.
+inline constexpr const char* kNoProfileText = "---";
 
 // All texts are UTF-8. A fresh record is all zeros and empty texts.
 struct TTree {
@@ -16,12 +48,12 @@ struct TTree {
     int32_t JobId = 0;       // 0 in detail nodes
     std::string DurationText;
     std::string SizeText;
-    std::string ProfileName;       // "---" while no profile is applied
-    std::string EstimatedSizeText; // "12.34 MB" or "---"
-    std::string StateText;         // "---", "Ready", "Waiting", "Converting", "Done"
-    std::string OutputBase;        // its file-name part without extension names the output
-    int64_t Duration = 0;          // microseconds
-    int32_t ProfileIndex = 0;      // -1 = no profile
+    std::string ProfileName;          // "---" while no profile is applied
+    std::string EstimatedSizeText;    // "12.34 MB" or "---"
+    JobState State = JobState::Blank; // shown as StateText()
+    std::string OutputBase;           // its file-name part without extension names the output
+    int64_t Duration = 0;             // microseconds
+    int32_t ProfileIndex = 0;         // -1 = no profile
     bool HasAudio = false;
     bool HasVideo = false;
     int32_t SourceWidth = 0;
@@ -91,6 +123,14 @@ struct TTree {
     int32_t CropRight = 0;
     int32_t CropTop = 0; // y of the top edge, y of the bottom edge
     int32_t CropBottom = 0;
+
+    // The text of the column "States".
+    std::string_view StateText() const { return job_state_text(State); }
 };
+
+// Whether a job goes into a run: it has a profile and is not done yet.
+inline bool is_convertible(const TTree& job) {
+    return job.ProfileName != kNoProfileText && job.State != JobState::Done;
+}
 
 } // namespace movara

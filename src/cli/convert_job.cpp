@@ -1,6 +1,6 @@
 #include "cli/convert_job.h"
 
-#include "profiles/apply_profile.h"
+#include "profiles/catalogue.h"
 
 #include <cerrno>
 #include <cstring>
@@ -30,51 +30,6 @@ std::optional<std::string> source_file_problem(const std::string& path) {
         return "the file is empty (0 bytes)";
     }
     return std::nullopt;
-}
-
-TTree job_from_source(const SourceFacts& facts, int32_t job_id) {
-    TTree job;
-    job.JobId = job_id;
-    job.SourceFile = facts.path;
-    const auto slash = facts.path.rfind('/');
-    job.DisplayName = slash == std::string::npos ? facts.path : facts.path.substr(slash + 1);
-    job.Duration = facts.duration_us;
-    job.HasAudio = facts.has_audio;
-    job.HasVideo = facts.has_video;
-    job.SourceWidth = facts.has_video ? facts.width : -1;
-    job.SourceHeight = facts.has_video ? facts.height : -1;
-    job.ProfileName = "---";
-    job.EstimatedSizeText = "---";
-    job.StateText = "---";
-    job.ProfileIndex = -1;
-    job.AudioVolume = -1;
-    job.OutputBase = job.SourceFile;
-    return job;
-}
-
-bool give_profile(const TFormat& profile, int index, TTree& job) {
-    if (!job.HasVideo && !profile.is_audio_only()) {
-        return false;
-    }
-    copy_profile_to_job(profile, index, job);
-    job.EstimatedSizeText = EstimateOutputSize(job, profile.VideoBitrate, profile.AudioBitrate);
-    job.StateText = "Ready";
-    return true;
-}
-
-std::string category_name(int category) {
-    switch (category) {
-    case 1:
-        return "PSP Audio";
-    case 2:
-        return "PSP Video";
-    case 3:
-        return "PS3 Video";
-    case 4:
-        return "User Defined";
-    default:
-        return std::to_string(category);
-    }
 }
 
 std::string profile_list_line(const TFormat& profile, int index) {

@@ -2,63 +2,21 @@
 
 #include "cli/convert_job.h"
 #include "cli/progress_text.h"
+#include "conversion/engine_events.h"
+#include "jobs/new_job.h"
 #include "media/engine.h"
 #include "media/media_api.h"
 #include "media/prober.h"
+#include "profiles/apply_profile.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <variant>
 
 namespace movara::cli {
 
 namespace {
-
-// Collects what the engine's worker reports, for the main thread to show and wait on.
-class TaskWatch : public media::EngineListener {
-public:
-    // Runs on the worker thread.
-    void progress(int, int64_t current_us, int64_t total_us) override {
-        current_us_ = current_us;
-        total_us_ = total_us;
-    }
-
-    // Runs on the worker thread.
-    void end(const media::TTerminateInfo& info) override {
-        std::lock_guard lock(mutex_);
-        if (info.task_index < 0) {
-            all_ended_ = true;
-        } else {
-            task_end_ = info;
-        }
-        changed_.notify_all();
-    }
-
-    // Waits up to `timeout` for the run to end; true when it has.
-    bool wait_for_end(std::chrono::milliseconds timeout) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, timeout, [this] { return all_ended_; });
-    }
-
-    std::optional<media::TTerminateInfo> task_end() {
-        std::lock_guard lock(mutex_);
-        return task_end_;
-    }
-
-    int64_t current_us() const { return current_us_; }
-    int64_t total_us() const { return total_us_; }
-
-private:
-    std::atomic<int64_t> current_us_{0};
-    std::atomic<int64_t> total_us_{0};
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool all_ended_ = false;
-    std::optional<media::TTerminateInfo> task_end_;
-};
 
 struct FileOutcome {
     bool ok = false;
@@ -128,14 +86,7 @@ private:
             return fail("not a media file the converter can read (" +
                         (why.empty() ? std::string("unknown error") : why) + ")");
         }
-        SourceFacts facts;
-        facts.path = file;
-        facts.duration_us = prober_->duration_us();
-        facts.has_audio = prober_->audio_stream_count() > 0;
-        facts.has_video = prober_->video_stream_count() > 0;
-        const auto video = prober_->default_video();
-        facts.width = video.width;
-        facts.height = video.height;
+        const SourceFacts facts = source_facts(*prober_, file);
         prober_->close();
         if (!facts.has_audio && !facts.has_video) {
             return fail("holds neither sound nor pictures");
@@ -165,10 +116,10 @@ private:
     FileOutcome run_task(const std::string& file, const media::InputOptions& input,
                          const media::OutputOptions& output) {
         // Declared first so that it outlives the engine's worker.
-        TaskWatch watch;
+        EngineEvents events;
         // A fresh engine per file: nothing of one file's run can reach the next.
         auto engine = api_.create_engine();
-        engine->set_listener(&watch);
+        engine->set_listener(&events);
         const int task = engine->AddTask(file, input);
         if (task < 0) {
             return fail(engine->last_error());
@@ -182,9 +133,33 @@ private:
 
         const std::string name = std::filesystem::path(file).filename().string();
         ProgressLines lines(name);
-        // The screen is redrawn ten times a second; the engine reports about as often.
-        constexpr auto kRedraw = std::chrono::milliseconds(100);
-        while (!watch.wait_for_end(kRedraw)) {
+        // What the engine reported so far; the screen follows each report, and at least
+        // ten times a second looks whether the user interrupted.
+        int64_t current_us = 0;
+        int64_t total_us = 0;
+        bool all_ended = false;
+        std::optional<media::TTerminateInfo> end;
+        const auto take = [&](EngineEvent& event) {
+            if (const auto* p = std::get_if<ProgressEvent>(&event)) {
+                current_us = p->current_us;
+                total_us = p->total_us;
+            } else if (std::holds_alternative<PreviewEvent>(event)) {
+                events.preview_drawn(); // nothing shows pictures here
+            } else if (const auto* e = std::get_if<media::TTerminateInfo>(&event)) {
+                if (e->task_index < 0) {
+                    all_ended = true;
+                } else {
+                    end = *e;
+                }
+            }
+        };
+        constexpr int kRedrawMs = 100;
+        for (;;) {
+            events.wait(kRedrawMs);
+            events.drain(take);
+            if (all_ended) {
+                break;
+            }
             if (interrupted_) {
                 engine->stop(true);
                 FileOutcome outcome;
@@ -192,13 +167,12 @@ private:
                 outcome.output = output.file_name;
                 return outcome;
             }
-            show_progress(name, lines, watch.current_us(), watch.total_us());
+            show_progress(name, lines, current_us, total_us);
         }
-        const auto end = watch.task_end();
-        const bool cut_short = looks_cut_short(watch.current_us(), watch.total_us());
+        const bool cut_short = looks_cut_short(current_us, total_us);
         if (end && end->finished && !cut_short) {
             // The last report can fall a frame short of the length: a whole file is 100 %.
-            show_progress(name, lines, watch.total_us(), watch.total_us());
+            show_progress(name, lines, total_us, total_us);
         }
         if (!end) {
             return fail("the conversion ended without a result");
@@ -211,7 +185,7 @@ private:
         outcome.ok = true;
         outcome.output = output.file_name;
         if (cut_short) {
-            outcome.warning = cut_short_text(watch.current_us(), watch.total_us());
+            outcome.warning = cut_short_text(current_us, total_us);
         }
         return outcome;
     }

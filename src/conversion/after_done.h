@@ -12,11 +12,6 @@ class Power;
 
 enum class AfterDone { NoAction, Exit, OpenFolder, ExitAndOpenFolder, Restart, ShutDown };
 
-// The main menu's After Done items, in the list's order.
-inline constexpr const char* kAfterDoneMenuItems[] = {
-    "NoActions1",       "Exit3",    "OpenDestinationFolder1", "ExitandOpenDestinaltionFolder1",
-    "RestartComputer1", "ShutDown1"};
-
 struct AfterDoneSteps {
     bool finish = false; // perform "Finish": the progress window closes
     bool open_output_folder = false;

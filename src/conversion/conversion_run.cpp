@@ -14,9 +14,10 @@
 
 namespace movara {
 
-ConversionRun::ConversionRun(AppState& state, JobTree& tree, media::Engine& engine,
-                             media::Prober& prober, const Preferences& preferences, RunPort& port)
-    : state_(state), tree_(tree), engine_(engine), prober_(prober), prefs_(preferences),
+ConversionRun::ConversionRun(RunState& run, const AppPaths& paths, JobTree& tree,
+                             media::Engine& engine, media::Prober& prober,
+                             const Preferences& preferences, RunPort& port)
+    : run_(run), paths_(paths), tree_(tree), engine_(engine), prober_(prober), prefs_(preferences),
       port_(port) {}
 
 void ConversionRun::Changed() {
@@ -32,16 +33,16 @@ StartOutcome ConversionRun::BuildQueue() {
     if (!engine_.ClearTasks()) {
         return StartOutcome::EngineBusy;
     }
-    state_.TaskJobIds.clear();
-    state_.MergeTemp.clear();
-    state_.Merge_ID_LIST.clear();
+    run_.TaskJobIds.clear();
+    run_.MergeTemp.clear();
+    run_.Merge_ID_LIST.clear();
     given_.clear();
 
     BuilderSettings settings;
-    settings.output_dir = state_.OutputDir;
-    settings.program_dir = state_.paths.program_dir;
+    settings.output_dir = run_.OutputDir;
+    settings.program_dir = paths_.program_dir;
     settings.clip_mode = prefs_.clip_accuracy() ? ClipMode::Accuracy : ClipMode::Speed;
-    settings.join_phase = state_.JoinPhase;
+    settings.join_phase = run_.JoinPhase;
     // The free name must also step over names this run has already given out:
     // two jobs of one source and one extension would otherwise share a file.
     const FileExistsFn taken = [this](const std::string& path) {
@@ -51,7 +52,7 @@ StartOutcome ConversionRun::BuildQueue() {
     for (int row = 0; row < tree_.root_count(); ++row) {
         JobNode* node = tree_.root(row);
         TTree& job = node->record;
-        if (!node->checked() || job.ProfileName == "---" || job.StateText == "Done") {
+        if (!node->checked() || !is_convertible(job)) {
             continue;
         }
         if (job.IsMerge) {
@@ -75,8 +76,8 @@ StartOutcome ConversionRun::BuildQueue() {
             return StartOutcome::QueueRefused;
         }
         given_.insert(output->file_name);
-        if (!state_.JoinPhase) {
-            state_.TaskJobIds.push_back(std::to_string(job.JobId));
+        if (!run_.JoinPhase) {
+            run_.TaskJobIds.push_back(std::to_string(job.JobId));
         }
     }
     return StartOutcome::ShowWindow;
@@ -92,11 +93,11 @@ StartOutcome ConversionRun::Start() {
     view_.GaugeText.clear();
     view_.Main_Gauge = 0;
     view_.Main_GaugeText.clear();
-    view_.Button_SP = "Start";
+    view_.phase = RunPhase::NotStarted;
     inTray_ = false;
 
     prober_.close();
-    if (!prober_.open(state_.paths.program_dir + kFilmTextureFile)) {
+    if (!prober_.open(paths_.program_dir + kFilmTextureFile)) {
         port_.warning("Can not find required files, please reinstall!");
         return StartOutcome::MissingFiles;
     }
@@ -108,7 +109,7 @@ StartOutcome ConversionRun::Start() {
     view_.trayHint = "Converting...";
     engine_.set_thread_priority(static_cast<media::ThreadPriority>(
         std::clamp(prefs_.priority(), 0, static_cast<int>(media::ThreadPriority::Highest))));
-    state_.RunStartedOnce = true;
+    run_.RunStartedOnce = true;
     Changed();
     return StartOutcome::ShowWindow;
 }
@@ -130,25 +131,30 @@ void ConversionRun::Activate() {
 }
 
 void ConversionRun::Button_SPClick() {
-    if (view_.Button_SP == "Start") {
-        view_.Button_SP = "Pause";
-        state_.RunActive = true;
+    switch (view_.phase) {
+    case RunPhase::NotStarted: {
+        view_.phase = RunPhase::Running;
+        run_.RunActive = true;
         const bool started = engine_.StartTask();
         view_.Button2Enabled = true;
         view_.Timer1 = started;
         view_.Pause1Enabled = true;
-        view_.Pause1Caption = "Pause";
-    } else if (view_.Button_SP == "Pause") {
+        view_.Pause1Paused = false;
+        break;
+    }
+    case RunPhase::Running:
         engine_.pause();
-        view_.Button_SP = "Resume";
+        view_.phase = RunPhase::Paused;
         view_.Timer1 = false;
-        view_.Pause1Caption = "Resume";
-    } else if (view_.Button_SP == "Resume") {
+        view_.Pause1Paused = true;
+        break;
+    case RunPhase::Paused:
         engine_.resume();
-        view_.Button_SP = "Pause";
+        view_.phase = RunPhase::Running;
         view_.Timer1 = true;
-        view_.Pause1Caption = "Pause";
-    } else if (view_.Button_SP == "Finish") {
+        view_.Pause1Paused = false;
+        break;
+    case RunPhase::Finished:
         view_.Timer1 = false;
         Changed();
         port_.close_progress_window();
@@ -186,25 +192,26 @@ void ConversionRun::PreviewCheck(bool on) {
 }
 
 void ConversionRun::SetStateOfTask(int task_index, bool merge_aware) {
-    if (task_index < 0 || task_index >= static_cast<int>(state_.TaskJobIds.size())) {
+    if (task_index < 0 || task_index >= static_cast<int>(run_.TaskJobIds.size())) {
         return;
     }
-    const auto id = parse_integer(state_.TaskJobIds[static_cast<std::size_t>(task_index)]);
+    const auto id = parse_integer(run_.TaskJobIds[static_cast<std::size_t>(task_index)]);
     JobNode* node = id ? tree_.FindJobById(static_cast<int32_t>(*id)) : nullptr;
     if (node == nullptr) {
         return;
     }
     if (!merge_aware) {
-        node->record.StateText = "Converting";
+        node->record.State = JobState::Converting;
     } else {
-        node->record.StateText = node->record.IsMerge && !state_.JoinPhase ? "Waiting" : "Done";
+        node->record.State =
+            node->record.IsMerge && !run_.JoinPhase ? JobState::Waiting : JobState::Done;
     }
     tree_.changed(node);
     port_.repaint_tree();
 }
 
 void ConversionRun::Progress(int task_index, int64_t current_us, int64_t total_us) {
-    if (!state_.RunActive) {
+    if (!run_.RunActive) {
         return;
     }
     const int count = engine_.task_count();
@@ -234,11 +241,11 @@ void ConversionRun::Finish() {
     view_.Main_Gauge = 100;
     view_.Main_GaugeText = "100 %";
     ++view_.previewBlackings;
-    view_.Button_SP = "Finish";
+    view_.phase = RunPhase::Finished;
     view_.Button_cancelEnabled = false;
     view_.Timer1 = false;
     view_.Label7 = "00:00:00";
-    state_.RunActive = false;
+    run_.RunActive = false;
     view_.trayIcon = 10;
     view_.trayHint = "100 % Processed";
     view_.Pause1Enabled = false;
@@ -249,11 +256,11 @@ void ConversionRun::Finish() {
 }
 
 void ConversionRun::End(const media::TTerminateInfo& info) {
-    if (!state_.RunActive) {
+    if (!run_.RunActive) {
         return;
     }
     if (info.task_index == -1) {
-        if (!state_.MergeTemp.empty() && !state_.JoinPhase) {
+        if (!run_.MergeTemp.empty() && !run_.JoinPhase) {
             // The merge jobs' join step follows here before the run finishes.
             return;
         }
@@ -274,7 +281,7 @@ void ConversionRun::End(const media::TTerminateInfo& info) {
 }
 
 bool ConversionRun::AcceptsPreview() const {
-    return state_.RunActive && previewOn_;
+    return run_.RunActive && previewOn_;
 }
 
 void ConversionRun::Handle(EngineEvent& event,
@@ -297,14 +304,13 @@ bool ConversionRun::CloseQuery() {
         Changed();
         return true;
     }
-    const std::string caption = view_.Button_SP;
-    if (caption == "Pause" || caption == "Resume") {
+    if (view_.phase == RunPhase::Running || view_.phase == RunPhase::Paused) {
         Changed();
         if (!port_.confirm(kStopQuestion)) {
             return false;
         }
         // A stopped run finishes without a join step.
-        state_.JoinPhase = true;
+        run_.JoinPhase = true;
         engine_.stop(true);
     }
     view_.Timer1 = false;
@@ -313,17 +319,17 @@ bool ConversionRun::CloseQuery() {
 }
 
 void ConversionRun::Closed() {
-    state_.RunActive = false;
+    run_.RunActive = false;
     port_.set_main_window_enabled(true);
-    for (const std::string& part : state_.MergeTemp) {
+    for (const std::string& part : run_.MergeTemp) {
         if (part != " ") {
             std::error_code ec;
             std::filesystem::remove(part, ec);
         }
     }
-    state_.MergeTemp.clear();
-    state_.Merge_ID_LIST.clear();
-    state_.JoinPhase = false;
+    run_.MergeTemp.clear();
+    run_.Merge_ID_LIST.clear();
+    run_.JoinPhase = false;
     view_.PREVIEW_CHECKEnabled = true;
     Changed();
 }
@@ -335,8 +341,8 @@ void ConversionRun::AfterWindowClosed() {
     }
     for (int row = 0; row < tree_.root_count(); ++row) {
         TTree& job = tree_.root(row)->record;
-        if (job.StateText == "Converting" || job.StateText == "Waiting") {
-            job.StateText = "Ready";
+        if (job.State == JobState::Converting || job.State == JobState::Waiting) {
+            job.State = JobState::Ready;
         }
     }
     tree_.repaint();
@@ -356,22 +362,22 @@ void ConversionRun::RestoreFromTray() {
 }
 
 void ConversionRun::Pause1Click() {
-    if (view_.Pause1Caption == "Pause") {
-        view_.Pause1Caption = "Resume";
+    if (!view_.Pause1Paused) {
+        view_.Pause1Paused = true;
         engine_.pause();
-        view_.Button_SP = "Resume";
+        view_.phase = RunPhase::Paused;
         view_.Timer1 = false;
     } else {
-        view_.Pause1Caption = "Pause";
+        view_.Pause1Paused = false;
         engine_.resume();
-        view_.Button_SP = "Pause";
+        view_.phase = RunPhase::Running;
         view_.Timer1 = true;
     }
     Changed();
 }
 
 void ConversionRun::Exit2Click() {
-    if (!state_.RunActive) {
+    if (!run_.RunActive) {
         port_.close_main_window();
         return;
     }

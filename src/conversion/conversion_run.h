@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace movara {
 
@@ -21,7 +22,8 @@ class Engine;
 class Prober;
 } // namespace media
 
-struct AppState;
+struct AppPaths;
+struct RunState;
 class JobTree;
 class Preferences;
 
@@ -36,6 +38,28 @@ inline constexpr const char* kStopQuestion =
 // The film texture the effects need, in the program folder.
 inline constexpr const char* kFilmTextureFile = "data/oldfilm.dat";
 
+// Where the run stands. Button_SP says what pressing it does next.
+enum class RunPhase {
+    NotStarted, // "Start"
+    Running,    // "Pause"
+    Paused,     // "Resume"
+    Finished,   // "Finish"
+};
+
+constexpr std::string_view run_phase_caption(RunPhase phase) {
+    switch (phase) {
+    case RunPhase::NotStarted:
+        return "Start";
+    case RunPhase::Running:
+        return "Pause";
+    case RunPhase::Paused:
+        return "Resume";
+    case RunPhase::Finished:
+        return "Finish";
+    }
+    return "";
+}
+
 // What the progress window and the tray icon show.
 struct ProgressView {
     int Gauge = 0; // 0..100
@@ -45,7 +69,7 @@ struct ProgressView {
     std::string Label1 = "Current Clip [1/1]:";
     std::string Label5 = "00:00:00";
     std::string Label7 = "00:00:00";
-    std::string Button_SP = "Start";
+    RunPhase phase = RunPhase::NotStarted;
     bool Button_cancelEnabled = true;
     bool Button2Enabled = true;
     bool PREVIEW_CHECKEnabled = true;
@@ -54,8 +78,15 @@ struct ProgressView {
     int previewBlackings = 0;
     int trayIcon = 0; // picture 0..10
     std::string trayHint;
-    std::string Pause1Caption = "Pause";
+    // The tray's Pause1 last paused the run (it then offers "Resume"); it keeps that
+    // after the run has finished.
+    bool Pause1Paused = false;
     bool Pause1Enabled = true;
+
+    std::string_view Button_SP() const { return run_phase_caption(phase); }
+    std::string_view Pause1Caption() const {
+        return run_phase_caption(Pause1Paused ? RunPhase::Paused : RunPhase::Running);
+    }
 };
 
 // What the run asks of the windows around it.
@@ -92,8 +123,8 @@ enum class StartOutcome {
 
 class ConversionRun {
 public:
-    ConversionRun(AppState& state, JobTree& tree, media::Engine& engine, media::Prober& prober,
-                  const Preferences& preferences, RunPort& port);
+    ConversionRun(RunState& run, const AppPaths& paths, JobTree& tree, media::Engine& engine,
+                  media::Prober& prober, const Preferences& preferences, RunPort& port);
 
     // Starting a run: the queue, the progress window's start values, the film
     // texture check and the thread priority.
@@ -101,7 +132,7 @@ public:
 
     // The progress window became active: the run starts (Button_SP's action).
     void Activate();
-    // Button_SP pressed, by its caption.
+    // Button_SP pressed: what it does follows the phase.
     void Button_SPClick();
     // Timer1, every second while on.
     void Timer1Timer();
@@ -145,7 +176,8 @@ private:
     std::string OutputOf(int task_index) const;
     void Changed();
 
-    AppState& state_;
+    RunState& run_;
+    const AppPaths& paths_;
     JobTree& tree_;
     media::Engine& engine_;
     media::Prober& prober_;

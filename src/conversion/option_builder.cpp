@@ -230,7 +230,7 @@ std::string free_output_name(const std::string& folder, const std::string& base,
 
 std::optional<media::OutputOptions>
 build_output_options(TTree& job, const BuilderSettings& settings, const FileExistsFn& exists) {
-    if (job.ProfileName == "---" || job.StateText == "Done") {
+    if (!is_convertible(job)) {
         return std::nullopt;
     }
     media::OutputOptions out;

@@ -34,7 +34,7 @@ bool file_exists_on_disk(const std::string& path);
 
 media::InputOptions build_input_options(const TTree& job, const BuilderSettings& settings);
 
-// Nothing for a job without a profile ("---") or one already "Done". Writes the
+// Nothing for a job that is not convertible (is_convertible). Writes the
 // normalised encoder names back into `job`.
 std::optional<media::OutputOptions>
 build_output_options(TTree& job, const BuilderSettings& settings,

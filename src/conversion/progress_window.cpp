@@ -136,7 +136,8 @@ void TForm_Convert::render(const ProgressView& v) {
     Label1->setText(QString::fromStdString(v.Label1));
     Label5->setText(QString::fromStdString(v.Label5));
     Label7->setText(QString::fromStdString(v.Label7));
-    Button_SP->setText(QString::fromStdString(v.Button_SP));
+    const std::string_view caption = v.Button_SP();
+    Button_SP->setText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
     Button_cancel->setEnabled(v.Button_cancelEnabled);
     Button2->setEnabled(v.Button2Enabled);
     PREVIEW_CHECK->setEnabled(v.PREVIEW_CHECKEnabled);

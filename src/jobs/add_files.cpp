@@ -4,11 +4,13 @@
 #include "base/ascii_text.h"
 #include "jobs/job_list_ports.h"
 #include "jobs/job_tree.h"
+#include "jobs/new_job.h"
 #include "media/prober.h"
 
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace movara {
 
@@ -140,36 +142,21 @@ ReportTexts read_report(std::string_view report) {
     return texts;
 }
 
-JobAdder::JobAdder(AppState& state, JobTree& tree, JobSettingsPort& settings, media::Prober& prober,
-                   JobListHost& host)
-    : state_(state), tree_(tree), settings_(settings), prober_(prober), host_(host) {}
+JobAdder::JobAdder(JobListState& jobs, const ProfileState& profiles, JobTree& tree,
+                   JobSettingsPort& settings, media::Prober& prober, JobListHost& host)
+    : jobs_(jobs), profiles_(profiles), tree_(tree), settings_(settings), prober_(prober),
+      host_(host) {}
 
 JobNode* JobAdder::fill_new_job(const std::string& path) {
     host_.show_start_panel(false);
     JobNode* node = tree_.add();
     TTree& job = node->record;
-    job.JobId = state_.NextJobId++;
-    job.SourceFile = path;
-    job.DisplayName = std::filesystem::path(path).filename().string();
+    job = job_from_source(source_facts(prober_, path), jobs_.NextJobId++);
 
     const ReportTexts texts = read_report(prober_.report());
     job.DurationText = texts.DurationText;
     host_.set_total_time(texts.total_time);
     job.SizeText = texts.SizeText;
-
-    job.Duration = prober_.duration_us();
-    job.HasAudio = prober_.audio_stream_count() > 0;
-    job.HasVideo = prober_.video_stream_count() > 0;
-    const media::VideoStreamInfo video = prober_.default_video();
-    job.SourceWidth = job.HasVideo ? video.width : -1;
-    job.SourceHeight = job.HasVideo ? video.height : -1;
-
-    job.ProfileName = "---";
-    job.EstimatedSizeText = "---";
-    job.StateText = "---";
-    job.ProfileIndex = -1;
-    job.AudioVolume = -1;
-    job.OutputBase = job.SourceFile;
 
     tree_.set_check_type(node, CheckType::CheckBox);
     tree_.set_check_state(node, CheckState::Checked);
@@ -184,7 +171,7 @@ JobNode* JobAdder::fill_new_job(const std::string& path) {
     const int32_t job_id = job.JobId;
     node = tree_.FindJobById(job_id);
     if (node != nullptr) {
-        settings_.ApplyProfile(state_.DefaultProfile);
+        settings_.ApplyProfile(profiles_.DefaultProfile);
     }
     prober_.close();
     return node;
@@ -210,7 +197,7 @@ bool JobAdder::add_one(const std::string& path, int32_t& last_job_id) {
 }
 
 void JobAdder::end_batch(int32_t last_job_id, bool run_handler) {
-    state_.UpdatingControls = false;
+    jobs_.UpdatingControls = false;
     host_.set_add_commands_enabled(true);
     host_.set_busy_cursor(false);
     host_.focus_tree();
@@ -220,19 +207,41 @@ void JobAdder::end_batch(int32_t last_job_id, bool run_handler) {
 }
 
 void JobAdder::AddFiles(const std::vector<std::string>& paths) {
+    files_batch(paths);
+    AddWaiting();
+}
+
+void JobAdder::AddFolder(std::string folder) {
+    folder_batch(std::move(folder));
+    AddWaiting();
+}
+
+void JobAdder::Open(const std::vector<std::string>& paths) {
+    waiting_.insert(waiting_.end(), paths.begin(), paths.end());
+    AddWaiting();
+}
+
+void JobAdder::AddWaiting() {
+    if (busy_ || (run_under_way && run_under_way()) || waiting_.empty()) {
+        return;
+    }
+    AddFiles(std::exchange(waiting_, {}));
+}
+
+void JobAdder::files_batch(const std::vector<std::string>& paths) {
     if (busy_ || paths.empty()) {
         return;
     }
     BusyFlag busy(busy_);
     host_.set_busy_cursor(true);
-    state_.UpdatingControls = true;
+    jobs_.UpdatingControls = true;
     host_.set_add_commands_enabled(false);
     int32_t last_job_id = -1;
     bool last_added = false;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (i + 1 == paths.size()) {
             // Selecting the last job runs the selection handler, once for the batch.
-            state_.UpdatingControls = false;
+            jobs_.UpdatingControls = false;
         }
         last_added = add_one(paths[i], last_job_id);
     }
@@ -241,7 +250,7 @@ void JobAdder::AddFiles(const std::vector<std::string>& paths) {
     end_batch(last_job_id, !last_added && last_job_id >= 0);
 }
 
-void JobAdder::AddFolder(std::string folder) {
+void JobAdder::folder_batch(std::string folder) {
     if (busy_) {
         return;
     }
@@ -251,7 +260,7 @@ void JobAdder::AddFolder(std::string folder) {
     }
     host_.process_messages();
     host_.set_busy_cursor(true);
-    state_.UpdatingControls = true;
+    jobs_.UpdatingControls = true;
     host_.set_add_commands_enabled(false);
     int32_t last_job_id = -1;
     for (const std::string& name : folder_media_files(folder)) {

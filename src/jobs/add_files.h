@@ -19,7 +19,8 @@ namespace media {
 class Prober;
 }
 
-struct AppState;
+struct JobListState;
+struct ProfileState;
 class JobListHost;
 class JobNode;
 class JobSettingsPort;
@@ -65,8 +66,8 @@ ReportTexts read_report(std::string_view report);
 
 class JobAdder {
 public:
-    JobAdder(AppState& state, JobTree& tree, JobSettingsPort& settings, media::Prober& prober,
-             JobListHost& host);
+    JobAdder(JobListState& jobs, const ProfileState& profiles, JobTree& tree,
+             JobSettingsPort& settings, media::Prober& prober, JobListHost& host);
 
     // The tree's selection notification: called with the new node each time adding
     // selects one. The window connects the selection handler, which does nothing while
@@ -85,19 +86,32 @@ public:
     // added (or with no node when none was).
     void AddFolder(std::string folder);
 
+    // Files handed to Movara from outside (its command line, a later start): added as
+    // AddFiles adds them. While a batch or a conversion run is under way they wait;
+    // every batch ends by adding them, and the run's owner calls AddWaiting after it.
+    void Open(const std::vector<std::string>& paths);
+    void AddWaiting();
+
     // A batch is running; a second one asked for meanwhile is ignored.
     bool busy() const { return busy_; }
 
+    // Answers true while a conversion run is under way; files handed over meanwhile wait.
+    std::function<bool()> run_under_way;
+
 private:
+    void files_batch(const std::vector<std::string>& paths);
+    void folder_batch(std::string folder);
     bool add_one(const std::string& path, int32_t& last_job_id);
     void end_batch(int32_t last_job_id, bool run_handler);
 
-    AppState& state_;
+    JobListState& jobs_;
+    const ProfileState& profiles_;
     JobTree& tree_;
     JobSettingsPort& settings_;
     media::Prober& prober_;
     JobListHost& host_;
     bool busy_ = false;
+    std::vector<std::string> waiting_;
 };
 
 } // namespace movara

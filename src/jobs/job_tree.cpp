@@ -389,7 +389,7 @@ const char* column_header(int column) {
     return column >= 0 && column < kJobColumnCount ? headers[column] : "";
 }
 
-const std::string& column_text(const TTree& record, int column) {
+std::string column_text(const TTree& record, int column) {
     switch (column) {
     case 0:
         return record.DisplayName;
@@ -402,7 +402,7 @@ const std::string& column_text(const TTree& record, int column) {
     case 4:
         return record.EstimatedSizeText;
     case 5:
-        return record.StateText;
+        return std::string(record.StateText());
     default:
         return kNoText;
     }

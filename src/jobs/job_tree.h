@@ -192,6 +192,6 @@ NodeImage node_image(const JobNode& node);
 // "Estimated Size", "States".
 const char* column_header(int column);
 // What a column shows of a record; empty for a column out of range.
-const std::string& column_text(const TTree& record, int column);
+std::string column_text(const TTree& record, int column);
 
 } // namespace movara

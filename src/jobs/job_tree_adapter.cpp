@@ -1,6 +1,5 @@
 #include "jobs/job_tree_adapter.h"
 
-#include <QFile>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -81,24 +80,12 @@ private:
     JobSelectionModel* model_;
 };
 
-const char* pictureName(NodeImage image) {
+// The state list's entries 0, 1, 3, 4 and 5 have pictures (2 is unused).
+bool hasPicture(NodeImage image) {
     if (image.list == ImageList::Jobs) {
-        return image.index == 1 ? "tree_merge" : "tree_job";
+        return true;
     }
-    switch (image.index) {
-    case 0:
-        return "tree_member";
-    case 1:
-        return "tree_effect";
-    case 3:
-        return "tree_clip";
-    case 4:
-        return "tree_crop";
-    case 5:
-        return "tree_line";
-    default:
-        return nullptr;
-    }
+    return image.index >= 0 && image.index <= 5 && image.index != 2;
 }
 
 void drawFilmFrame(QPainter& p, const QRectF& frame, const QColor& colour) {
@@ -200,9 +187,8 @@ QIcon JobTreeAdapter::imageIcon(NodeImage image) {
         return *found;
     }
     QIcon icon;
-    if (const char* name = pictureName(image)) {
-        const QString resource = QStringLiteral(":/pictures/%1.png").arg(QLatin1String(name));
-        icon = QFile::exists(resource) ? QIcon(resource) : QIcon(drawnPicture(image));
+    if (hasPicture(image)) {
+        icon = QIcon(drawnPicture(image));
     }
     cache.insert(key, icon);
     return icon;

@@ -27,8 +27,7 @@ public:
     // Width of a column in pixels, or -1 for the view's default.
     static int columnWidth(int column);
     static Qt::Alignment columnAlignment(int column);
-    // The picture of an image list entry: ":/pictures/tree_*.png" when the program has
-    // one, else one drawn here.
+    // The picture of an image list entry, drawn here.
     static QIcon imageIcon(NodeImage image);
 
     JobTree& tree() const { return tree_; }

@@ -70,9 +70,9 @@ std::vector<std::pair<const char*, bool>> PopupEnabling::items() const {
             {"INFO1", INFO1}};
 }
 
-SelectionRules::SelectionRules(AppState& state, JobTree& tree, JobSettingsPort& settings,
+SelectionRules::SelectionRules(JobListState& jobs, JobTree& tree, JobSettingsPort& settings,
                                media::Prober& prober, PreviewPort& preview, JobListHost& host)
-    : state_(state), tree_(tree), settings_(settings), prober_(prober), preview_(preview),
+    : jobs_(jobs), tree_(tree), settings_(settings), prober_(prober), preview_(preview),
       host_(host) {}
 
 std::string SelectionRules::preview_path(const JobNode* node) {
@@ -91,11 +91,11 @@ std::string SelectionRules::preview_path(const JobNode* node) {
 }
 
 void SelectionRules::Tree1Change(JobNode* node) {
-    if (state_.UpdatingControls) {
+    if (jobs_.UpdatingControls) {
         return;
     }
     if (node != nullptr && tree_.selected_count() <= 1) {
-        state_.UpdatingControls = true;
+        jobs_.UpdatingControls = true;
         const std::string path = preview_path(node);
         host_.set_busy_cursor(true);
         if (path != preview_.PreviewFile()) {
@@ -107,7 +107,7 @@ void SelectionRules::Tree1Change(JobNode* node) {
                 preview_.load(path);
             } catch (const std::exception&) {
                 host_.set_busy_cursor(false);
-                state_.UpdatingControls = false;
+                jobs_.UpdatingControls = false;
                 return;
             }
         }
@@ -119,7 +119,7 @@ void SelectionRules::Tree1Change(JobNode* node) {
         } else {
             settings_.set_settings_enabled(true);
             settings_.ShowJobSettings(job, job.ProfileIndex);
-            state_.UpdatingControls = false;
+            jobs_.UpdatingControls = false;
         }
     } else if (node == nullptr && tree_.selected_count() == 0) {
         settings_.ClearQuickSettings();
@@ -184,7 +184,7 @@ void SelectionRules::Remove() {
         enabling_.Button_profile = false;
         enabling_.button_effect = false;
         enabling_.button_clip = false;
-        state_.UpdatingControls = true;
+        jobs_.UpdatingControls = true;
         settings_.deselect_quick_settings();
         settings_.ClearQuickSettings();
     }
@@ -297,7 +297,7 @@ const CommandEnabling& SelectionRules::AfterTreePaint(bool progress_window_showi
     bool ready = false;
     for (int r = 0; r < tree_.root_count() && !ready; ++r) {
         const JobNode* job = tree_.root(r);
-        ready = job->checked() && job->record.StateText == "Ready";
+        ready = job->checked() && job->record.State == JobState::Ready;
     }
     e.KivButton_RUN = ready;
     e.StartConversion1 = ready;

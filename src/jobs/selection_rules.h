@@ -14,7 +14,7 @@ namespace media {
 class Prober;
 }
 
-struct AppState;
+struct JobListState;
 class JobListHost;
 class JobNode;
 class JobSettingsPort;
@@ -75,8 +75,8 @@ struct PopupEnabling {
 
 class SelectionRules {
 public:
-    SelectionRules(AppState& state, JobTree& tree, JobSettingsPort& settings, media::Prober& prober,
-                   PreviewPort& preview, JobListHost& host);
+    SelectionRules(JobListState& jobs, JobTree& tree, JobSettingsPort& settings,
+                   media::Prober& prober, PreviewPort& preview, JobListHost& host);
 
     // The tree's selection notification, with the node that became selected or none.
     // Does nothing while UpdatingControls is set. With one node selected, the preview
@@ -114,7 +114,7 @@ public:
     static std::string preview_path(const JobNode* node);
 
 private:
-    AppState& state_;
+    JobListState& jobs_;
     JobTree& tree_;
     JobSettingsPort& settings_;
     media::Prober& prober_;

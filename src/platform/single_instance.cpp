@@ -7,10 +7,14 @@
 
 #include <unistd.h>
 
+#include <memory>
+#include <utility>
+
 namespace movara {
 
 namespace {
 constexpr char kActivate[] = "activate\n";
+constexpr char kOpen[] = "open ";
 constexpr char kAcknowledged[] = "ok\n";
 // A first instance that is still starting has its lock but may not listen yet.
 constexpr int kConnectAttempts = 20;
@@ -32,7 +36,7 @@ QString SingleInstance::defaultKey() {
     return QStringLiteral("Tull_Movara-%1").arg(getuid());
 }
 
-bool SingleInstance::claim() {
+bool SingleInstance::claim(const QStringList& files) {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty()) {
         dir = QDir::tempPath();
@@ -41,7 +45,7 @@ bool SingleInstance::claim() {
     lock_->setStaleLockTime(0); // only a dead owner's lock is stale, never a slow one
     if (!lock_->tryLock(0)) {
         if (lock_->error() == QLockFile::LockFailedError) {
-            notified_ = notifyPrimary();
+            notified_ = notifyPrimary(files);
             return false;
         }
         // The lock cannot be written at all (read-only runtime folder): run without
@@ -54,12 +58,17 @@ bool SingleInstance::claim() {
     return true;
 }
 
-bool SingleInstance::notifyPrimary() {
+bool SingleInstance::notifyPrimary(const QStringList& files) {
+    QByteArray request;
+    for (const QString& file : files) {
+        request += kOpen + file.toUtf8().toPercentEncoding("/") + '\n';
+    }
+    request += kActivate;
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
         QLocalSocket socket;
         socket.connectToServer(key_);
         if (socket.waitForConnected(500)) {
-            socket.write(kActivate);
+            socket.write(request);
             socket.waitForBytesWritten(1000);
             bool acknowledged = socket.waitForReadyRead(2000) && socket.readAll() == kAcknowledged;
             socket.disconnectFromServer();
@@ -72,15 +81,22 @@ bool SingleInstance::notifyPrimary() {
 
 void SingleInstance::onNewConnection() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        auto files = std::make_shared<QStringList>();
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                return;
-            }
-            if (socket->readLine() == kActivate) {
-                socket->write(kAcknowledged);
-                socket->flush();
-                emit activationRequested();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, files] {
+            while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine();
+                if (line.startsWith(kOpen) && line.endsWith('\n')) {
+                    files->append(QString::fromUtf8(QByteArray::fromPercentEncoding(
+                        line.mid(int(sizeof kOpen) - 1).chopped(1))));
+                } else if (line == kActivate) {
+                    socket->write(kAcknowledged);
+                    socket->flush();
+                    if (!files->isEmpty()) {
+                        emit filesReceived(std::exchange(*files, {}));
+                    }
+                    emit activationRequested();
+                }
             }
         });
     }

@@ -1,13 +1,20 @@
 #pragma once
 // One Movara per user session. The first instance holds a lock file and listens on a
-// local socket named after the lock; a later start finds the lock taken, asks the
-// first instance over the socket to bring its main window forward, and ends without
-// creating a window of its own.
+// local socket named after the lock; a later start finds the lock taken, hands the
+// files of its command line to the first instance over the socket, asks it to bring
+// its main window forward, and ends without creating a window of its own.
+//
+// The uninstaller tells a running Movara by this lock, "<runtime folder>/<key>.lock",
+// with code of its own: keep the two in step.
+//
+// On the socket, one request per line: "open <percent-encoded path>" for each file,
+// then "activate"; the first instance answers "ok".
 
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -24,18 +31,21 @@ public:
     static QString defaultKey();
 
     // True when this process is now the one instance. False when another one runs;
-    // it has then been asked to come forward (when it could be reached).
-    bool claim();
+    // it has then been handed `files` and asked to come forward (when it could be
+    // reached).
+    bool claim(const QStringList& files = {});
 
     // For a second instance: whether the first one acknowledged the request.
     bool notified() const { return notified_; }
 
 signals:
+    // A later start handed over the files of its command line (absolute paths).
+    void filesReceived(const QStringList& files);
     // A later start asked this instance to restore, raise and activate its window.
     void activationRequested();
 
 private:
-    bool notifyPrimary();
+    bool notifyPrimary(const QStringList& files);
     void onNewConnection();
 
     QString key_;

@@ -38,4 +38,14 @@ std::string EstimateOutputSize(const TTree& job, int64_t video_bps, int64_t audi
     return std::string(buffer, result.ptr) + " MB";
 }
 
+bool give_profile(const TFormat& profile, int index, TTree& job) {
+    if (!job.HasVideo && !profile.is_audio_only()) {
+        return false;
+    }
+    copy_profile_to_job(profile, index, job);
+    job.EstimatedSizeText = EstimateOutputSize(job, profile.VideoBitrate, profile.AudioBitrate);
+    job.State = JobState::Ready;
+    return true;
+}
+
 } // namespace movara

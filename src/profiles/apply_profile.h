@@ -18,4 +18,8 @@ void copy_profile_to_job(const TFormat& profile, int index, TTree& job);
 // separator is always "." like every number text of the program.
 std::string EstimateOutputSize(const TTree& job, int64_t video_bps, int64_t audio_bps);
 
+// Copies profile `index` into the job, estimates its size and makes it "Ready". A
+// video profile is never given to a file without video: false, the job unchanged.
+bool give_profile(const TFormat& profile, int index, TTree& job);
+
 } // namespace movara

@@ -249,4 +249,19 @@ std::optional<std::vector<std::string>> read_text_lines(const std::string& path)
     return lines;
 }
 
+std::string category_name(int category) {
+    switch (category) {
+    case 1:
+        return "PSP Audio";
+    case 2:
+        return "PSP Video";
+    case 3:
+        return "PS3 Video";
+    case 4:
+        return "User Defined";
+    default:
+        return std::to_string(category);
+    }
+}
+
 } // namespace movara

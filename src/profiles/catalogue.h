@@ -56,4 +56,8 @@ std::optional<std::vector<std::string>> read_text_lines(const std::string& path)
 // end of the line when no "<" follows. Without any ">", the text from the line's start.
 std::string tag_value(const std::string& line);
 
+// The name of a profile category (1..4) as the profile menu shows it; another number
+// as its digits.
+std::string category_name(int category);
+
 } // namespace movara

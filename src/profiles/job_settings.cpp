@@ -27,8 +27,8 @@ std::string_view before_first_blank(std::string_view text) {
     return text.substr(0, text.find(' '));
 }
 
-bool valid_profile(const AppState& state, int index) {
-    return index >= 0 && index < static_cast<int>(state.ProfileTable.size());
+bool valid_profile(const ProfileState& profiles, int index) {
+    return index >= 0 && index < static_cast<int>(profiles.ProfileTable.size());
 }
 
 void show_list(ComboModel& box, const std::string& list, const std::string& value) {
@@ -66,7 +66,8 @@ std::string_view number_prefix(std::string_view text) {
     return text;
 }
 
-JobSettings::JobSettings(AppState& state, JobTree& tree) : state_(state), tree_(tree) {
+JobSettings::JobSettings(ProfileState& profiles, JobListState& jobs, JobTree& tree)
+    : profiles_(profiles), jobs_(jobs), tree_(tree) {
     AspectRatio.set_items({"Auto", "4:3", "16:9", "37:20", "47:20"});
     AspectRatio.select_index(0);
     Audio_Volume.set_items(
@@ -100,13 +101,13 @@ void JobSettings::set_settings_enabled(bool enabled) {
 }
 
 int JobSettings::ApplyProfile(int index) {
-    state_.UpdatingControls = true;
+    jobs_.UpdatingControls = true;
     JobNode* first = tree_.first_selected();
-    if (first == nullptr || !valid_profile(state_, index)) {
+    if (first == nullptr || !valid_profile(profiles_, index)) {
         return 0;
     }
     int received = 0;
-    TFormat& profile = state_.ProfileTable[static_cast<std::size_t>(index)];
+    TFormat& profile = profiles_.ProfileTable[static_cast<std::size_t>(index)];
     JobNode* top = TopJobOf(first);
     for (JobNode* node = first; node != nullptr; node = tree_.next_selected(node)) {
         // The first selected node stands for its job; other nodes below the jobs'
@@ -117,12 +118,9 @@ int JobSettings::ApplyProfile(int index) {
             continue;
         }
         TTree& r = job->record;
-        if (!r.HasVideo && !profile.is_audio_only()) {
+        if (!give_profile(profile, index, r)) {
             continue; // a video profile never goes to a file without video
         }
-        copy_profile_to_job(profile, index, r);
-        r.EstimatedSizeText = EstimateOutputSize(r, profile.VideoBitrate, profile.AudioBitrate);
-        r.StateText = "Ready";
         ShowJobSettings(r, index);
         ++received;
     }
@@ -134,10 +132,10 @@ int JobSettings::ApplyProfile(int index) {
 }
 
 void JobSettings::ShowJobSettings(TTree& job, int index) {
-    if (!valid_profile(state_, index)) {
+    if (!valid_profile(profiles_, index)) {
         return;
     }
-    TFormat& p = state_.ProfileTable[static_cast<std::size_t>(index)];
+    TFormat& p = profiles_.ProfileTable[static_cast<std::size_t>(index)];
     if (!p.is_audio_only()) {
         show_list(Video_size, p.SizeList, size_item(job.Width, job.Height));
         copy_box(Video_size, Video_size1);
@@ -161,7 +159,7 @@ void JobSettings::ShowJobSettings(TTree& job, int index) {
 }
 
 void JobSettings::Video_sizeChange(std::string_view sender) {
-    if (state_.UpdatingControls) {
+    if (jobs_.UpdatingControls) {
         return;
     }
     JobNode* first = tree_.first_selected();
@@ -224,7 +222,7 @@ void JobSettings::Video_sizeChange(std::string_view sender) {
         job.Channels = Channels.text()[0] - '0';
     }
     job.AudioVolume = parse_int32(Audio_Volume.text()).value_or(-1);
-    job.StateText = "Ready";
+    job.State = JobState::Ready;
     job.EstimatedSizeText = EstimateOutputSize(job, job.VideoBitrate, job.AudioBitrate);
     tree_.repaint();
 }
@@ -237,14 +235,14 @@ void JobSettings::deselect_quick_settings() {
 
 void JobSettings::ClearQuickSettings() {
     // Emptying a box is a change of the program's own.
-    state_.UpdatingControls = true;
+    jobs_.UpdatingControls = true;
     for (ComboModel* b : {&Video_size, &video_quality, &audio_quality, &Video_size1,
                           &video_quality1, &Video_FrameRate, &Video_Encoder, &audio_quality1,
                           &Audio_SampleRate, &Channels, &Audio_Encoder}) {
         b->clear();
     }
     set_settings_enabled(false);
-    state_.UpdatingControls = false;
+    jobs_.UpdatingControls = false;
 }
 
 } // namespace movara

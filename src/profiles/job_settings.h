@@ -18,13 +18,14 @@
 
 namespace movara {
 
-struct AppState;
+struct JobListState;
+struct ProfileState;
 class JobTree;
 struct TTree;
 
 class JobSettings : public JobSettingsPort {
 public:
-    JobSettings(AppState& state, JobTree& tree);
+    JobSettings(ProfileState& profiles, JobListState& jobs, JobTree& tree);
     JobSettings(const JobSettings&) = delete;
     JobSettings& operator=(const JobSettings&) = delete;
 
@@ -77,7 +78,8 @@ public:
     std::function<void(bool)> on_settings_enabled;
 
 private:
-    AppState& state_;
+    ProfileState& profiles_;
+    JobListState& jobs_;
     JobTree& tree_;
     bool settings_enabled_ = false;
 };

@@ -262,7 +262,7 @@ private:
 
     const TFormat* profile(const std::string& item_name) const {
         const auto index = profile_index_of(item_name);
-        const auto& table = menu_.state_.ProfileTable;
+        const auto& table = menu_.profiles_.ProfileTable;
         if (!index || *index >= static_cast<int>(table.size())) {
             return nullptr;
         }
@@ -317,8 +317,9 @@ private:
     bool top_;
 };
 
-PROMenu::PROMenu(AppState& state, ProfileMenuModel& model, QObject* parent)
-    : QObject(parent), state_(state), model_(model) {
+PROMenu::PROMenu(const ProfileState& profiles, const AppPaths& paths, ProfileMenuModel& model,
+                 QObject* parent)
+    : QObject(parent), profiles_(profiles), paths_(paths), model_(model) {
     top_ = new MenuPanel(*this, true);
     sub_ = new MenuPanel(*this, false);
 }
@@ -329,7 +330,7 @@ PROMenu::~PROMenu() {
 }
 
 void PROMenu::popup(const QPoint& pos) {
-    const Settings settings(state_.paths);
+    const Settings settings(paths_);
     for (MenuPanel* panel : {top_, sub_}) {
         panel->lastRoot = QString::fromStdString(settings.text(keys::Root));
         panel->lastSubitem = static_cast<int>(settings.integer(keys::Subitem));

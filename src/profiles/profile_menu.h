@@ -18,14 +18,16 @@ class QWidget;
 
 namespace movara {
 
-struct AppState;
+struct AppPaths;
+struct ProfileState;
 class MenuPanel;
 class ProfileMenuModel;
 
 class PROMenu : public QObject {
     Q_OBJECT
 public:
-    PROMenu(AppState& state, ProfileMenuModel& model, QObject* parent = nullptr);
+    PROMenu(const ProfileState& profiles, const AppPaths& paths, ProfileMenuModel& model,
+            QObject* parent = nullptr);
     ~PROMenu() override;
 
     // Opens the menu with its top-left corner at `pos` (screen). When AutoOpenCategory
@@ -66,7 +68,8 @@ private:
     friend class MenuPanel;
     void choose(int root, int position);
 
-    AppState& state_;
+    const ProfileState& profiles_;
+    const AppPaths& paths_;
     ProfileMenuModel& model_;
     MenuPanel* top_ = nullptr;
     MenuPanel* sub_ = nullptr;

@@ -4,6 +4,7 @@
 #include "base/number_text.h"
 #include "base/settings.h"
 #include "jobs/job_tree.h"
+#include "profiles/catalogue.h"
 #include "profiles/job_settings.h"
 
 #include <limits>
@@ -11,9 +12,6 @@
 namespace movara {
 
 namespace {
-
-constexpr const char* kRootCaptions[kMenuRoots] = {"Recent", "PSP Audio", "PSP Video", "PS3 Video",
-                                                   "User Defined"};
 
 std::size_t character_count(std::string_view utf8) {
     std::size_t count = 0;
@@ -68,17 +66,18 @@ std::optional<int> profile_index_of(std::string_view item_name) {
 
 ProfileMenuModel::ProfileMenuModel() {
     for (int n = 0; n < kMenuRoots; ++n) {
-        roots_[static_cast<std::size_t>(n)] = {"R" + std::to_string(n), kRootCaptions[n], {}};
+        roots_[static_cast<std::size_t>(n)] = {
+            "R" + std::to_string(n), n == 0 ? std::string("Recent") : category_name(n), {}};
     }
 }
 
-void ProfileMenuModel::build(const AppState& state) {
+void ProfileMenuModel::build(const ProfileState& profiles, const AppPaths& paths) {
     for (ProfileMenuRoot& root : roots_) {
         root.items.clear();
     }
-    const TProfileTable& table = state.ProfileTable;
+    const TProfileTable& table = profiles.ProfileTable;
     if (!table.empty()) {
-        rebuild_recent(state);
+        rebuild_recent(profiles, paths);
         for (int n = 1; n < kMenuRoots; ++n) {
             auto& items = roots_[static_cast<std::size_t>(n)].items;
             for (std::size_t i = 0; i < table.size(); ++i) {
@@ -95,13 +94,13 @@ void ProfileMenuModel::build(const AppState& state) {
     }
 }
 
-void ProfileMenuModel::rebuild_recent(const AppState& state) {
+void ProfileMenuModel::rebuild_recent(const ProfileState& profiles, const AppPaths& paths) {
     auto& items = roots_[0].items;
     items.clear();
-    const int size = static_cast<int>(state.ProfileTable.size());
-    for (const int index : read_recent(Settings(state.paths), size)) {
+    const int size = static_cast<int>(profiles.ProfileTable.size());
+    for (const int index : read_recent(Settings(paths), size)) {
         if (index >= 0) {
-            items.push_back(item_for('H', state.ProfileTable, index));
+            items.push_back(item_for('H', profiles.ProfileTable, index));
         }
     }
     if (on_rebuilt) {
@@ -120,9 +119,10 @@ void ProfileMenuModel::rebuild_user_defined(const std::vector<UserProfileItem>& 
     }
 }
 
-ProfileChooser::ProfileChooser(AppState& state, JobTree& tree, JobSettings& settings,
-                               ProfileMenuModel& menu)
-    : state_(state), tree_(tree), settings_(settings), menu_(menu) {}
+ProfileChooser::ProfileChooser(ProfileState& profiles, JobListState& jobs, const AppPaths& paths,
+                               JobTree& tree, JobSettings& settings, ProfileMenuModel& menu)
+    : profiles_(profiles), jobs_(jobs), paths_(paths), tree_(tree), settings_(settings),
+      menu_(menu) {}
 
 ChoiceOutcome ProfileChooser::PROMENUClick(int root, int position) {
     ChoiceOutcome outcome;
@@ -137,34 +137,34 @@ ChoiceOutcome ProfileChooser::PROMENUClick(int root, int position) {
     const ProfileMenuItem item = parent.items[static_cast<std::size_t>(position)];
     const std::string parent_name = parent.name;
 
-    state_.UpdatingControls = true;
+    jobs_.UpdatingControls = true;
     const auto index = profile_index_of(item.name);
-    if (!index || *index >= static_cast<int>(state_.ProfileTable.size()) ||
+    if (!index || *index >= static_cast<int>(profiles_.ProfileTable.size()) ||
         tree_.first_selected() == nullptr) {
-        state_.UpdatingControls = false;
+        jobs_.UpdatingControls = false;
         return outcome;
     }
     outcome.received = settings_.ApplyProfile(*index);
     if (outcome.received > 0) {
-        state_.BarCategory = state_.ProfileTable[static_cast<std::size_t>(*index)].Category;
-        state_.BarCaption = strip_ampersands(item.caption);
+        profiles_.BarCategory = profiles_.ProfileTable[static_cast<std::size_t>(*index)].Category;
+        profiles_.BarCaption = strip_ampersands(item.caption);
         if (on_bar_changed) {
             on_bar_changed();
         }
-        Settings settings(state_.paths);
+        Settings settings(paths_);
         settings.set_text(keys::Root, parent_name);
         settings.set_integer(keys::Subitem, position);
-        if (*index != state_.DefaultProfile) {
-            state_.DefaultProfile = *index;
+        if (*index != profiles_.DefaultProfile) {
+            profiles_.DefaultProfile = *index;
             settings.set_integer(keys::Default, *index);
-            const int size = static_cast<int>(state_.ProfileTable.size());
+            const int size = static_cast<int>(profiles_.ProfileTable.size());
             write_recent(settings, shift_recent(read_recent(settings, size), *index));
-            menu_.rebuild_recent(state_);
+            menu_.rebuild_recent(profiles_, paths_);
             outcome.default_changed = true;
         }
     }
     tree_.repaint();
-    state_.UpdatingControls = false;
+    jobs_.UpdatingControls = false;
     return outcome;
 }
 

@@ -16,7 +16,9 @@
 
 namespace movara {
 
-struct AppState;
+struct AppPaths;
+struct JobListState;
+struct ProfileState;
 class JobSettings;
 class JobTree;
 
@@ -64,9 +66,9 @@ public:
 
     // Builds every submenu: "Recent" from Setup.ini, the categories from the table.
     // With an empty table every submenu stays empty.
-    void build(const AppState& state);
+    void build(const ProfileState& profiles, const AppPaths& paths);
     // "Recent": one "H" item per non-empty, valid slot, in slot order.
-    void rebuild_recent(const AppState& state);
+    void rebuild_recent(const ProfileState& profiles, const AppPaths& paths);
     // "User Defined" after a save: one "U" item per listed user profile.
     void rebuild_user_defined(const std::vector<UserProfileItem>& items);
 
@@ -87,7 +89,8 @@ struct ChoiceOutcome {
 // menu it is given; tells the window through the callbacks.
 class ProfileChooser {
 public:
-    ProfileChooser(AppState& state, JobTree& tree, JobSettings& settings, ProfileMenuModel& menu);
+    ProfileChooser(ProfileState& profiles, JobListState& jobs, const AppPaths& paths, JobTree& tree,
+                   JobSettings& settings, ProfileMenuModel& menu);
 
     // Chooses item `position` of submenu `root` (0..4). An item that is not there, or
     // whose name carries no profile index, changes nothing.
@@ -97,7 +100,9 @@ public:
     std::function<void()> on_bar_changed;
 
 private:
-    AppState& state_;
+    ProfileState& profiles_;
+    JobListState& jobs_;
+    const AppPaths& paths_;
     JobTree& tree_;
     JobSettings& settings_;
     ProfileMenuModel& menu_;

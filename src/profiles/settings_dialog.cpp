@@ -86,9 +86,11 @@ TForm_seting::TForm_seting(QWidget* parent) : QDialog(parent) {
     connect(bsSkinButton2, &QPushButton::clicked, this, &TForm_seting::bsSkinButton2Click);
 }
 
-void TForm_seting::FormCreate(AppState& state, JobTree& tree, JobSettings& settings,
-                              TForm_SavePro& savePro) {
-    state_ = &state;
+void TForm_seting::FormCreate(ProfileState& profiles, JobListState& jobs, const AppPaths& paths,
+                              JobTree& tree, JobSettings& settings, TForm_SavePro& savePro) {
+    profiles_ = &profiles;
+    jobs_ = &jobs;
+    paths_ = &paths;
     tree_ = &tree;
     settings_ = &settings;
     savePro_ = &savePro;
@@ -126,27 +128,27 @@ void TForm_seting::showEvent(QShowEvent* event) {
 void TForm_seting::FormActivate() {
     const TTree* j = job();
     snapshot_ = j != nullptr ? std::optional(take_snapshot(*j)) : std::nullopt;
-    bsSkinButton3->setEnabled(j != nullptr && state_ != nullptr &&
-                              can_save_as(*j, state_->LastBuiltInProfile));
+    bsSkinButton3->setEnabled(j != nullptr && profiles_ != nullptr &&
+                              can_save_as(*j, profiles_->LastBuiltInProfile));
 }
 
 void TForm_seting::showJob(TTree& j, int profile) {
-    state_->UpdatingControls = true;
+    jobs_->UpdatingControls = true;
     settings_->ShowJobSettings(j, profile);
     settings_->AspectRatio.select_text("Auto");
     settings_->Audio_Volume.select_text("Keep original volume");
-    state_->UpdatingControls = false;
+    jobs_->UpdatingControls = false;
     tree_->repaint();
 }
 
 void TForm_seting::bsSkinButton1Click() {
     TTree* j = job();
     if (j == nullptr || j->ProfileIndex < 0 ||
-        j->ProfileIndex >= static_cast<int>(state_->ProfileTable.size())) {
+        j->ProfileIndex >= static_cast<int>(profiles_->ProfileTable.size())) {
         return;
     }
     const int p = j->ProfileIndex;
-    reset_to_profile(state_->ProfileTable[static_cast<std::size_t>(p)], *j);
+    reset_to_profile(profiles_->ProfileTable[static_cast<std::size_t>(p)], *j);
     showJob(*j, p);
 }
 
@@ -174,7 +176,7 @@ void TForm_seting::bsSkinButton3Click() {
         return;
     }
     const int index =
-        save_user_profile(state_->paths.user_ini(), state_->ProfileTable, state_->UserProfileSlots,
+        save_user_profile(paths_->user_ini(), profiles_->ProfileTable, profiles_->UserProfileSlots,
                           *j, savePro_->Edit1->text().toStdString());
     if (index < 0) {
         QApplication::beep(); // User.ini could not be written; nothing was added

@@ -16,7 +16,9 @@ class QPushButton;
 
 namespace movara {
 
-struct AppState;
+struct AppPaths;
+struct JobListState;
+struct ProfileState;
 class JobSettings;
 class JobTree;
 class TForm_SavePro;
@@ -29,7 +31,8 @@ public:
 
     // Binds the boxes to the settings models; called once, after the main window has
     // built its job list.
-    void FormCreate(AppState& state, JobTree& tree, JobSettings& settings, TForm_SavePro& savePro);
+    void FormCreate(ProfileState& profiles, JobListState& jobs, const AppPaths& paths,
+                    JobTree& tree, JobSettings& settings, TForm_SavePro& savePro);
 
     // The controls, under their own names.
     QComboBox* Video_size1 = nullptr;
@@ -66,7 +69,9 @@ private:
     // Shows the job's values after the program changed them.
     void showJob(TTree& job, int profile);
 
-    AppState* state_ = nullptr;
+    ProfileState* profiles_ = nullptr;
+    JobListState* jobs_ = nullptr;
+    const AppPaths* paths_ = nullptr;
     JobTree* tree_ = nullptr;
     JobSettings* settings_ = nullptr;
     TForm_SavePro* savePro_ = nullptr;

@@ -4,6 +4,8 @@
 #include "cli/cli_support.h"
 #include "cli/convert_job.h"
 #include "conversion/option_builder.h"
+#include "jobs/new_job.h"
+#include "profiles/apply_profile.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -155,14 +157,14 @@ TEST_P(CatalogueConformance, ConvertsTheClipAsTheBuilderChose) {
     const double source_seconds = *source_duration;
 
     // What the option builder makes of a job for this clip.
-    cli::SourceFacts facts;
+    SourceFacts facts;
     facts.path = source.string();
     facts.duration_us = static_cast<int64_t>(source_seconds * 1e6);
     facts.has_audio = facts.has_video = true;
     facts.width = 640;
     facts.height = 360;
-    TTree job = cli::job_from_source(facts, 0);
-    ASSERT_TRUE(cli::give_profile(profile, index, job));
+    TTree job = job_from_source(facts, 0);
+    ASSERT_TRUE(give_profile(profile, index, job));
     BuilderSettings settings;
     settings.output_dir = dir.path().string();
     const auto options = build_output_options(job, settings);

@@ -134,11 +134,12 @@ protected:
     void SetUp() override {
         prober = test::make_prober();
         ASSERT_NE(prober, nullptr);
-        adder = std::make_unique<JobAdder>(list.state, list.tree, list.settings, *prober, host);
-        rules = std::make_unique<SelectionRules>(list.state, list.tree, list.settings, *prober,
+        adder = std::make_unique<JobAdder>(list.state.jobs, list.state.profiles, list.tree,
+                                           list.settings, *prober, host);
+        rules = std::make_unique<SelectionRules>(list.state.jobs, list.tree, list.settings, *prober,
                                                  preview, host);
         adder->selection_changed = [this](JobNode* node) {
-            if (!list.state.UpdatingControls) {
+            if (!list.state.jobs.UpdatingControls) {
                 handler_runs.push_back(node != nullptr ? node->record.DisplayName : "(none)");
             }
             rules->Tree1Change(node);
@@ -166,14 +167,14 @@ protected:
 TEST_F(AddFilesWithProber, ThreeFilesTheSecondUnreadable) {
     test::write_file(dir / "broken.avi", "this is not a video");
     const std::string third = test::fixture("clip_ntsc.avi").string();
-    list.state.NextJobId = 5;
+    list.state.jobs.NextJobId = 5;
     adder->AddFiles(
         {test::fixture("clip_640x360.mp4").string(), (dir / "broken.avi").string(), third});
 
     EXPECT_EQ(job_names(), (std::vector<std::string>{"clip_640x360.mp4", "clip_ntsc.avi"}));
     EXPECT_EQ(list.tree.root(0)->record.JobId, 5);
     EXPECT_EQ(list.tree.root(1)->record.JobId, 6);
-    EXPECT_EQ(list.state.NextJobId, 7);
+    EXPECT_EQ(list.state.jobs.NextJobId, 7);
     ASSERT_EQ(host.log_lines.size(), 1u);
     EXPECT_NE(host.log_lines[0].find("broken.avi"), std::string::npos) << host.log_lines[0];
 
@@ -181,7 +182,7 @@ TEST_F(AddFilesWithProber, ThreeFilesTheSecondUnreadable) {
     EXPECT_EQ(preview.loads, (std::vector<std::string>{third}));
     EXPECT_EQ(host.total_time.substr(0, 9), "00:00:02."); // Label7 of the third file
     EXPECT_EQ(host.total_time.size(), 12u);
-    EXPECT_FALSE(list.state.UpdatingControls);
+    EXPECT_FALSE(list.state.jobs.UpdatingControls);
     EXPECT_EQ(host.add_commands, (std::vector<bool>{false, true}));
     EXPECT_EQ(host.start_panel, (std::vector<bool>{false, false}));
     EXPECT_EQ(list.tree.selected_count(), 1);
@@ -230,7 +231,7 @@ TEST_F(AddFilesWithProber, FillsEachJobFromTheFile) {
         EXPECT_EQ(r.HasVideo, row.video);
         EXPECT_EQ(r.SourceWidth, row.width);
         EXPECT_EQ(r.SourceHeight, row.height);
-        EXPECT_EQ(r.StateText, row.state);
+        EXPECT_EQ(r.StateText(), row.state);
         EXPECT_EQ(r.AudioVolume, -1);
         EXPECT_TRUE(node->checked());
         EXPECT_EQ(node->check_type(), CheckType::CheckBox);
@@ -250,7 +251,7 @@ TEST_F(AddFilesWithProber, SizeColumnAtTheKilobyteBoundary) {
         write_wav(paths.back(), row.bytes);
         ASSERT_EQ(fs::file_size(paths.back()), row.bytes);
     }
-    list.state.DefaultProfile = kAudioProfile;
+    list.state.profiles.DefaultProfile = kAudioProfile;
     adder->AddFiles(paths);
     ASSERT_EQ(list.tree.root_count(), 3) << (host.log_lines.empty() ? "" : host.log_lines[0]);
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -272,13 +273,13 @@ TEST_F(AddFilesWithProber, AnAudioFileWaitsForAnAudioProfile) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         list.tree.clear();
-        list.state.DefaultProfile = row.profile;
+        list.state.profiles.DefaultProfile = row.profile;
         adder->AddFiles({test::fixture("tone.mp3").string()});
         ASSERT_EQ(list.tree.root_count(), 1);
         const TTree& r = list.tree.root(0)->record;
         EXPECT_EQ(r.ProfileName, row.name);
         EXPECT_EQ(r.EstimatedSizeText, row.estimate);
-        EXPECT_EQ(r.StateText, row.state);
+        EXPECT_EQ(r.StateText(), row.state);
         EXPECT_EQ(list.settings.settings_enabled(), row.settings);
         const CommandEnabling& e = rules->AfterTreePaint();
         EXPECT_EQ(e.KivButton_RUN, row.settings);
@@ -312,7 +313,7 @@ TEST_F(AddFilesWithProber, AFolderAddsItsMediaFilesOnly) {
     // The handler runs once, after the scan, for the last job added.
     EXPECT_EQ(handler_runs, (std::vector<std::string>{list.tree.root(1)->record.DisplayName}));
     EXPECT_EQ(preview.PreviewFile(), list.tree.root(1)->record.SourceFile);
-    EXPECT_FALSE(list.state.UpdatingControls);
+    EXPECT_FALSE(list.state.jobs.UpdatingControls);
     EXPECT_EQ(host.add_commands, (std::vector<bool>{false, true}));
 }
 
@@ -358,7 +359,37 @@ TEST_F(AddFilesWithProber, TheListMayBeClearedBetweenFiles) {
     ASSERT_EQ(list.tree.root_count(), 1);
     EXPECT_EQ(list.tree.root(0)->record.JobId, 2);
     EXPECT_EQ(handler_runs.size(), 1u);
-    EXPECT_FALSE(list.state.UpdatingControls);
+    EXPECT_FALSE(list.state.jobs.UpdatingControls);
+}
+
+TEST_F(AddFilesWithProber, FilesHandedOverWaitForABatchAndARunToEnd) {
+    const std::string clip = test::fixture("clip_silent.mkv").string();
+    const std::string tone = test::fixture("tone.mp3").string();
+    // Handed over while a batch runs: added when it ends, after its own files.
+    bool handed = false;
+    host.on_messages = [&] {
+        if (!handed) {
+            handed = true;
+            adder->Open({tone});
+            EXPECT_EQ(list.tree.root_count(), 0);
+        }
+    };
+    adder->AddFiles({clip});
+    EXPECT_EQ(job_names(), (std::vector<std::string>{"clip_silent.mkv", "tone.mp3"}));
+
+    // Handed over during a conversion run: nothing joins the list until it is over.
+    bool run_active = true;
+    adder->run_under_way = [&run_active] { return run_active; };
+    adder->Open({clip});
+    adder->Open({tone});
+    adder->AddWaiting();
+    EXPECT_EQ(list.tree.root_count(), 2);
+    run_active = false;
+    adder->AddWaiting();
+    EXPECT_EQ(job_names(), (std::vector<std::string>{"clip_silent.mkv", "tone.mp3",
+                                                     "clip_silent.mkv", "tone.mp3"}));
+    adder->AddWaiting(); // each handed file once
+    EXPECT_EQ(list.tree.root_count(), 4);
 }
 
 } // namespace

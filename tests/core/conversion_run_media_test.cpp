@@ -30,14 +30,15 @@ protected:
         fs::create_directories(dir / "data");
         fs::copy_file(test::program_dir() / "data" / "oldfilm.dat", dir / "data" / "oldfilm.dat");
         state.paths = AppPaths::for_program_dir(dir.path().string());
-        state.ProfileTable = test::small_profile_table();
-        state.OutputDir = (dir / "Output").string();
+        state.profiles.ProfileTable = test::small_profile_table();
+        state.run.OutputDir = (dir / "Output").string();
         prefs = std::make_unique<Preferences>(state.paths);
         EXPECT_TRUE(library.load((test::program_dir() / "LibAV").string())) << library.error();
         prober = library.api().create_prober();
         engine = library.api().create_engine();
         engine->set_listener(&events);
-        run = std::make_unique<ConversionRun>(state, tree, *engine, *prober, *prefs, port);
+        run = std::make_unique<ConversionRun>(state.run, state.paths, tree, *engine, *prober,
+                                              *prefs, port);
         port.on_close_progress = [this] { close(); };
     }
     ~RealRunTest() override {
@@ -75,7 +76,7 @@ protected:
         }
     }
 
-    std::string state_of(int row) const { return tree.root(row)->record.StateText; }
+    std::string state_of(int row) const { return std::string(tree.root(row)->record.StateText()); }
 
     test::TempDir dir;
     AppState state;
@@ -105,7 +106,7 @@ TEST_F(RealRunTest, ThreeJobsAllDone) {
     }
     EXPECT_TRUE(port.warnings.empty());
     EXPECT_EQ(port.sounds.size(), 3u);
-    EXPECT_EQ(run->view().Button_SP, "Finish");
+    EXPECT_EQ(run->view().Button_SP(), "Finish");
     EXPECT_TRUE(std::is_sorted(overall.begin(), overall.end())) << "the total never goes back";
     EXPECT_GT(pictures, 0);
     const std::string out = (dir / "Output").string() + "/";
@@ -168,7 +169,7 @@ TEST_F(RealRunTest, PausedRunMakesNoProgress) {
     ASSERT_EQ(run->Start(), StartOutcome::ShowWindow);
     run->Activate();
     run->Button_SPClick();
-    ASSERT_EQ(run->view().Button_SP, "Resume");
+    ASSERT_EQ(run->view().Button_SP(), "Resume");
     EXPECT_TRUE(engine->paused());
     run->Button_SPClick();
     pump();

@@ -29,11 +29,12 @@ protected:
         fs::create_directories(dir / "data");
         fs::copy_file(test::program_dir() / "data" / "oldfilm.dat", dir / "data" / "oldfilm.dat");
         state.paths = AppPaths::for_program_dir(dir.path().string());
-        state.ProfileTable = test::small_profile_table();
-        state.OutputDir = (dir / "Output").string();
+        state.profiles.ProfileTable = test::small_profile_table();
+        state.run.OutputDir = (dir / "Output").string();
         prefs = std::make_unique<Preferences>(state.paths);
         prober = test::make_prober();
-        run = std::make_unique<ConversionRun>(state, tree, engine, *prober, *prefs, port);
+        run = std::make_unique<ConversionRun>(state.run, state.paths, tree, engine, *prober, *prefs,
+                                              port);
     }
 
     JobNode* job(const std::string& source) { return test::add_clip_job(state, tree, source); }
@@ -62,21 +63,21 @@ TEST_F(RunTest, QueuesCheckedReadyJobsInOrderWithTheirIds) {
     JobNode* skipped_unchecked = job("/videos/b.mp4");
     tree.set_check_state(skipped_unchecked, CheckState::Unchecked);
     JobNode* done = job("/videos/c.mp4");
-    done->record.StateText = "Done";
+    done->record.State = JobState::Done;
     JobNode* no_profile = job("/videos/d.mp4");
     no_profile->record.ProfileName = "---";
     JobNode* e = job("/videos/e.mp4");
-    state.TaskJobIds = {"99"};
+    state.run.TaskJobIds = {"99"};
 
     ASSERT_EQ(run->Start(), StartOutcome::ShowWindow);
     EXPECT_EQ(engine.calls.front(), "ClearTasks");
     ASSERT_EQ(engine.task_count(), 2);
-    EXPECT_EQ(state.TaskJobIds, (std::vector<std::string>{std::to_string(a->record.JobId),
-                                                          std::to_string(e->record.JobId)}));
+    EXPECT_EQ(state.run.TaskJobIds, (std::vector<std::string>{std::to_string(a->record.JobId),
+                                                              std::to_string(e->record.JobId)}));
     EXPECT_EQ(engine.outputs[0].first, (dir / "Output" / "a_(new).mp4").string());
     EXPECT_EQ(engine.outputs[1].second.tag, e->record.JobId);
     EXPECT_EQ(port.run_button_enabled, std::vector<bool>{false});
-    EXPECT_EQ(run->view().Button_SP, "Start");
+    EXPECT_EQ(run->view().Button_SP(), "Start");
     EXPECT_EQ(run->view().trayHint, "Converting...");
     EXPECT_TRUE(fs::is_directory(dir / "Output")) << "the run makes the output folder";
     EXPECT_TRUE(port.warnings.empty());
@@ -164,8 +165,8 @@ TEST_F(RunTest, NothingCheckedShowsNoWindow) {
 TEST_F(RunTest, ActivationStartsAndTheButtonWalksThroughItsCaptions) {
     started();
     const ProgressView& v = run->view();
-    EXPECT_EQ(v.Button_SP, "Pause");
-    EXPECT_TRUE(state.RunActive);
+    EXPECT_EQ(v.Button_SP(), "Pause");
+    EXPECT_TRUE(state.run.RunActive);
     EXPECT_TRUE(v.Timer1);
     EXPECT_TRUE(engine.preview);
     EXPECT_EQ(v.Label1, ShortenFileText(1, 2, (dir / "Output").string() + "/clip0_(new).mp4"));
@@ -182,16 +183,16 @@ TEST_F(RunTest, ActivationStartsAndTheButtonWalksThroughItsCaptions) {
                           {"Resume", false, "pause", "Resume"}};
     for (const Step& s : steps) {
         run->Button_SPClick();
-        EXPECT_EQ(v.Button_SP, s.caption_after);
+        EXPECT_EQ(v.Button_SP(), s.caption_after);
         EXPECT_EQ(v.Timer1, s.timer);
         EXPECT_EQ(engine.calls.back(), s.engine_call);
-        EXPECT_EQ(v.Pause1Caption, s.pause1);
+        EXPECT_EQ(v.Pause1Caption(), s.pause1);
     }
 
     run->End({-1, true, false, ""});
-    EXPECT_EQ(v.Button_SP, "Finish");
+    EXPECT_EQ(v.Button_SP(), "Finish");
     EXPECT_FALSE(v.Timer1);
-    EXPECT_FALSE(state.RunActive);
+    EXPECT_FALSE(state.run.RunActive);
     EXPECT_FALSE(v.Button_cancelEnabled);
     EXPECT_FALSE(v.Button2Enabled);
     EXPECT_FALSE(v.Pause1Enabled);
@@ -227,7 +228,7 @@ TEST_F(RunTest, ClosingFromEachState) {
         tree.clear();
         engine = ScriptedEngine();
         port = RecordingPort();
-        state.JoinPhase = false;
+        state.run.JoinPhase = false;
         started(2);
         for (int i = 0; i < row.presses; ++i) {
             run->Button_SPClick();
@@ -235,7 +236,7 @@ TEST_F(RunTest, ClosingFromEachState) {
         if (row.finish) {
             run->End({-1, true, false, ""});
         }
-        const std::string caption = run->view().Button_SP;
+        const std::string caption(run->view().Button_SP());
         port.answers = {row.answer};
         EXPECT_EQ(run->CloseQuery(), row.closes);
         EXPECT_EQ(port.questions.size(), row.asked ? 1u : 0u);
@@ -247,12 +248,12 @@ TEST_F(RunTest, ClosingFromEachState) {
         if (row.closes) {
             EXPECT_FALSE(run->view().Timer1);
             run->Closed();
-            EXPECT_FALSE(state.RunActive);
-            EXPECT_FALSE(state.JoinPhase);
+            EXPECT_FALSE(state.run.RunActive);
+            EXPECT_FALSE(state.run.JoinPhase);
             EXPECT_EQ(port.main_window_enabled.back(), true);
         } else {
-            EXPECT_TRUE(state.RunActive);
-            EXPECT_EQ(run->view().Button_SP, caption);
+            EXPECT_TRUE(state.run.RunActive);
+            EXPECT_EQ(run->view().Button_SP(), caption);
         }
     }
 }
@@ -266,14 +267,14 @@ TEST_F(RunTest, ClosingBeforeTheStartNeverAsks) {
 
 TEST_F(RunTest, AfterTheWindowUnfinishedJobsAreReadyAgain) {
     started(3);
-    tree.root(0)->record.StateText = "Done";
-    tree.root(1)->record.StateText = "Converting";
-    tree.root(2)->record.StateText = "Waiting";
+    tree.root(0)->record.State = JobState::Done;
+    tree.root(1)->record.State = JobState::Converting;
+    tree.root(2)->record.State = JobState::Waiting;
     run->Closed();
     run->AfterWindowClosed();
-    EXPECT_EQ(tree.root(0)->record.StateText, "Done");
-    EXPECT_EQ(tree.root(1)->record.StateText, "Ready");
-    EXPECT_EQ(tree.root(2)->record.StateText, "Ready");
+    EXPECT_EQ(tree.root(0)->record.State, JobState::Done);
+    EXPECT_EQ(tree.root(1)->record.State, JobState::Ready);
+    EXPECT_EQ(tree.root(2)->record.State, JobState::Ready);
     EXPECT_EQ(port.main_closes, 0);
 }
 
@@ -281,7 +282,7 @@ TEST_F(RunTest, ProgressAndEndMarkTheJobs) {
     started(3);
     const ProgressView& v = run->view();
     run->Progress(1, 1000000, 2000000);
-    EXPECT_EQ(tree.root(1)->record.StateText, "Converting");
+    EXPECT_EQ(tree.root(1)->record.State, JobState::Converting);
     EXPECT_EQ(v.Gauge, 50);
     EXPECT_EQ(v.GaugeText, "50 %");
     EXPECT_EQ(v.Main_Gauge, 50);
@@ -293,20 +294,20 @@ TEST_F(RunTest, ProgressAndEndMarkTheJobs) {
 
     // An unknown length leaves the displays as they are.
     run->Progress(2, 5, 0);
-    EXPECT_EQ(tree.root(2)->record.StateText, "Converting");
+    EXPECT_EQ(tree.root(2)->record.State, JobState::Converting);
     EXPECT_EQ(v.Gauge, 50);
 
     run->End({1, true, false, ""});
-    EXPECT_EQ(tree.root(1)->record.StateText, "Done");
+    EXPECT_EQ(tree.root(1)->record.State, JobState::Done);
     EXPECT_EQ(v.GaugeText, "100 %");
     EXPECT_EQ(port.sounds, std::vector<std::string>{prefs->sound_file()});
 
     prefs->set_play_sound(false);
     run->End({2, false, true, "broken"});
-    EXPECT_EQ(tree.root(2)->record.StateText, "Converting");
+    EXPECT_EQ(tree.root(2)->record.State, JobState::Converting);
     EXPECT_EQ(port.warnings, std::vector<std::string>{kTaskFailedMessage});
     EXPECT_EQ(port.sounds.size(), 1u);
-    EXPECT_TRUE(state.RunActive) << "a failed task does not end the run";
+    EXPECT_TRUE(state.run.RunActive) << "a failed task does not end the run";
 }
 
 TEST_F(RunTest, NotificationsAreIgnoredWhileNoRunIsActive) {
@@ -317,7 +318,7 @@ TEST_F(RunTest, NotificationsAreIgnoredWhileNoRunIsActive) {
     run->Progress(0, 1000000, 2000000);
     run->End({0, true, false, ""});
     run->End({-1, true, false, ""});
-    EXPECT_EQ(tree.root(0)->record.StateText, "Ready");
+    EXPECT_EQ(tree.root(0)->record.State, JobState::Ready);
     EXPECT_EQ(run->view().Gauge, before.Gauge);
     EXPECT_TRUE(port.after_done_calls.empty());
     EXPECT_FALSE(run->AcceptsPreview());
@@ -366,12 +367,12 @@ TEST_F(RunTest, TrayPauseResumeAndExit) {
     run->Background(true);
     EXPECT_TRUE(run->InTray());
     run->Pause1Click();
-    EXPECT_EQ(run->view().Pause1Caption, "Resume");
-    EXPECT_EQ(run->view().Button_SP, "Resume");
+    EXPECT_EQ(run->view().Pause1Caption(), "Resume");
+    EXPECT_EQ(run->view().Button_SP(), "Resume");
     EXPECT_FALSE(run->view().Timer1);
     EXPECT_EQ(engine.calls.back(), "pause");
     run->Pause1Click();
-    EXPECT_EQ(run->view().Button_SP, "Pause");
+    EXPECT_EQ(run->view().Button_SP(), "Pause");
     EXPECT_TRUE(run->view().Timer1);
     EXPECT_EQ(engine.calls.back(), "resume");
 

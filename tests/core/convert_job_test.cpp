@@ -1,4 +1,7 @@
 #include "cli/convert_job.h"
+#include "jobs/new_job.h"
+#include "profiles/apply_profile.h"
+#include "profiles/catalogue.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +54,7 @@ TEST(ConvertJob, NewJobIsFilledLikeAnAddedFile) {
     EXPECT_EQ(job.SourceWidth, 640);
     EXPECT_EQ(job.SourceHeight, 360);
     EXPECT_EQ(job.ProfileName, "---");
-    EXPECT_EQ(job.StateText, "---");
+    EXPECT_EQ(job.State, JobState::NoProfile);
     EXPECT_EQ(job.ProfileIndex, -1);
     EXPECT_EQ(job.AudioVolume, -1) << "0 would silence the output";
 }
@@ -70,11 +73,11 @@ TEST(ConvertJob, VideoProfilesNeverGoToSoundFiles) {
         if (row.given) {
             EXPECT_EQ(job.ProfileName, profile.Name);
             EXPECT_EQ(job.ProfileIndex, 5);
-            EXPECT_EQ(job.StateText, "Ready");
+            EXPECT_EQ(job.State, JobState::Ready);
             EXPECT_EQ(job.EstimatedSizeText, row.audio_only_profile ? "1.44 MB" : "10.08 MB");
         } else {
             EXPECT_EQ(job.ProfileName, "---");
-            EXPECT_EQ(job.StateText, "---");
+            EXPECT_EQ(job.State, JobState::NoProfile);
             EXPECT_EQ(job.OutputExt, "");
         }
     }

@@ -114,9 +114,9 @@ public:
 struct JobList {
     AppState state;
     JobTree tree;
-    JobSettings settings{state, tree};
+    JobSettings settings{state.profiles, state.jobs, tree};
 
-    JobList() { state.ProfileTable = small_profile_table(); }
+    JobList() { state.profiles.ProfileTable = small_profile_table(); }
 
     // A job as adding leaves it, with `profile` applied by hand (-1: none).
     JobNode* add_job(const std::string& path, bool has_video, int profile = -1,
@@ -125,20 +125,20 @@ struct JobList {
         TTree& r = node->record;
         r.SourceFile = path;
         r.DisplayName = path.substr(path.rfind('/') + 1);
-        r.JobId = state.NextJobId++;
+        r.JobId = state.jobs.NextJobId++;
         r.HasVideo = has_video;
         r.HasAudio = true;
         r.Duration = duration_us;
         r.ProfileName = "---";
         r.EstimatedSizeText = "---";
-        r.StateText = "---";
+        r.State = JobState::NoProfile;
         r.ProfileIndex = -1;
         r.AudioVolume = -1;
         if (profile >= 0) {
-            const TFormat& p = state.ProfileTable[static_cast<std::size_t>(profile)];
+            const TFormat& p = state.profiles.ProfileTable[static_cast<std::size_t>(profile)];
             copy_profile_to_job(p, profile, r);
             r.EstimatedSizeText = EstimateOutputSize(r, p.VideoBitrate, p.AudioBitrate);
-            r.StateText = "Ready";
+            r.State = JobState::Ready;
         }
         tree.set_check_type(node, CheckType::CheckBox);
         tree.set_check_state(node, CheckState::Checked);
@@ -164,7 +164,7 @@ struct JobList {
             JobNode* member = tree.add(job);
             member->record.SourceFile = path;
             member->record.DisplayName = path.substr(path.rfind('/') + 1);
-            member->record.JobId = state.NextJobId++;
+            member->record.JobId = state.jobs.NextJobId++;
             member->record.HasVideo = true;
         }
         return job;

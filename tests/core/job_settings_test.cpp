@@ -144,7 +144,7 @@ TEST(JobSettings, ApplyProfileToMixedSelections) {
                                          : details[static_cast<std::size_t>(i)]);
         }
         list.settings.ApplyProfile(row.profile);
-        EXPECT_TRUE(list.state.UpdatingControls); // left for the caller
+        EXPECT_TRUE(list.state.jobs.UpdatingControls); // left for the caller
         EXPECT_EQ(list.settings.settings_enabled(), row.settings_enabled);
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             const TTree& r = jobs[i]->record;
@@ -152,11 +152,13 @@ TEST(JobSettings, ApplyProfileToMixedSelections) {
             if (row.expected[i] < 0) {
                 EXPECT_EQ(r.ProfileName, "---");
                 EXPECT_EQ(r.EstimatedSizeText, "---");
-                EXPECT_EQ(r.StateText, "---");
+                EXPECT_EQ(r.State, JobState::NoProfile);
             } else {
-                EXPECT_EQ(r.ProfileName,
-                          list.state.ProfileTable[static_cast<std::size_t>(row.expected[i])].Name);
-                EXPECT_EQ(r.StateText, "Ready");
+                EXPECT_EQ(
+                    r.ProfileName,
+                    list.state.profiles.ProfileTable[static_cast<std::size_t>(row.expected[i])]
+                        .Name);
+                EXPECT_EQ(r.State, JobState::Ready);
             }
             EXPECT_EQ(details[i]->record.ProfileIndex, 0) << "detail nodes keep their record";
         }
@@ -190,7 +192,7 @@ TEST(JobSettings, ShowsTheJobsValuesInTheBoxes) {
     r.Channels = 6;
     r.VideoEncoder = "LIBX264";
     r.AudioEncoder = "";
-    list.state.UpdatingControls = true;
+    list.state.jobs.UpdatingControls = true;
     list.settings.ShowJobSettings(r, kVideoProfile);
 
     JobSettings& s = list.settings;
@@ -214,7 +216,7 @@ TEST(JobSettings, ShowsTheJobsValuesInTheBoxes) {
         EXPECT_EQ(row.box->items().size(), row.items);
     }
     // An empty encoder list and an empty encoder of the job turn into "Default".
-    EXPECT_EQ(list.state.ProfileTable[kVideoProfile].AudioEncoderList, "Default");
+    EXPECT_EQ(list.state.profiles.ProfileTable[kVideoProfile].AudioEncoderList, "Default");
     EXPECT_EQ(r.AudioEncoder, "Default");
     EXPECT_EQ(r.VideoEncoder, "LIBX264");
     // The fixed boxes are not touched.
@@ -228,13 +230,13 @@ TEST(JobSettings, ASizeNotInTheListSelectsNothingAndAnItemSetsIt) {
     job->record.Width = 333;
     job->record.Height = 222;
     list.tree.select(job);
-    list.state.UpdatingControls = true;
+    list.state.jobs.UpdatingControls = true;
     list.settings.Video_size.set_items({"1*1"});
     list.settings.Video_size.select_index(0);
     list.settings.ShowJobSettings(job->record, kVideoProfile);
     EXPECT_EQ(list.settings.Video_size.index(), -1);
     EXPECT_EQ(list.settings.Video_size.text(), "1*1"); // the previous text stays shown
-    list.state.UpdatingControls = false;
+    list.state.jobs.UpdatingControls = false;
 
     list.settings.Video_size.select_index(2);
     EXPECT_EQ(job->record.Width, 1280);
@@ -403,19 +405,19 @@ TEST(JobSettings, ChangeHandlerReadsEachBox) {
         job->record.AudioBitrate = 128001;
         job->record.VideoBitrate = 768500;
         job->record.AudioVolume = 100;
-        job->record.StateText = "Done";
+        job->record.State = JobState::Done;
         // Still guarded by ApplyProfile: these are the program's own changes.
-        ASSERT_TRUE(list.state.UpdatingControls);
+        ASSERT_TRUE(list.state.jobs.UpdatingControls);
         list.settings.Audio_Volume.select_index(-1);
         ComboModel* box = list.settings.box(row.box);
         ASSERT_NE(box, nullptr);
         if (!row.items.empty()) {
             box->set_items(row.items);
         }
-        list.state.UpdatingControls = false;
+        list.state.jobs.UpdatingControls = false;
         box->select_index(row.choice);
         row.check(job->record);
-        EXPECT_EQ(job->record.StateText, "Ready");
+        EXPECT_EQ(job->record.State, JobState::Ready);
         EXPECT_EQ(
             job->record.EstimatedSizeText,
             EstimateOutputSize(job->record, job->record.VideoBitrate, job->record.AudioBitrate));
@@ -436,7 +438,7 @@ TEST(JobSettings, DialogTwinsFollowTheQuickSettings) {
         JobNode* job = list.add_job("/v/a.mp4", true, kVideoProfile);
         list.tree.select(job);
         list.settings.ApplyProfile(kVideoProfile);
-        list.state.UpdatingControls = false;
+        list.state.jobs.UpdatingControls = false;
         list.settings.box(row.twin)->select_index(row.choice);
         EXPECT_EQ(list.settings.box(row.main)->index(), row.choice);
     }
@@ -444,7 +446,7 @@ TEST(JobSettings, DialogTwinsFollowTheQuickSettings) {
     JobNode* job = list.add_job("/v/a.mp4", true, kVideoProfile);
     list.tree.select(job);
     list.settings.ApplyProfile(kVideoProfile);
-    list.state.UpdatingControls = false;
+    list.state.jobs.UpdatingControls = false;
     list.settings.Video_size1.select_index(2);
     EXPECT_EQ(job->record.Width, 1280);
     list.settings.video_quality1.select_index(0);
@@ -468,18 +470,18 @@ TEST(JobSettings, ChangeHandlerDoesNothingWhenItMustNot) {
         SCOPED_TRACE(row.what);
         JobList list;
         JobNode* job = list.add_job("/v/a.mp4", true, row.profile ? kVideoProfile : -1);
-        list.state.UpdatingControls = true;
+        list.state.jobs.UpdatingControls = true;
         list.settings.ShowJobSettings(job->record, kVideoProfile);
         if (row.select) {
             list.tree.select(job);
         }
-        list.state.UpdatingControls = row.updating;
+        list.state.jobs.UpdatingControls = row.updating;
         const TTree before = job->record;
         list.settings.Video_size.select_index(2);
         list.settings.Audio_Volume.select_index(3);
         EXPECT_EQ(job->record.Width, before.Width);
         EXPECT_EQ(job->record.AudioVolume, before.AudioVolume);
-        EXPECT_EQ(job->record.StateText, before.StateText);
+        EXPECT_EQ(job->record.State, before.State);
     }
 }
 
@@ -491,7 +493,7 @@ TEST(JobSettings, ClearingEmptiesTheListsAndDisablesTheSettingsCommands) {
     list.settings.on_settings_enabled = [&](bool on) { told.push_back(on); };
     list.settings.ApplyProfile(kVideoProfile);
     list.settings.ClearQuickSettings();
-    EXPECT_FALSE(list.state.UpdatingControls);
+    EXPECT_FALSE(list.state.jobs.UpdatingControls);
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
     for (ComboModel* box : list.settings.boxes()) {
         SCOPED_TRACE(box->name());

@@ -209,7 +209,7 @@ TEST(JobTree, ColumnsShowTheSixTexts) {
     r.SizeText = "12.34 MB";
     r.ProfileName = "MP4 Video";
     r.EstimatedSizeText = "10.08 MB";
-    r.StateText = "Ready";
+    r.State = JobState::Ready;
     const char* headers[] = {"File Name", "Duration",       "Size",
                              "Profile",   "Estimated Size", "States"};
     const char* texts[] = {"clip.mp4", "00:01:30", "12.34 MB", "MP4 Video", "10.08 MB", "Ready"};
@@ -219,6 +219,31 @@ TEST(JobTree, ColumnsShowTheSixTexts) {
     }
     EXPECT_STREQ(column_header(6), "");
     EXPECT_EQ(column_text(r, -1), "");
+}
+
+TEST(JobTree, StatesColumnTextsAndWhichJobsConvert) {
+    const struct {
+        JobState state;
+        const char* text;
+        bool convertible; // with a profile applied
+    } rows[] = {
+        {JobState::Blank, "", true},
+        {JobState::NoProfile, "---", true},
+        {JobState::Ready, "Ready", true},
+        {JobState::Waiting, "Waiting", true},
+        {JobState::Converting, "Converting", true},
+        {JobState::Done, "Done", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        TTree r;
+        r.ProfileName = "MP4 Video";
+        r.State = row.state;
+        EXPECT_EQ(column_text(r, 5), row.text);
+        EXPECT_EQ(is_convertible(r), row.convertible);
+        r.ProfileName = kNoProfileText;
+        EXPECT_FALSE(is_convertible(r));
+    }
 }
 
 TEST(JobTree, SelectionRunsInTreeOrderAndCounts) {

@@ -18,7 +18,7 @@ TTree ready_job() {
     job.OutputBase = job.SourceFile;
     job.JobId = 7;
     job.ProfileName = "Test Profile";
-    job.StateText = "Ready";
+    job.State = JobState::Ready;
     job.ProfileIndex = 3;
     job.AudioVolume = -1;
     job.HasVideo = true;
@@ -90,7 +90,7 @@ TEST(OptionBuilder, BuildsNothingForJobsThatAreNotConverted) {
     TTree no_profile = ready_job();
     no_profile.ProfileName = "---";
     TTree done = ready_job();
-    done.StateText = "Done";
+    done.State = JobState::Done;
     EXPECT_FALSE(build_output_options(no_profile, settings(), no_files).has_value());
     EXPECT_FALSE(build_output_options(done, settings(), no_files).has_value());
 }

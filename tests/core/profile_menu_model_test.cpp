@@ -82,7 +82,7 @@ protected:
 
     ProfileMenuTest() {
         list.state.paths = AppPaths::for_program_dir(dir.path().string());
-        TProfileTable& table = list.state.ProfileTable;
+        TProfileTable& table = list.state.profiles.ProfileTable;
         table[kVideoProfile].Category = 2;
         table[kAudioProfile].Category = 1;
         TFormat amp = table[kVideoProfile];
@@ -92,10 +92,10 @@ protected:
         user.Name = "Mine";
         user.Category = 4;
         table.push_back(user);
-        list.state.LastBuiltInProfile = 2;
-        list.state.BarCaption = "MP4 Video";
-        list.state.BarCategory = 2;
-        menu.build(list.state);
+        list.state.profiles.LastBuiltInProfile = 2;
+        list.state.profiles.BarCaption = "MP4 Video";
+        list.state.profiles.BarCategory = 2;
+        menu.build(list.state.profiles, list.state.paths);
         chooser.on_bar_changed = [this] { ++bar_redraws; };
     }
 
@@ -121,14 +121,15 @@ protected:
     TempDir dir;
     JobList list;
     ProfileMenuModel menu;
-    ProfileChooser chooser{list.state, list.tree, list.settings, menu};
+    ProfileChooser chooser{list.state.profiles, list.state.jobs, list.state.paths,
+                           list.tree,           list.settings,   menu};
     int bar_redraws = 0;
 };
 
 TEST_F(ProfileMenuTest, BuildsRecentAndTheFourCategories) {
     write_file(dir / "Setup.ini", "[ProFiles]\nRecent_1=2\nRecent_2=-1\nRecent_3=99\n"
                                   "Recent_4=0\nRecent_5=3\n");
-    menu.build(list.state);
+    menu.build(list.state.profiles, list.state.paths);
     const char* captions[] = {"Recent", "PSP Audio", "PSP Video", "PS3 Video", "User Defined"};
     for (int n = 0; n < kMenuRoots; ++n) {
         EXPECT_EQ(menu.root(n).name, "R" + std::to_string(n));
@@ -141,8 +142,8 @@ TEST_F(ProfileMenuTest, BuildsRecentAndTheFourCategories) {
     EXPECT_TRUE(menu.root(3).items.empty());
     EXPECT_EQ(names(menu.root(4)), (std::vector<std::string>{"C3"}));
 
-    list.state.ProfileTable.clear();
-    menu.build(list.state);
+    list.state.profiles.ProfileTable.clear();
+    menu.build(list.state.profiles, list.state.paths);
     for (const auto& root : menu.roots()) {
         EXPECT_TRUE(root.items.empty()) << root.name;
     }
@@ -165,11 +166,11 @@ TEST_F(ProfileMenuTest, ChoosingWithoutAReceivingJobChangesNothingAtAll) {
         EXPECT_EQ(outcome.received, 0) << row.what;
         EXPECT_FALSE(outcome.default_changed) << row.what;
         EXPECT_FALSE(setup_written()) << row.what; // no Default, Recent or LastClick
-        EXPECT_EQ(list.state.DefaultProfile, 0) << row.what;
-        EXPECT_EQ(list.state.BarCaption, "MP4 Video") << row.what;
-        EXPECT_EQ(list.state.BarCategory, 2) << row.what;
+        EXPECT_EQ(list.state.profiles.DefaultProfile, 0) << row.what;
+        EXPECT_EQ(list.state.profiles.BarCaption, "MP4 Video") << row.what;
+        EXPECT_EQ(list.state.profiles.BarCategory, 2) << row.what;
         EXPECT_EQ(bar_redraws, 0) << row.what;
-        EXPECT_FALSE(list.state.UpdatingControls) << row.what;
+        EXPECT_FALSE(list.state.jobs.UpdatingControls) << row.what;
         EXPECT_EQ(audio1->record.ProfileIndex, before.ProfileIndex) << row.what;
         EXPECT_EQ(audio1->record.EstimatedSizeText, before.EstimatedSizeText) << row.what;
         EXPECT_TRUE(menu.root(0).items.empty()) << row.what;
@@ -189,11 +190,11 @@ TEST_F(ProfileMenuTest, ChoosingAProfileAppliesItAndRemembersIt) {
     EXPECT_EQ(video1->record.ProfileIndex, kAmpProfile);
     EXPECT_EQ(video2->record.ProfileIndex, kAmpProfile);
     EXPECT_EQ(audio->record.ProfileIndex, -1);
-    EXPECT_EQ(list.state.BarCaption, "AB Video");
-    EXPECT_EQ(list.state.BarCategory, 2);
+    EXPECT_EQ(list.state.profiles.BarCaption, "AB Video");
+    EXPECT_EQ(list.state.profiles.BarCategory, 2);
     EXPECT_EQ(bar_redraws, 1);
-    EXPECT_EQ(list.state.DefaultProfile, kAmpProfile);
-    EXPECT_FALSE(list.state.UpdatingControls);
+    EXPECT_EQ(list.state.profiles.DefaultProfile, kAmpProfile);
+    EXPECT_FALSE(list.state.jobs.UpdatingControls);
     EXPECT_TRUE(list.settings.settings_enabled());
 
     const Settings s = settings();
@@ -217,9 +218,9 @@ TEST_F(ProfileMenuTest, ChoosingAProfileAppliesItAndRemembersIt) {
 
 TEST_F(ProfileMenuTest, TheRecentListFollowsTheChoicesExactly) {
     write_file(dir / "Setup.ini", "[ProFiles]\nRecent_1=0\nRecent_2=3\nRecent_3=77\n");
-    menu.build(list.state);
+    menu.build(list.state.profiles, list.state.paths);
     EXPECT_EQ(names(menu.root(0)), (std::vector<std::string>{"H0", "H3"}));
-    list.state.DefaultProfile = 0;
+    list.state.profiles.DefaultProfile = 0;
     list.select_only({list.add_job("/m/a.mp4", true)});
 
     // "Mine" from "User Defined", then "A&B Video", then "Mine" from "Recent".

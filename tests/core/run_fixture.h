@@ -8,7 +8,9 @@
 #include "cli/convert_job.h"
 #include "conversion/conversion_run.h"
 #include "jobs/job_tree.h"
+#include "jobs/new_job.h"
 #include "media/engine.h"
+#include "profiles/apply_profile.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +143,7 @@ private:
 
 // A job for a generated clip with the small table's video profile, checked.
 inline JobNode* add_clip_job(AppState& state, JobTree& tree, const std::string& path) {
-    cli::SourceFacts facts;
+    SourceFacts facts;
     facts.path = path;
     facts.duration_us = 2000000;
     facts.has_audio = true;
@@ -149,9 +151,9 @@ inline JobNode* add_clip_job(AppState& state, JobTree& tree, const std::string& 
     facts.width = 640;
     facts.height = 360;
     JobNode* node = tree.add();
-    node->record = cli::job_from_source(facts, ++state.NextJobId);
-    const TFormat& profile = state.ProfileTable.at(0);
-    EXPECT_TRUE(cli::give_profile(profile, 0, node->record));
+    node->record = job_from_source(facts, ++state.jobs.NextJobId);
+    const TFormat& profile = state.profiles.ProfileTable.at(0);
+    EXPECT_TRUE(give_profile(profile, 0, node->record));
     tree.set_check_type(node, CheckType::CheckBox);
     tree.set_check_state(node, CheckState::Checked);
     return node;

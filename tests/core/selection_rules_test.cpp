@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         prober = test::make_prober();
         ASSERT_NE(prober, nullptr);
-        rules = std::make_unique<SelectionRules>(list.state, list.tree, list.settings, *prober,
+        rules = std::make_unique<SelectionRules>(list.state.jobs, list.tree, list.settings, *prober,
                                                  preview, host);
     }
 
@@ -78,12 +78,12 @@ TEST_F(SelectionRulesTest, SelectingAJobShowsItsFileAndSettings) {
     EXPECT_EQ(host.total_time, "00:00:02.000");
     EXPECT_EQ(list.settings.Video_size.text(), "640*480");
     EXPECT_TRUE(list.settings.settings_enabled());
-    EXPECT_FALSE(list.state.UpdatingControls);
+    EXPECT_FALSE(list.state.jobs.UpdatingControls);
 
     // The job's "Clip" node: the same job's settings, and no reload of the same file.
     host.total_time = "unchanged";
     list.settings.Video_size.select_index(-1);
-    list.state.UpdatingControls = false;
+    list.state.jobs.UpdatingControls = false;
     list.select_only({clip_node});
     rules->Tree1Change(clip_node);
     EXPECT_EQ(preview.loads.size(), 1u);
@@ -116,7 +116,7 @@ TEST_F(SelectionRulesTest, SelectionHandlerCases) {
         JobNode* first = list.add_job(clip(), true, row.profile);
         JobNode* second = list.add_job(silent(), true, kVideoProfile);
         // The boxes show something beforehand.
-        list.state.UpdatingControls = true;
+        list.state.jobs.UpdatingControls = true;
         list.settings.ShowJobSettings(second->record, kVideoProfile);
         list.settings.set_settings_enabled(true);
         list.tree.clear_selection();
@@ -126,12 +126,12 @@ TEST_F(SelectionRulesTest, SelectionHandlerCases) {
         if (row.selected >= 2) {
             list.tree.select(second);
         }
-        list.state.UpdatingControls = row.updating;
+        list.state.jobs.UpdatingControls = row.updating;
         rules->Tree1Change(row.give_node ? first : nullptr);
         EXPECT_EQ(!preview.loads.empty(), row.loads);
         EXPECT_EQ(!list.settings.Video_size.items().empty(), row.boxes_filled);
         EXPECT_EQ(list.settings.settings_enabled(), row.boxes_filled);
-        EXPECT_EQ(list.state.UpdatingControls, row.updating);
+        EXPECT_EQ(list.state.jobs.UpdatingControls, row.updating);
     }
 }
 
@@ -250,7 +250,7 @@ TEST_F(SelectionRulesTest, RemovingEverythingDisablesTheJobCommands) {
     }
     EXPECT_TRUE(list.settings.Video_size.items().empty());
     EXPECT_FALSE(list.settings.settings_enabled());
-    EXPECT_FALSE(list.state.UpdatingControls);
+    EXPECT_FALSE(list.state.jobs.UpdatingControls);
     EXPECT_TRUE(host.start_panel.empty()); // only Clear brings the start panel back
     EXPECT_EQ(preview.PreviewFile(), "");
 }
@@ -390,13 +390,15 @@ TEST_F(SelectionRulesTest, CommandEnablingAfterARepaint) {
 TEST_F(SelectionRulesTest, StartNeedsACheckedReadyJob) {
     const struct {
         const char* what;
-        std::vector<std::pair<const char*, bool>> jobs; // state, checked
+        std::vector<std::pair<JobState, bool>> jobs; // state, checked
         bool start;
     } rows[] = {
-        {"one Done, one Ready but unchecked", {{"Done", true}, {"Ready", false}}, false},
-        {"a checked Ready job", {{"Done", true}, {"Ready", true}}, true},
-        {"no profile", {{"---", true}}, false},
-        {"converting", {{"Converting", true}, {"Waiting", true}}, false},
+        {"one Done, one Ready but unchecked",
+         {{JobState::Done, true}, {JobState::Ready, false}},
+         false},
+        {"a checked Ready job", {{JobState::Done, true}, {JobState::Ready, true}}, true},
+        {"no profile", {{JobState::NoProfile, true}}, false},
+        {"converting", {{JobState::Converting, true}, {JobState::Waiting, true}}, false},
         {"no jobs", {}, false},
     };
     for (const auto& row : rows) {
@@ -404,7 +406,7 @@ TEST_F(SelectionRulesTest, StartNeedsACheckedReadyJob) {
         list.tree.clear();
         for (auto [state, checked] : row.jobs) {
             JobNode* job = list.add_job("/v/a.mp4", true, kVideoProfile);
-            job->record.StateText = state;
+            job->record.State = state;
             list.tree.set_check_state(job, checked ? CheckState::Checked : CheckState::Unchecked);
         }
         const CommandEnabling& e = rules->AfterTreePaint();
@@ -414,9 +416,9 @@ TEST_F(SelectionRulesTest, StartNeedsACheckedReadyJob) {
     // A "Ready" detail record does not count: only jobs are converted.
     list.tree.clear();
     JobNode* job = list.add_job("/v/a.mp4", true, kVideoProfile);
-    job->record.StateText = "Done";
+    job->record.State = JobState::Done;
     JobNode* detail = list.add_detail(job, "Clip");
-    detail->record.StateText = "Ready";
+    detail->record.State = JobState::Ready;
     EXPECT_FALSE(rules->AfterTreePaint().KivButton_RUN);
 }
 

@@ -252,16 +252,18 @@ TEST_F(CreationSequenceTest, UserProfilesFollowTheBuiltInsAndBadDefaultsFallBack
         state.paths = AppPaths::for_program_dir(dir.path().string());
         write_file(dir / "Setup.ini", std::string("[ProFiles]\nDefault=") + row.stored + "\n");
         ASSERT_TRUE(run_creation_sequence(state, media).ok) << row.stored;
-        const int built_ins = state.LastBuiltInProfile + 1;
-        ASSERT_EQ(state.ProfileTable.size(), static_cast<std::size_t>(built_ins + 2));
-        EXPECT_EQ(state.ProfileTable[built_ins].Name, "Mine");
-        EXPECT_EQ(state.ProfileTable[built_ins].OutputExt, state.ProfileTable[0].OutputExt);
-        EXPECT_EQ(state.ProfileTable[built_ins + 1].Name, "Lost base");
-        EXPECT_EQ(state.UserProfileSlots[0], built_ins);
-        EXPECT_EQ(state.UserProfileSlots[1], -1);
-        EXPECT_EQ(state.UserProfileSlots[2], built_ins + 1);
-        EXPECT_EQ(state.DefaultProfile, row.expected) << row.stored;
-        EXPECT_EQ(state.BarCaption, state.ProfileTable[row.expected].Name) << row.stored;
+        const int built_ins = state.profiles.LastBuiltInProfile + 1;
+        ASSERT_EQ(state.profiles.ProfileTable.size(), static_cast<std::size_t>(built_ins + 2));
+        EXPECT_EQ(state.profiles.ProfileTable[built_ins].Name, "Mine");
+        EXPECT_EQ(state.profiles.ProfileTable[built_ins].OutputExt,
+                  state.profiles.ProfileTable[0].OutputExt);
+        EXPECT_EQ(state.profiles.ProfileTable[built_ins + 1].Name, "Lost base");
+        EXPECT_EQ(state.profiles.UserProfileSlots[0], built_ins);
+        EXPECT_EQ(state.profiles.UserProfileSlots[1], -1);
+        EXPECT_EQ(state.profiles.UserProfileSlots[2], built_ins + 1);
+        EXPECT_EQ(state.profiles.DefaultProfile, row.expected) << row.stored;
+        EXPECT_EQ(state.profiles.BarCaption, state.profiles.ProfileTable[row.expected].Name)
+            << row.stored;
     }
 }
 

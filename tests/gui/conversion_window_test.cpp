@@ -5,14 +5,17 @@
 // while the run is under way.
 
 #include "app/main_window.h"
-#include "app/preferences_dialog.h"
+#include "app/program.h"
 #include "base/app_state.h"
 #include "base/preferences.h"
 #include "controls/kiv_button.h"
 #include "conversion/progress_window.h"
+#include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
 #include "platform/power.h"
+#include "preferences/preferences_dialog.h"
+#include "run_control/run_controller.h"
 #include "support/recording_desktop.h"
 
 #include <QAction>
@@ -56,44 +59,46 @@ std::string fixture(const char* name) {
     return (fs::path(qEnvironmentVariable("MOVARA_FIXTURES").toStdString()) / name).string();
 }
 
-struct Program {
+struct Session {
     QTemporaryDir dir;
     AppState state;
     MediaLibrary media;
     test::RecordingDesktop desktop;
     CountingPower power;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<Program> program;
+    TForm1* form = nullptr;
     std::unique_ptr<TForm_Convert> convert;
     std::unique_ptr<TForm_Preferences> prefsDialog;
 
-    explicit Program(int default_profile = 0) {
-        const fs::path program = qEnvironmentVariable("MOVARA_PROGRAM_DIR").toStdString();
+    explicit Session(int default_profile = 0) {
+        const fs::path programDir = qEnvironmentVariable("MOVARA_PROGRAM_DIR").toStdString();
         const fs::path here = dir.path().toStdString();
-        fs::create_directory_symlink(program / "LibAV", here / "LibAV");
-        fs::copy_file(program / "format.dat", here / "format.dat");
+        fs::create_directory_symlink(programDir / "LibAV", here / "LibAV");
+        fs::copy_file(programDir / "format.dat", here / "format.dat");
         fs::create_directories(here / "data");
-        fs::copy_file(program / "data" / "oldfilm.dat", here / "data" / "oldfilm.dat");
-        fs::copy_file(program / "Complete.wav", here / "Complete.wav");
+        fs::copy_file(programDir / "data" / "oldfilm.dat", here / "data" / "oldfilm.dat");
+        fs::copy_file(programDir / "Complete.wav", here / "Complete.wav");
         state.paths = AppPaths::for_program_dir(here.string());
         std::ofstream(here / "Setup.ini") << "[Setup]\nOutputDir=" << (here / "out").string()
                                           << "\n[ProFiles]\nDefault=" << default_profile << "\n";
-        form = std::make_unique<TForm1>(state, media);
-        if (!form->FormCreate()) {
+        program = std::make_unique<Program>(state, media, desktop);
+        form = &program->form();
+        if (!program->FormCreate()) {
             throw std::runtime_error("the main window did not start");
         }
-        convert = std::make_unique<TForm_Convert>(form.get());
-        prefsDialog = std::make_unique<TForm_Preferences>(form.get());
-        form->setRunWindows(convert.get(), prefsDialog.get(), desktop, power);
+        convert = std::make_unique<TForm_Convert>(form);
+        prefsDialog = std::make_unique<TForm_Preferences>(form);
+        program->setRunWindows(convert.get(), prefsDialog.get(), power);
         form->show();
     }
-    ~Program() {
+    ~Session() {
         convert.reset();
         prefsDialog.reset();
-        form.reset();
+        program.reset();
     }
     int firstVideoProfile() const {
-        for (size_t i = 0; i < state.ProfileTable.size(); ++i) {
-            if (state.ProfileTable[i].Width > 0) {
+        for (size_t i = 0; i < state.profiles.ProfileTable.size(); ++i) {
+            if (state.profiles.ProfileTable[i].Width > 0) {
                 return static_cast<int>(i);
             }
         }
@@ -158,9 +163,9 @@ private slots:
     }
 
     void preferencesCancelDefaultAndEnabling() {
-        Program p;
+        Session p;
         TForm_Preferences& d = *p.prefsDialog;
-        Preferences& prefs = p.form->preferences();
+        Preferences& prefs = p.program->run().preferences();
         QCOMPARE(d.ComboBox2->currentIndex(), 0);
         QVERIFY(d.grpPriorityItems->button(3)->isChecked());
         QVERIFY(d.Clip_1->isChecked());
@@ -200,11 +205,11 @@ private slots:
     }
 
     void afterDoneMenuMirrorsTheList() {
-        Program p;
+        Session p;
         TForm_Preferences& d = *p.prefsDialog;
         QAction* restart = p.form->findChild<QAction*>(QStringLiteral("RestartComputer1"));
         restart->trigger();
-        QCOMPARE(p.form->preferences().after_done(), 4);
+        QCOMPARE(p.program->run().preferences().after_done(), 4);
         QCOMPARE(d.ComboBox1->currentIndex(), 4);
         d.ComboBox1->setCurrentIndex(2);
         QVERIFY(p.form->findChild<QAction*>(QStringLiteral("OpenDestinationFolder1"))->isChecked());
@@ -214,17 +219,17 @@ private slots:
 
     void runTwoClipsToTheEnd() {
         // A video profile, so that preview pictures come too.
-        const int video = Program().firstVideoProfile();
+        const int video = Session().firstVideoProfile();
         QVERIFY(video >= 0);
-        Program p(video);
+        Session p(video);
         BoxAnswerer boxes;
-        p.form->addFiles({fixture("clip_640x360.mp4"), fixture("clip_ntsc.avi")});
-        QCOMPARE(p.form->jobTree().root_count(), 2);
-        p.form->updateEnabling();
+        p.program->jobList().addFiles({fixture("clip_640x360.mp4"), fixture("clip_ntsc.avi")});
+        QCOMPARE(p.program->jobList().tree().root_count(), 2);
+        p.program->jobList().updateEnabling();
         auto* run = p.form->findChild<QAbstractButton*>(QStringLiteral("KivButton_RUN"));
         QVERIFY(run->isEnabled());
         // The folder opens at the end and the window stays.
-        p.form->preferences().set_after_done(2);
+        p.program->run().preferences().set_after_done(2);
 
         TForm_Convert& w = *p.convert;
         bool grabbed = false;
@@ -267,15 +272,15 @@ private slots:
         QCOMPARE(p.cell(0, 5), QStringLiteral("Done"));
         QCOMPARE(p.cell(1, 5), QStringLiteral("Done"));
         QCOMPARE(p.desktop.locals.size(), size_t{1});
-        QCOMPARE(p.desktop.locals[0], p.state.OutputDir);
+        QCOMPARE(p.desktop.locals[0], p.state.run.OutputDir);
         QVERIFY(labels.filter(QStringLiteral("Current Clip [2/2]")).size() > 0);
         QVERIFY(!w.isVisible());
         QVERIFY(p.form->findChild<QWidget*>(QStringLiteral("Tree1"))->isEnabled());
 
-        const QString format = p.form->jobTree().root(0)->record.OutputExt.c_str();
+        const QString format = p.program->jobList().tree().root(0)->record.OutputExt.c_str();
         for (const char* base : {"clip_640x360", "clip_ntsc"}) {
-            const QString out = QString::fromStdString(p.state.OutputDir) + "/" + base + "_(new)" +
-                                format.toLower();
+            const QString out = QString::fromStdString(p.state.run.OutputDir) + "/" + base +
+                                "_(new)" + format.toLower();
             QVERIFY2(QFile::exists(out), qPrintable(out));
             QProcess probe;
             probe.start(QStringLiteral("ffprobe"),
@@ -290,11 +295,11 @@ private slots:
     }
 
     void cancelOfTheStopQuestionKeepsTheRun() {
-        Program p;
+        Session p;
         BoxAnswerer boxes;
         boxes.answer = QMessageBox::Cancel;
-        p.form->addFiles({fixture("clip_640x360.mp4")});
-        p.form->updateEnabling();
+        p.program->jobList().addFiles({fixture("clip_640x360.mp4")});
+        p.program->jobList().updateEnabling();
         TForm_Convert& w = *p.convert;
         bool stillRunning = false;
         QString pausedCaption;
@@ -318,7 +323,7 @@ private slots:
             }
         });
         watch.start();
-        p.form->KivButton_RUNClick();
+        p.program->run().KivButton_RUNClick();
         watch.stop();
         QCOMPARE(pausedCaption, QStringLiteral("Resume"));
         QVERIFY(stillRunning);

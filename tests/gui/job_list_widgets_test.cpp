@@ -1,5 +1,5 @@
 // The job list's plain widgets: the tree's pop-up menu, applying the computed enabled
-// states by control name, and a combo box bound to a settings box model.
+// states to the controls they name, and a combo box bound to a settings box model.
 
 #include "jobs/job_list_menus.h"
 #include "jobs/selection_rules.h"
@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <iterator>
 #include <memory>
 
 using namespace movara;
@@ -29,7 +30,8 @@ private slots:
 
 void JobListWidgetsTest::popupMenuItems() {
     QWidget window;
-    QMenu* menu = createTreePopupMenu(&window);
+    const TreePopupActions popup = createTreePopupMenu(&window);
+    QMenu* menu = popup.menu;
     QCOMPARE(menu->objectName(), QString("TreePopupMenu"));
     const QList<QAction*> actions = menu->actions();
     const char* expected[][2] = {{"ChangeProfile1", "Change Profile"},
@@ -52,39 +54,51 @@ void JobListWidgetsTest::popupMenuItems() {
             QCOMPARE(actions[i]->text(), QString(expected[i][1]));
         }
     }
-    // Every item the rules compute for the menu has its action.
-    for (const auto& [name, on] : PopupEnabling().items()) {
-        QVERIFY2(menu->findChild<QAction*>(name) != nullptr, name);
+    // Every item the rules compute for the menu has its action, held by name.
+    const QAction* held[] = {popup.ChangeProfile1, popup.Effect1,     popup.AddClip1,
+                             popup.AddCrop1,       popup.Remove1,     popup.Clear2,
+                             popup.CheckAll2,      popup.UncheckAll2, popup.INFO1};
+    const auto items = PopupEnabling().items();
+    QCOMPARE(items.size(), std::size(held));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        QVERIFY2(held[i] != nullptr, items[i].first);
+        QCOMPARE(held[i]->objectName(), QString(items[i].first));
     }
 }
 
 void JobListWidgetsTest::enablingReachesButtonsAndActions() {
     QWidget window;
     auto* remove = new QPushButton(&window);
-    remove->setObjectName("KivButton_remove");
     auto* run = new QPushButton(&window);
-    run->setObjectName("KivButton_RUN");
     run->setEnabled(false);
     auto* edit = new QMenu(&window);
     QAction* clear = edit->addAction("Clear");
-    clear->setObjectName("Clear1");
-    QMenu* popup = createTreePopupMenu(&window);
+    const TreePopupActions popup = createTreePopupMenu(&window);
+    CommandControls controls;
+    controls.KivButton_remove = remove;
+    controls.KivButton_RUN = run;
+    controls.Clear1 = clear;
+    controls.CheckAll2 = popup.CheckAll2;
+    controls.UncheckAll2 = popup.UncheckAll2;
 
+    // Controls the window does not have stay null and are passed over.
     CommandEnabling e;
     e.KivButton_RUN = true;
     e.CheckAll2 = true;
-    applyEnabling(&window, e.items());
+    e.Merge1 = true;
+    applyEnabling(e, controls);
     QVERIFY(!remove->isEnabled());
     QVERIFY(run->isEnabled());
     QVERIFY(!clear->isEnabled());
-    QVERIFY(popup->findChild<QAction*>("CheckAll2")->isEnabled());
-    QVERIFY(!popup->findChild<QAction*>("UncheckAll2")->isEnabled());
+    QVERIFY(popup.CheckAll2->isEnabled());
+    QVERIFY(!popup.UncheckAll2->isEnabled());
 
     PopupEnabling p;
     p.INFO1 = true;
-    applyEnabling(&window, p.items());
-    QVERIFY(popup->findChild<QAction*>("INFO1")->isEnabled());
-    QVERIFY(!popup->findChild<QAction*>("Remove1")->isEnabled());
+    applyEnabling(p, popup);
+    QVERIFY(popup.INFO1->isEnabled());
+    QVERIFY(!popup.Remove1->isEnabled());
+    QVERIFY(!popup.CheckAll2->isEnabled());
 }
 
 void JobListWidgetsTest::comboBoxMirrorsItsModel() {

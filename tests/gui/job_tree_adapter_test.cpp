@@ -34,7 +34,7 @@ JobNode* addJob(JobTree& tree, const std::string& name, bool checkBox = true) {
     node->record.SizeText = "1.00 KB";
     node->record.ProfileName = "MP4 Video";
     node->record.EstimatedSizeText = "0.20 MB";
-    node->record.StateText = "Ready";
+    node->record.State = JobState::Ready;
     if (checkBox) {
         tree.set_check_type(node, CheckType::CheckBox);
         tree.set_check_state(node, CheckState::Checked);
@@ -197,7 +197,7 @@ void JobTreeAdapterTest::modelStaysConsistentThroughChanges() {
                  QString::fromStdString(tree_->root(r)->record.DisplayName));
     }
     QSignalSpy changed(adapter_.get(), &QAbstractItemModel::dataChanged);
-    tree_->root(0)->record.StateText = "Done";
+    tree_->root(0)->record.State = JobState::Done;
     tree_->changed(tree_->root(0));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(adapter_->index(0, 5).data().toString(), QString("Done"));
@@ -249,10 +249,10 @@ void JobTreeAdapterTest::detailChecksReachTheRules() {
     auto prober = makeProber();
     QVERIFY(prober != nullptr);
     AppState state;
-    JobSettings settings(state, *tree_);
+    JobSettings settings(state.profiles, state.jobs, *tree_);
     IdlePreview preview;
     JobListHost host;
-    SelectionRules rules(state, *tree_, settings, *prober, preview, host);
+    SelectionRules rules(state.jobs, *tree_, settings, *prober, preview, host);
     connect(adapter_.get(), &JobTreeAdapter::nodeChecked, this,
             [&rules](JobNode* node) { rules.Tree1Checked(node); });
 
@@ -423,10 +423,10 @@ void JobTreeAdapterTest::removingSelectedJobsKeepsTheViewInStep() {
     auto prober = makeProber();
     QVERIFY(prober != nullptr);
     AppState state;
-    JobSettings settings(state, *tree_);
+    JobSettings settings(state.profiles, state.jobs, *tree_);
     IdlePreview preview;
     JobListHost host;
-    SelectionRules rules(state, *tree_, settings, *prober, preview, host);
+    SelectionRules rules(state.jobs, *tree_, settings, *prober, preview, host);
 
     JobNode* a = addJob(*tree_, "a.mp4");
     JobNode* b = addJob(*tree_, "b.mp4");

@@ -3,9 +3,12 @@
 // With MOVARA_SCREENSHOT set, the window with three jobs is saved there as a PNG.
 
 #include "app/main_window.h"
+#include "app/program.h"
 #include "base/app_state.h"
+#include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
+#include "support/recording_desktop.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -32,24 +35,27 @@ struct Window {
     QTemporaryDir dir;
     AppState state;
     MediaLibrary media;
-    std::unique_ptr<TForm1> form;
+    test::RecordingDesktop desktop;
+    std::unique_ptr<Program> program;
+    TForm1* form = nullptr;
 
     explicit Window(int default_profile) {
-        const fs::path program = qEnvironmentVariable("MOVARA_PROGRAM_DIR").toStdString();
+        const fs::path programDir = qEnvironmentVariable("MOVARA_PROGRAM_DIR").toStdString();
         const fs::path here = dir.path().toStdString();
-        fs::create_directory_symlink(program / "LibAV", here / "LibAV");
-        fs::copy_file(program / "format.dat", here / "format.dat");
+        fs::create_directory_symlink(programDir / "LibAV", here / "LibAV");
+        fs::copy_file(programDir / "format.dat", here / "format.dat");
         std::ofstream(here / "Setup.ini") << "[ProFiles]\nDefault=" << default_profile << "\n";
         state.paths = AppPaths::for_program_dir(here.string());
-        form = std::make_unique<TForm1>(state, media);
-        if (!form->FormCreate()) {
+        program = std::make_unique<Program>(state, media, desktop);
+        form = &program->form();
+        if (!program->FormCreate()) {
             throw std::runtime_error("the main window did not start");
         }
         form->show();
     }
     int firstVideoProfile() const {
-        for (size_t i = 0; i < state.ProfileTable.size(); ++i) {
-            if (state.ProfileTable[i].Width > 0) {
+        for (size_t i = 0; i < state.profiles.ProfileTable.size(); ++i) {
+            if (state.profiles.ProfileTable[i].Width > 0) {
                 return static_cast<int>(i);
             }
         }
@@ -88,13 +94,14 @@ private slots:
     void enablingFollowsTheList();
     void unbuiltToolsDoNothing();
     void headersAndAccessibleNames();
+    void handedFilesBecomeJobs();
 };
 
 void MainWindowTest::addsFilesAndShowsTheirColumns() {
     Window w(videoProfileIndex());
     QVERIFY(w.form->MAIN_LOGO->isVisible());
-    w.form->addFiles({fixture("clip_640x360.mp4"), "/no/such/file.mp4", fixture("tone.mp3"),
-                      fixture("clip_ntsc.avi")});
+    w.program->jobList().addFiles({fixture("clip_640x360.mp4"), "/no/such/file.mp4",
+                                   fixture("tone.mp3"), fixture("clip_ntsc.avi")});
     QAbstractItemModel* model = w.form->Tree1->model();
     QCOMPARE(model->rowCount(), 3);
     QVERIFY(!w.form->MAIN_LOGO->isVisible());
@@ -102,7 +109,7 @@ void MainWindowTest::addsFilesAndShowsTheirColumns() {
     QCOMPARE(w.cell(0, 1), QString("00:00:02"));
     QVERIFY2(w.cell(0, 2).endsWith(" KB"), qPrintable(w.cell(0, 2)));
     const QString videoProfile =
-        QString::fromStdString(w.state.ProfileTable[videoProfileIndex()].Name);
+        QString::fromStdString(w.state.profiles.ProfileTable[videoProfileIndex()].Name);
     QCOMPARE(w.cell(0, 3), videoProfile);
     QVERIFY2(w.cell(0, 4).endsWith(" MB"), qPrintable(w.cell(0, 4)));
     QCOMPARE(w.cell(0, 5), QString("Ready"));
@@ -127,8 +134,8 @@ void MainWindowTest::enablingFollowsTheList() {
     QVERIFY(!w.enabled("KivButton_remove"));
     QVERIFY(!w.enabled("Clear1"));
     QVERIFY(w.enabled("KivButton_add"));
-    w.form->addFiles({fixture("clip_640x360.mp4"), fixture("clip_silent.mkv")});
-    w.form->updateEnabling();
+    w.program->jobList().addFiles({fixture("clip_640x360.mp4"), fixture("clip_silent.mkv")});
+    w.program->jobList().updateEnabling();
     QVERIFY(w.enabled("KivButton_remove"));
     QVERIFY(w.enabled("Remove2"));
     QVERIFY(w.enabled("Clear1"));
@@ -140,7 +147,7 @@ void MainWindowTest::enablingFollowsTheList() {
     QVERIFY(w.enabled("StartConversion1"));
 
     w.find<QAction>("Clear1")->trigger();
-    w.form->updateEnabling();
+    w.program->jobList().updateEnabling();
     QCOMPARE(w.form->Tree1->model()->rowCount(), 0);
     QVERIFY(w.form->MAIN_LOGO->isVisible());
     QVERIFY(!w.enabled("KivButton_remove"));
@@ -149,8 +156,8 @@ void MainWindowTest::enablingFollowsTheList() {
 
 void MainWindowTest::unbuiltToolsDoNothing() {
     Window w(videoProfileIndex());
-    w.form->addFiles({fixture("clip_640x360.mp4")});
-    w.form->updateEnabling();
+    w.program->jobList().addFiles({fixture("clip_640x360.mp4")});
+    w.program->jobList().updateEnabling();
     for (const char* button : {"button_merge", "button_clip", "Button_Crop", "button_effect"}) {
         QVERIFY2(!w.enabled(button), button);
     }
@@ -181,6 +188,19 @@ void MainWindowTest::headersAndAccessibleNames() {
     }
     QCOMPARE(w.find<QWidget>("KivButton_RUN")->accessibleName(), QString("Start Conversion"));
     QCOMPARE(w.find<QWidget>("KivButton_ADD1")->accessibleName(), QString("Add Files"));
+}
+
+void MainWindowTest::handedFilesBecomeJobs() {
+    Window w(videoProfileIndex());
+    // As the command line or a later start hands them over, an unreadable one among them.
+    w.program->jobList().openFiles(
+        {fixture("clip_640x360.mp4"), "/no/such/file.mp4", fixture("tone.mp3")});
+    QCOMPARE(w.form->Tree1->model()->rowCount(), 2);
+    QCOMPARE(w.cell(0, 0), QStringLiteral("clip_640x360.mp4"));
+    QCOMPARE(w.cell(1, 0), QStringLiteral("tone.mp3"));
+    QVERIFY(!w.form->MAIN_LOGO->isVisible());
+    QVERIFY(w.form->mmoLog->toPlainText().contains(QStringLiteral("/no/such/file.mp4")));
+    QVERIFY(w.enabled("KivButton_remove"));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -3,7 +3,9 @@
 // folder button; and the main window previewing the job the list selects.
 
 #include "app/main_window.h"
+#include "app/program.h"
 #include "base/app_state.h"
+#include "job_list/job_list_controller.h"
 #include "media/image_writer.h"
 #include "media/media_api.h"
 #include "media/player.h"
@@ -14,6 +16,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +48,26 @@ public:
     std::string folder;
     int64_t count = 0;
 };
+
+// The middle of the slider's thumb where it is now. A press there grabs the thumb; a
+// press beside it lands on the groove, which pages the value and, while the button is
+// held, keeps paging towards the pointer once Qt's repeat delay has passed.
+QPoint thumbCentre(const QSlider& slider) {
+    QStyleOptionSlider opt;
+    opt.initFrom(&slider);
+    opt.orientation = slider.orientation();
+    opt.minimum = slider.minimum();
+    opt.maximum = slider.maximum();
+    opt.sliderPosition = slider.sliderPosition();
+    opt.sliderValue = slider.value();
+    opt.singleStep = slider.singleStep();
+    opt.pageStep = slider.pageStep();
+    opt.upsideDown = slider.invertedAppearance();
+    opt.subControls = QStyle::SC_All;
+    return slider.style()
+        ->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, &slider)
+        .center();
+}
 
 struct Pane {
     QWidget form;
@@ -141,9 +165,11 @@ void PreviewPaneTest::holdingTheSliderSeeksAndTheReleaseResumesThere() {
     v.controller()->load(fixture("clip_640x360.mp4"));
     QTest::mouseClick(v.KivButton_play, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(v.bsSkinSlider2->value() >= 10, kGuardMs);
-    // The user holds the left button on the slider and moves the thumb.
-    const QPoint thumb(4, v.bsSkinSlider2->height() / 2);
+    // The user holds the left button on the thumb and moves it. Reports are only taken
+    // in while events are processed, so the thumb is still where it was measured.
+    const QPoint thumb = thumbCentre(*v.bsSkinSlider2);
     QTest::mousePress(v.bsSkinSlider2, Qt::LeftButton, {}, thumb);
+    QVERIFY(v.bsSkinSlider2->isSliderDown()); // the thumb is held, not the groove
     v.bsSkinSlider2->setValue(200);
     QVERIFY(p.player->is_paused());
     QVERIFY(v.controller()->SeekDragging());
@@ -194,18 +220,19 @@ void PreviewPaneTest::theMainWindowPreviewsTheSelectedJob() {
     AppState state;
     state.paths = AppPaths::for_program_dir(here.string());
     MediaLibrary media;
-    TForm1 form(state, media);
-    QVERIFY(form.FormCreate());
+    test::RecordingDesktop desktop;
+    Program program(state, media, desktop);
+    QVERIFY(program.FormCreate());
+    TForm1& form = program.form();
     form.show();
     auto* play = form.findChild<QAbstractButton*>(QStringLiteral("KivButton_play"));
     auto* open = form.findChild<QAbstractButton*>(QStringLiteral("KivButton_open"));
     QVERIFY(play != nullptr && open != nullptr);
     QVERIFY(!play->isEnabled());
     QVERIFY(open->isEnabled());
-    form.addFiles({fixture("clip_640x360.mp4")});
+    program.jobList().addFiles({fixture("clip_640x360.mp4")});
     QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), kGuardMs); // the new job is previewed
-    QVERIFY(form.previewController() != nullptr);
-    QCOMPARE(form.previewController()->PreviewFile(), fixture("clip_640x360.mp4"));
+    QCOMPARE(program.preview().PreviewFile(), fixture("clip_640x360.mp4"));
     QTest::mouseClick(play, Qt::LeftButton);
     auto* panel = form.findChild<TDisplayPanel*>(QStringLiteral("Panel1"));
     QTRY_VERIFY_WITH_TIMEOUT(panel != nullptr && !panel->picture().isNull(), kGuardMs);

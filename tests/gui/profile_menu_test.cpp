@@ -4,15 +4,19 @@
 // there as a PNG.
 
 #include "app/main_window.h"
+#include "app/program.h"
 #include "base/app_state.h"
 #include "base/settings.h"
+#include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
+#include "profile_choice/profile_controller.h"
 #include "profiles/profile_bar.h"
 #include "profiles/profile_menu.h"
 #include "profiles/profile_menu_model.h"
 #include "profiles/save_profile_dialog.h"
 #include "profiles/settings_dialog.h"
+#include "support/recording_desktop.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,40 +43,43 @@ struct Window {
     QTemporaryDir dir;
     AppState state;
     MediaLibrary media;
-    std::unique_ptr<TForm1> form;
+    test::RecordingDesktop desktop;
+    std::unique_ptr<Program> program;
+    TForm1* form = nullptr;
     std::unique_ptr<TForm_seting> seting;
     std::unique_ptr<TForm_SavePro> savePro;
 
     explicit Window(const std::string& setup = "", const std::string& user = "") {
-        const fs::path program = qEnvironmentVariable("MOVARA_PROGRAM_DIR").toStdString();
+        const fs::path programDir = qEnvironmentVariable("MOVARA_PROGRAM_DIR").toStdString();
         const fs::path here = dir.path().toStdString();
-        fs::create_directory_symlink(program / "LibAV", here / "LibAV");
-        fs::copy_file(program / "format.dat", here / "format.dat");
+        fs::create_directory_symlink(programDir / "LibAV", here / "LibAV");
+        fs::copy_file(programDir / "format.dat", here / "format.dat");
         std::ofstream(here / "Setup.ini") << setup;
         if (!user.empty()) {
             std::ofstream(here / "User.ini") << user;
         }
         state.paths = AppPaths::for_program_dir(here.string());
-        form = std::make_unique<TForm1>(state, media);
-        if (!form->FormCreate()) {
+        program = std::make_unique<Program>(state, media, desktop);
+        form = &program->form();
+        if (!program->FormCreate()) {
             throw std::runtime_error("the main window did not start");
         }
-        seting = std::make_unique<TForm_seting>(form.get());
-        savePro = std::make_unique<TForm_SavePro>(form.get());
-        form->setProfileDialogs(seting.get(), savePro.get());
+        seting = std::make_unique<TForm_seting>(form);
+        savePro = std::make_unique<TForm_SavePro>(form);
+        program->setProfileDialogs(seting.get(), savePro.get());
         form->move(0, 40);
         form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(form));
     }
-    PROMenu& menu() const { return *form->profileMenu(); }
+    PROMenu& menu() const { return *program->profiles().profileMenu(); }
     Settings settings() const { return Settings(state.paths); }
     template <class T> T* find(const char* name) const {
         return form->findChild<T*>(QString::fromLatin1(name));
     }
     // Adds a video clip and selects it.
     void addVideo() {
-        form->addFiles({fixture("clip_640x360.mp4")});
-        form->updateEnabling();
+        program->jobList().addFiles({fixture("clip_640x360.mp4")});
+        program->jobList().updateEnabling();
     }
     QPoint expectedCorner(int dy) const {
         const QRect outer = form->frameGeometry();
@@ -216,7 +223,7 @@ void ProfileMenuTest::choosingAppliesAndRemembers() {
     w.addVideo();
     w.find<QAction>("casdf1")->trigger();
     w.menu().openCategory(2);
-    const auto& table = w.state.ProfileTable;
+    const auto& table = w.state.profiles.ProfileTable;
     // The second video profile of "PSP Video".
     const int chosen = [&] {
         int seen = 0;
@@ -230,9 +237,9 @@ void ProfileMenuTest::choosingAppliesAndRemembers() {
     QVERIFY(chosen >= 0);
     w.clickItem(2, 1);
     QVERIFY(!w.menu().isOpen());
-    const TTree& job = w.form->jobTree().root(0)->record;
+    const TTree& job = w.program->jobList().tree().root(0)->record;
     QCOMPARE(job.ProfileIndex, chosen);
-    QCOMPARE(w.state.DefaultProfile, chosen);
+    QCOMPARE(w.state.profiles.DefaultProfile, chosen);
     QCOMPARE(w.form->profile_bar->caption(),
              QString::fromStdString(strip_ampersands(table[chosen].Name)));
     QCOMPARE(w.settings().text(keys::Root), std::string("R2"));
@@ -252,7 +259,7 @@ void ProfileMenuTest::choosingAppliesAndRemembers() {
 void ProfileMenuTest::theReleaseOfTheOpeningPressChoosesNothing() {
     Window w("[LastClick]\nRoot=R2\nSubitem=0\n");
     w.addVideo();
-    const int before = w.form->jobTree().root(0)->record.ProfileIndex;
+    const int before = w.program->jobList().tree().root(0)->record.ProfileIndex;
     QTest::mousePress(w.form->profile_bar, Qt::LeftButton);
     QVERIFY(w.menu().panel(1)->isVisible());
     // The release lands on an item of the unfolded category without a move.
@@ -260,7 +267,7 @@ void ProfileMenuTest::theReleaseOfTheOpeningPressChoosesNothing() {
     QTest::mouseRelease(sub, Qt::LeftButton, {},
                         sub->mapFromGlobal(w.menu().itemRect(2, 2).center()));
     QVERIFY(w.menu().isOpen());
-    QCOMPARE(w.form->jobTree().root(0)->record.ProfileIndex, before);
+    QCOMPARE(w.program->jobList().tree().root(0)->record.ProfileIndex, before);
     w.menu().close();
 }
 
@@ -270,7 +277,7 @@ void ProfileMenuTest::anAmpersandShowsOnlyOnceChosen() {
                              "Sample_Rate=44100\nAudio_Bitrate=128000\nChannels=2\n";
     // The user profile follows the built-ins; make it the default.
     Window probe("", user);
-    const int index = static_cast<int>(probe.state.ProfileTable.size()) - 1;
+    const int index = static_cast<int>(probe.state.profiles.ProfileTable.size()) - 1;
     Window w("[ProFiles]\nDefault=" + std::to_string(index) + "\n", user);
     QCOMPARE(w.form->profile_bar->caption(), QString("Tom & Jerry"));
     w.addVideo();
@@ -279,7 +286,7 @@ void ProfileMenuTest::anAmpersandShowsOnlyOnceChosen() {
     w.menu().openCategory(4);
     w.clickItem(4, 0);
     QCOMPARE(w.form->profile_bar->caption(), QString("Tom  Jerry"));
-    QCOMPARE(w.form->jobTree().root(0)->record.Width, 320);
+    QCOMPARE(w.program->jobList().tree().root(0)->record.Width, 320);
 }
 
 void ProfileMenuTest::savedProfilesAppearUnderUserDefined() {
@@ -300,13 +307,13 @@ void ProfileMenuTest::savedProfilesAppearUnderUserDefined() {
     QVERIFY(!w.menu().itemRect(4, 1).isEmpty());
     QVERIFY(w.menu().itemRect(4, 2).isEmpty());
     w.clickItem(4, 1);
-    const TTree& job = w.form->jobTree().root(0)->record;
+    const TTree& job = w.program->jobList().tree().root(0)->record;
     QCOMPARE(job.ProfileName, std::string("First"));
-    QCOMPARE(w.state.ProfileTable[job.ProfileIndex].Name, std::string("First"));
+    QCOMPARE(w.state.profiles.ProfileTable[job.ProfileIndex].Name, std::string("First"));
     w.find<QAction>("casdf1")->trigger();
     w.menu().openCategory(4);
     w.clickItem(4, 0);
-    QCOMPARE(w.form->jobTree().root(0)->record.ProfileName, std::string("Second"));
+    QCOMPARE(w.program->jobList().tree().root(0)->record.ProfileName, std::string("Second"));
 }
 
 QTEST_MAIN(ProfileMenuTest)

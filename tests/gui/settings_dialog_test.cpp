@@ -51,28 +51,28 @@ struct Fixture {
     QTemporaryDir dir;
     AppState state;
     JobTree tree;
-    JobSettings settings{state, tree};
+    JobSettings settings{state.profiles, state.jobs, tree};
     TForm_SavePro savePro;
     TForm_seting dialog;
     JobNode* node = nullptr;
 
     Fixture() {
         state.paths = AppPaths::for_program_dir(dir.path().toStdString());
-        state.ProfileTable = {videoProfile()};
+        state.profiles.ProfileTable = {videoProfile()};
         TFormat user = videoProfile();
         user.Name = "Saved";
         user.Category = 4;
-        state.ProfileTable.push_back(user);
-        state.LastBuiltInProfile = 0;
-        state.UserProfileSlots.assign(kUserProfileSlots, -1);
-        dialog.FormCreate(state, tree, settings, savePro);
+        state.profiles.ProfileTable.push_back(user);
+        state.profiles.LastBuiltInProfile = 0;
+        state.profiles.UserProfileSlots.assign(kUserProfileSlots, -1);
+        dialog.FormCreate(state.profiles, state.jobs, state.paths, tree, settings, savePro);
         node = tree.add();
         node->record.HasVideo = true;
         node->record.Duration = 90'000'000;
         node->record.AudioVolume = -1;
         tree.select(node);
         settings.ApplyProfile(0);
-        state.UpdatingControls = false;
+        state.jobs.UpdatingControls = false;
     }
     TTree& job() { return node->record; }
     // What a user's choice in a box does: the box changes and says it was activated.
@@ -198,7 +198,7 @@ void SettingsDialogTest::defaultResetsToTheProfileAndStaysOpen() {
     QCOMPARE(f.dialog.AspectRatio->currentText(), QString("Auto"));
     QCOMPARE(f.dialog.Audio_Volume->currentText(), QString("Keep original volume"));
     QCOMPARE(f.job().EstimatedSizeText, EstimateOutputSize(f.job(), 1024000, 192000));
-    QVERIFY(!f.state.UpdatingControls);
+    QVERIFY(!f.state.jobs.UpdatingControls);
 }
 
 void SettingsDialogTest::cancelRestoresTheSnapshotAndCloses() {
@@ -233,7 +233,7 @@ void SettingsDialogTest::saveAsIsOnlyForBuiltInProfiles() {
     QVERIFY(f.dialog.bsSkinButton3->isEnabled());
     f.dialog.hide();
     f.settings.ApplyProfile(1); // the user profile
-    f.state.UpdatingControls = false;
+    f.state.jobs.UpdatingControls = false;
     f.dialog.show();
     QVERIFY(!f.dialog.bsSkinButton3->isEnabled());
 }
@@ -262,10 +262,10 @@ void SettingsDialogTest::saveAsStoresAUserProfile() {
     QCOMPARE(saved.count(), 1);
     const int index = saved.at(0).at(0).toInt();
     QCOMPARE(index, 2);
-    QCOMPARE(f.state.ProfileTable[2].Name, std::string("Big Surround"));
-    QCOMPARE(f.state.ProfileTable[2].Width, 1280);
-    QCOMPARE(f.state.ProfileTable[2].Category, 4);
-    QCOMPARE(f.state.UserProfileSlots[0], 2);
+    QCOMPARE(f.state.profiles.ProfileTable[2].Name, std::string("Big Surround"));
+    QCOMPARE(f.state.profiles.ProfileTable[2].Width, 1280);
+    QCOMPARE(f.state.profiles.ProfileTable[2].Category, 4);
+    QCOMPARE(f.state.profiles.UserProfileSlots[0], 2);
     QCOMPARE(read_user_profile(ini, 1).Name, std::string("Big Surround"));
     QCOMPARE(read_user_profile(ini, 1).Index, 0);
     // The job keeps its profile.

@@ -2,12 +2,14 @@
 // the one-instance rule with the real program.
 
 #include "app/main_window.h"
+#include "app/program.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
 #include "base/app_state.h"
 #include "platform/media_library.h"
 #include "platform/single_instance.h"
 #include "profiles/profile_bar.h"
+#include "support/recording_desktop.h"
 
 #include <QEnterEvent>
 #include <QLineEdit>
@@ -54,6 +56,7 @@ private slots:
     void splashPressJumpsToFullOpacity();
     void profileBarBandsFollowTheMouse();
     void secondStartActivatesTheFirst();
+    void secondStartHandsOverItsFiles();
 };
 
 void StartupTest::failurePaths_data() {
@@ -86,7 +89,8 @@ void StartupTest::failurePaths() {
     AppState state;
     state.paths = AppPaths::for_program_dir(folder.path().string());
     MediaLibrary media;
-    TForm1 form(state, media);
+    test::RecordingDesktop desktop;
+    Program program(state, media, desktop);
 
     QString shown;
     int boxes = 0;
@@ -102,15 +106,15 @@ void StartupTest::failurePaths() {
         }
     });
     watcher.start(10);
-    QVERIFY(!form.FormCreate());
+    QVERIFY(!program.FormCreate());
     QCOMPARE(boxes, 1);
     QVERIFY2(shown.contains(expected), qPrintable(shown));
     if (catalogue != "real" && !catalogue.isEmpty()) {
         QVERIFY2(shown.contains(QString::fromStdString(state.paths.format_dat())),
                  qPrintable(shown));
     }
-    QVERIFY(state.ProfileTable.empty());
-    QCOMPARE(state.LastBuiltInProfile, -1);
+    QVERIFY(state.profiles.ProfileTable.empty());
+    QCOMPARE(state.profiles.LastBuiltInProfile, -1);
 }
 
 void StartupTest::startsWithTheDefaultProfile() {
@@ -121,12 +125,15 @@ void StartupTest::startsWithTheDefaultProfile() {
     AppState state;
     state.paths = AppPaths::for_program_dir(folder.path().string());
     MediaLibrary media;
-    TForm1 form(state, media);
-    QVERIFY(form.FormCreate());
-    QVERIFY(state.ProfileTable.size() >= 3);
-    QCOMPARE(state.DefaultProfile, 2);
-    QCOMPARE(form.profile_bar->caption(), QString::fromStdString(state.ProfileTable[2].Name));
-    QCOMPARE(form.profile_bar->category(), state.ProfileTable[2].Category);
+    test::RecordingDesktop desktop;
+    Program program(state, media, desktop);
+    TForm1& form = program.form();
+    QVERIFY(program.FormCreate());
+    QVERIFY(state.profiles.ProfileTable.size() >= 3);
+    QCOMPARE(state.profiles.DefaultProfile, 2);
+    QCOMPARE(form.profile_bar->caption(),
+             QString::fromStdString(state.profiles.ProfileTable[2].Name));
+    QCOMPARE(form.profile_bar->category(), state.profiles.ProfileTable[2].Category);
     QCOMPARE(form.video_name1->text(), QString::fromStdString((folder.path() / "Output").string()));
     QCOMPARE(form.size(), QSize(824, 528));
     QCOMPARE(form.windowTitle(), QString("Movara"));
@@ -141,10 +148,13 @@ void StartupTest::invalidDefaultFallsBackToTheFirstProfile() {
         AppState state;
         state.paths = AppPaths::for_program_dir(folder.path().string());
         MediaLibrary media;
-        TForm1 form(state, media);
-        QVERIFY(form.FormCreate());
-        QCOMPARE(state.DefaultProfile, 0);
-        QCOMPARE(form.profile_bar->caption(), QString::fromStdString(state.ProfileTable[0].Name));
+        test::RecordingDesktop desktop;
+        Program program(state, media, desktop);
+        TForm1& form = program.form();
+        QVERIFY(program.FormCreate());
+        QCOMPARE(state.profiles.DefaultProfile, 0);
+        QCOMPARE(form.profile_bar->caption(),
+                 QString::fromStdString(state.profiles.ProfileTable[0].Name));
     }
 }
 
@@ -206,6 +216,36 @@ void StartupTest::secondStartActivatesTheFirst() {
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(activated.count(), 1);
+}
+
+void StartupTest::secondStartHandsOverItsFiles() {
+    const QString key = QStringLiteral("movara-files-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(key);
+    QVERIFY(first.claim());
+    QStringList events;
+    connect(&first, &SingleInstance::filesReceived, this, [&](const QStringList& files) {
+        events.append(QStringLiteral("files:") + files.join(QLatin1Char('|')));
+    });
+    connect(&first, &SingleInstance::activationRequested, this,
+            [&] { events.append(QStringLiteral("activate")); });
+
+    QTemporaryDir started_in;
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MOVARA_INSTANCE_KEY"), key);
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(started_in.path());
+    second.start(QString::fromStdString((programDir() / "movara").string()),
+                 {QStringLiteral("clip one.mp4"), QStringLiteral("/media/b\nline.mkv"),
+                  QStringLiteral("file:///media/My%20Clip.avi")});
+    QVERIFY(second.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(events, QStringList({QStringLiteral("files:") + started_in.path() +
+                                      QStringLiteral("/clip one.mp4|/media/b\nline.mkv|"
+                                                     "/media/My Clip.avi"),
+                                  QStringLiteral("activate")}));
 }
 
 QTEST_MAIN(StartupTest)

@@ -1,4 +1,4 @@
-#include "app/preferences_dialog.h"
+#include "preferences/preferences_dialog.h"
 
 #include "base/preferences.h"
 #include "controls/kiv_button.h"

@@ -1,0 +1,196 @@
+#include "job_list/job_list_controller.h"
+
+#include "base/app_state.h"
+#include "jobs/add_files.h"
+#include "jobs/available_commands.h"
+#include "jobs/info_dialog.h"
+#include "jobs/job_tree.h"
+#include "jobs/job_tree_adapter.h"
+#include "jobs/selection_rules.h"
+#include "media/media_api.h"
+#include "media/prober.h"
+#include "platform/media_library.h"
+#include "profiles/combo_binding.h"
+#include "profiles/job_settings.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QTreeView>
+
+namespace movara {
+
+JobListController::JobListController(JobListState& jobs, ProfileState& profiles,
+                                     MediaLibrary& media, PreviewPort& preview,
+                                     const JobListWidgets& widgets, QObject* parent)
+    : QObject(parent), w_(widgets), prober_(media.api().create_prober()),
+      tree_(std::make_unique<JobTree>()),
+      settings_(std::make_unique<JobSettings>(profiles, jobs, *tree_)), preview_(preview) {
+    JobListHost& host = *this;
+    adder_ = std::make_unique<JobAdder>(jobs, profiles, *tree_, *settings_, *prober_, host);
+    rules_ = std::make_unique<SelectionRules>(jobs, *tree_, *settings_, *prober_, preview_, host);
+    adder_->selection_changed = [this](JobNode* node) { rules_->Tree1Change(node); };
+    adder_->run_under_way = [this] { return heldOff && heldOff(); };
+
+    adapter_ = std::make_unique<JobTreeAdapter>(*tree_);
+    adapter_->attach(w_.Tree1);
+    connect(adapter_.get(), &JobTreeAdapter::userSelectionChanged, this,
+            [this](JobNode* node) { rules_->Tree1Change(node); });
+    connect(adapter_.get(), &JobTreeAdapter::nodeChecked, this,
+            [this](JobNode* node) { rules_->Tree1Checked(node); });
+
+    bindComboBox(w_.Video_size, settings_->Video_size);
+    bindComboBox(w_.video_quality, settings_->video_quality);
+    bindComboBox(w_.audio_quality, settings_->audio_quality);
+
+    popup_ = createTreePopupMenu(w_.window);
+    w_.commands.CheckAll2 = popup_.CheckAll2;
+    w_.commands.UncheckAll2 = popup_.UncheckAll2;
+    w_.Tree1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(w_.Tree1, &QWidget::customContextMenuRequested, this,
+            &JobListController::Tree1ContextPopup);
+    connectCommands();
+    set_add_commands_enabled(true);
+    updateEnabling();
+}
+
+JobListController::~JobListController() = default;
+
+void JobListController::connectCommands() {
+    for (QAbstractButton* add : {w_.KivButton_add, w_.KivButton_ADD1}) {
+        connect(add, &QAbstractButton::clicked, this, &JobListController::AddFilesClick);
+    }
+    connect(w_.Tree1, &QAbstractItemView::clicked, this, [this] { rules_->Tree1Click(); });
+    const auto onTrigger = [this](QAction* action, auto slot) {
+        connect(action, &QAction::triggered, this, slot);
+    };
+    if (auto* remove = qobject_cast<QAbstractButton*>(w_.commands.KivButton_remove)) {
+        connect(remove, &QAbstractButton::clicked, this, [this] { rules_->Remove(); });
+    }
+    onTrigger(w_.N1231, &JobListController::AddFilesClick);
+    onTrigger(w_.N34531, &JobListController::AddFolderClick);
+    onTrigger(w_.commands.Information1, &JobListController::InformationClick);
+    onTrigger(w_.commands.Remove2, [this] { rules_->Remove2Click(); });
+    onTrigger(w_.commands.Clear1, [this] { rules_->Clear(); });
+    onTrigger(w_.commands.SelectAll1, [this] { rules_->SelectAll(); });
+    onTrigger(w_.commands.CheckAll1, [this] { rules_->CheckAll(); });
+    onTrigger(w_.commands.UncheckAll1, [this] { rules_->UncheckAll(); });
+    onTrigger(popup_.Remove1, [this] { rules_->Remove(); });
+    onTrigger(popup_.Clear2, [this] { rules_->Clear(); });
+    onTrigger(popup_.CheckAll2, [this] { rules_->CheckAll(); });
+    onTrigger(popup_.UncheckAll2, [this] { rules_->UncheckAll(); });
+    onTrigger(popup_.INFO1, &JobListController::InformationClick);
+}
+
+void JobListController::AddFilesClick() {
+    QStringList filters;
+    for (const auto& filter : open_dialog_filters()) {
+        filters << QString::fromStdString(filter_line(filter));
+    }
+    w_.OpenDialog1->setNameFilters(filters);
+    w_.OpenDialog1->selectNameFilter(filters.at(kInitialOpenFilter));
+    if (w_.OpenDialog1->exec() != QDialog::Accepted) {
+        return;
+    }
+    std::vector<std::string> paths;
+    for (const QString& file : w_.OpenDialog1->selectedFiles()) {
+        paths.push_back(file.toStdString());
+    }
+    addFiles(paths);
+}
+
+void JobListController::AddFolderClick() {
+    const QString folder =
+        QFileDialog::getExistingDirectory(w_.window, QString::fromLatin1(kFolderBrowserTitle));
+    if (!folder.isEmpty()) {
+        addFolder(folder.toStdString());
+    }
+}
+
+void JobListController::addFiles(const std::vector<std::string>& paths) {
+    adder_->AddFiles(paths);
+    updateEnabling();
+}
+
+void JobListController::openFiles(const std::vector<std::string>& paths) {
+    adder_->Open(paths);
+    updateEnabling();
+}
+
+void JobListController::addFolder(const std::string& folder) {
+    adder_->AddFolder(folder);
+    updateEnabling();
+}
+
+void JobListController::InformationClick() {
+    if (info_ != nullptr && !preview_.PreviewFile().empty()) {
+        info_->showFor(preview_.PreviewFile(), *prober_);
+    }
+}
+
+void JobListController::Tree1ContextPopup(const QPoint& pos) {
+    const JobNode* node = adapter_->nodeOf(w_.Tree1->indexAt(pos));
+    applyEnabling(available(rules_->TreePopup(node)), popup_);
+    popup_.menu->popup(w_.Tree1->viewport()->mapToGlobal(pos));
+}
+
+void JobListController::updateEnabling() {
+    enablingQueued_ = false;
+    if (!heldOff || !heldOff()) {
+        applyEnabling(available(rules_->AfterTreePaint()), w_.commands);
+    }
+}
+
+void JobListController::treePainted() {
+    if (!enablingQueued_) {
+        enablingQueued_ = true;
+        QTimer::singleShot(0, this, &JobListController::updateEnabling);
+    }
+}
+
+void JobListController::process_messages() {
+    QCoreApplication::processEvents();
+}
+
+void JobListController::set_busy_cursor(bool busy) {
+    busy ? QApplication::setOverrideCursor(Qt::WaitCursor) : QApplication::restoreOverrideCursor();
+}
+
+void JobListController::show_start_panel(bool shown) {
+    w_.MAIN_LOGO->setVisible(shown);
+}
+
+void JobListController::show_display_panel() {
+    w_.Panel1->show();
+}
+
+void JobListController::set_add_commands_enabled(bool enabled) {
+    w_.KivButton_add->setEnabled(enabled);
+    w_.KivButton_ADD1->setEnabled(enabled);
+    w_.N1231->setEnabled(enabled);
+    w_.N34531->setEnabled(enabled);
+}
+
+void JobListController::set_total_time(const std::string& text) {
+    w_.Label7->setText(QString::fromStdString(text));
+}
+
+void JobListController::set_position_time(const std::string& text) {
+    w_.Label8->setText(QString::fromStdString(text));
+}
+
+void JobListController::focus_tree() {
+    w_.Tree1->setFocus();
+}
+
+void JobListController::log(const std::string& line) {
+    w_.mmoLog->appendPlainText(QString::fromStdString(line));
+}
+
+} // namespace movara

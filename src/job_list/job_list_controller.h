@@ -1,0 +1,131 @@
+#pragma once
+// The main window's job list: the tree, adding files and folders, the quick settings,
+// selection, removal, the pop-up menu, the information dialog and the command
+// enabling that follows every repaint of the list. It owns the job list's model and
+// rules and drives the widgets it is given. GUI thread only.
+
+#include "jobs/job_list_menus.h"
+#include "jobs/job_list_ports.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QAction;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QPlainTextEdit;
+class QPoint;
+class QTreeView;
+class QWidget;
+
+namespace movara {
+
+namespace media {
+class Prober;
+}
+
+struct JobListState;
+struct ProfileState;
+class JobAdder;
+class JobNode;
+class JobSettings;
+class JobTree;
+class JobTreeAdapter;
+class MediaLibrary;
+class SelectionRules;
+class TForm_info;
+
+// The widgets the job list drives, made by the main window.
+struct JobListWidgets {
+    QWidget* window = nullptr; // parent of the folder dialog
+    QTreeView* Tree1 = nullptr;
+    QWidget* MAIN_LOGO = nullptr;
+    QWidget* Panel1 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QComboBox* Video_size = nullptr;
+    QComboBox* video_quality = nullptr;
+    QComboBox* audio_quality = nullptr;
+    QAbstractButton* KivButton_add = nullptr;
+    QAbstractButton* KivButton_ADD1 = nullptr;
+    QAction* N1231 = nullptr;  // File -> "Add Files"
+    QAction* N34531 = nullptr; // File -> "Add Folder"
+    QFileDialog* OpenDialog1 = nullptr;
+    QPlainTextEdit* mmoLog = nullptr;
+    // Every control the enabling reaches; the commands are connected through it too.
+    CommandControls commands;
+};
+
+class JobListController : public QObject, private JobListHost {
+    Q_OBJECT
+public:
+    // The prober comes from the loaded media layer.
+    // The preview pane plays the selected file; it outlives the controller.
+    JobListController(JobListState& jobs, ProfileState& profiles, MediaLibrary& media,
+                      PreviewPort& preview, const JobListWidgets& widgets,
+                      QObject* parent = nullptr);
+    ~JobListController() override;
+
+    JobTree& tree() const { return *tree_; }
+    JobSettings& settings() const { return *settings_; }
+    media::Prober& prober() const { return *prober_; }
+    // The tree's pop-up menu.
+    const TreePopupActions& popup() const { return popup_; }
+
+    // The information dialog, created after the main window.
+    void setInfoDialog(TForm_info* info) { info_ = info; }
+    // While it answers true (the progress window shows), the run holds the window's
+    // controls off and the list's repaints must not bring them back.
+    std::function<bool()> heldOff;
+
+    // The user's commands.
+    void AddFilesClick();
+    void AddFolderClick();
+    void addFiles(const std::vector<std::string>& paths);
+    void addFolder(const std::string& folder);
+    // Files from the command line or a later start: jobs as with Add Files, once no
+    // batch or run is under way.
+    void openFiles(const std::vector<std::string>& paths);
+    void InformationClick();
+    // Applies the command enabling now (it otherwise follows each repaint of the list).
+    void updateEnabling();
+    // The tree has been painted: the enabling follows once the paint is done, so that
+    // it sees the list as the user sees it.
+    void treePainted();
+
+private:
+    // JobListHost.
+    void process_messages() override;
+    void set_busy_cursor(bool busy) override;
+    void show_start_panel(bool shown) override;
+    void show_display_panel() override;
+    void set_add_commands_enabled(bool enabled) override;
+    void set_total_time(const std::string& text) override;
+    void set_position_time(const std::string& text) override;
+    void focus_tree() override;
+    void log(const std::string& line) override;
+
+    void connectCommands();
+    void Tree1ContextPopup(const QPoint& pos);
+
+    JobListWidgets w_;
+    std::unique_ptr<media::Prober> prober_;
+    std::unique_ptr<JobTree> tree_;
+    std::unique_ptr<JobSettings> settings_;
+    PreviewPort& preview_;
+    std::unique_ptr<JobAdder> adder_;
+    std::unique_ptr<SelectionRules> rules_;
+    // Observes the tree: goes before it.
+    std::unique_ptr<JobTreeAdapter> adapter_;
+    TreePopupActions popup_;
+    TForm_info* info_ = nullptr;
+    bool enablingQueued_ = false;
+};
+
+} // namespace movara

@@ -1,0 +1,39 @@
+#include "jobs/new_job.h"
+
+#include "media/prober.h"
+
+namespace movara {
+
+SourceFacts source_facts(const media::Prober& prober, const std::string& path) {
+    SourceFacts facts;
+    facts.path = path;
+    facts.duration_us = prober.duration_us();
+    facts.has_audio = prober.audio_stream_count() > 0;
+    facts.has_video = prober.video_stream_count() > 0;
+    const media::VideoStreamInfo video = prober.default_video();
+    facts.width = video.width;
+    facts.height = video.height;
+    return facts;
+}
+
+TTree job_from_source(const SourceFacts& facts, int32_t job_id) {
+    TTree job;
+    job.JobId = job_id;
+    job.SourceFile = facts.path;
+    const auto slash = facts.path.rfind('/');
+    job.DisplayName = slash == std::string::npos ? facts.path : facts.path.substr(slash + 1);
+    job.Duration = facts.duration_us;
+    job.HasAudio = facts.has_audio;
+    job.HasVideo = facts.has_video;
+    job.SourceWidth = facts.has_video ? facts.width : -1;
+    job.SourceHeight = facts.has_video ? facts.height : -1;
+    job.ProfileName = kNoProfileText;
+    job.EstimatedSizeText = kNoProfileText;
+    job.State = JobState::NoProfile;
+    job.ProfileIndex = -1;
+    job.AudioVolume = -1;
+    job.OutputBase = job.SourceFile;
+    return job;
+}
+
+} // namespace movara

@@ -1,0 +1,257 @@
+#include "run_control/run_controller.h"
+
+#include "base/app_state.h"
+#include "conversion/after_done.h"
+#include "conversion/progress_window.h"
+#include "jobs/job_tree.h"
+#include "media/engine.h"
+#include "media/media_api.h"
+#include "media/prober.h"
+#include "platform/media_library.h"
+#include "preferences/preferences_dialog.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QTreeView>
+
+namespace movara {
+
+namespace {
+
+// The run's texts use CR for line breaks; Qt breaks lines at LF.
+QString shown(const std::string& text) {
+    return QString::fromStdString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+} // namespace
+
+RunController::RunController(RunState& run, const AppPaths& paths, JobTree& tree,
+                             MediaLibrary& media, const RunWidgets& widgets, TForm_Convert& convert,
+                             TForm_Preferences& dialog, DesktopOpen& desktop, Power& power,
+                             QObject* parent)
+    : QObject(parent), runState_(run), w_(widgets), convert_(convert), dialog_(dialog),
+      desktop_(desktop), power_(power), prefs_(paths), events_([this] {
+          // Runs on the engine's worker thread: only ask for a drain, once. A drain
+          // still pending dies with the controller.
+          if (!wakePending_.exchange(true)) {
+              QMetaObject::invokeMethod(
+                  this, [this] { drain(); }, Qt::QueuedConnection);
+          }
+      }),
+      prober_(media.api().create_prober()), engine_(media.api().create_engine()),
+      run_(run, paths, tree, *engine_, *prober_, prefs_, *this) {
+    engine_->set_listener(&events_);
+    convert_.attach(&run_);
+    convert_.onBackground = [this] { Background(); };
+    convert_.Image_preview->drawn = [this] { events_.preview_drawn(); };
+    dialog_.attach(prefs_, desktop_);
+    buildTray();
+    Timer_close = new QTimer(w_.window);
+    Timer_close->setObjectName(QStringLiteral("Timer_close"));
+    Timer_close->setInterval(1000);
+    Timer_close->setSingleShot(true);
+    connect(Timer_close, &QTimer::timeout, w_.window, &QWidget::close);
+    mirrorAfterDone();
+
+    const auto start = [this] {
+        // The menu item follows the start button, whatever its own state.
+        if (w_.KivButton_RUN->isEnabled()) {
+            KivButton_RUNClick();
+        }
+    };
+    connect(w_.KivButton_RUN, &QAbstractButton::clicked, this, start);
+    connect(w_.StartConversion1, &QAction::triggered, this, start);
+    w_.N5671->setEnabled(true);
+    connect(w_.N5671, &QAction::triggered, this, &RunController::N5671Click);
+}
+
+RunController::~RunController() {
+    engine_.reset(); // the worker ends before the queue it reports into
+}
+
+bool RunController::showing() const {
+    return convert_.isVisible();
+}
+
+void RunController::KivButton_RUNClick() {
+    const StartOutcome outcome = run_.Start();
+    if (outcome == StartOutcome::ShowWindow) {
+        events_.clear();
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            convert_.move(area.x() + (area.width() - convert_.width()) / 2,
+                          area.y() + (area.height() - convert_.height()) / 2);
+        }
+        convert_.exec();
+        if (trayIcon_ != nullptr) {
+            trayIcon_->hide();
+        }
+        run_.AfterWindowClosed();
+    }
+    if (runEnded) {
+        runEnded();
+    }
+}
+
+void RunController::N5671Click() {
+    dialog_.exec();
+}
+
+void RunController::FormClose() {
+    if (!runState_.RunStartedOnce || closeStepDone_) {
+        return;
+    }
+    closeStepDone_ = true;
+    engine_->stop(true);
+}
+
+void RunController::warning(const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Movara"), shown(text), QMessageBox::Ok,
+                    messageParent());
+    box.setObjectName(QStringLiteral("RunMessage"));
+    box.exec();
+}
+
+bool RunController::confirm(const std::string& text) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Movara"), shown(text),
+                    QMessageBox::Ok | QMessageBox::Cancel, messageParent());
+    box.setObjectName(QStringLiteral("StopQuestion"));
+    return box.exec() == QMessageBox::Ok;
+}
+
+void RunController::set_main_window_enabled(bool enabled) {
+    if (!enabled) {
+        hold_.hold(w_.window);
+    } else {
+        hold_.release();
+    }
+}
+
+void RunController::set_run_button_enabled(bool enabled) {
+    w_.KivButton_RUN->setEnabled(enabled);
+    w_.StartConversion1->setEnabled(enabled);
+}
+
+void RunController::repaint_tree() {
+    w_.Tree1->viewport()->update();
+}
+
+void RunController::play_sound(const std::string& file) {
+    sound_.play(file);
+}
+
+void RunController::close_progress_window() {
+    convert_.close();
+}
+
+void RunController::close_main_window() {
+    w_.window->close();
+}
+
+void RunController::after_done(int index) {
+    AfterDonePorts ports{[this] { run_.Button_SPClick(); }, [this] { Timer_close->start(); },
+                         desktop_, power_};
+    run_after_done(index, runState_.OutputDir, ports);
+}
+
+void RunController::view_changed() {
+    const ProgressView& v = run_.view();
+    convert_.render(v);
+    const std::string_view caption = v.Pause1Caption();
+    Pause1->setText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    Pause1->setEnabled(v.Pause1Enabled);
+    if (trayIcon_ != nullptr) {
+        trayIcon_->setIcon(QIcon(QStringLiteral(":/pictures/tray_%1.png").arg(v.trayIcon)));
+        trayIcon_->setToolTip(shown(v.trayHint));
+    }
+}
+
+QWidget* RunController::messageParent() const {
+    return convert_.isVisible() ? static_cast<QWidget*>(&convert_) : w_.window;
+}
+
+void RunController::drain() {
+    wakePending_ = false;
+    events_.drain([this](EngineEvent& event) {
+        run_.Handle(event,
+                    [this](const media::RgbPicture& picture) { convert_.drawPreview(picture); });
+        if (std::holds_alternative<PreviewEvent>(event) && !run_.AcceptsPreview()) {
+            events_.preview_drawn();
+        }
+    });
+}
+
+void RunController::buildTray() {
+    TrayPopupMenu2 = new QMenu(w_.window);
+    TrayPopupMenu2->setObjectName(QStringLiteral("TrayPopupMenu2"));
+    OpenWindow1 = TrayPopupMenu2->addAction(QStringLiteral("Open Window"));
+    OpenWindow1->setObjectName(QStringLiteral("OpenWindow1"));
+    Pause1 = TrayPopupMenu2->addAction(QStringLiteral("Pause"));
+    Pause1->setObjectName(QStringLiteral("Pause1"));
+    Exit2 = TrayPopupMenu2->addAction(QStringLiteral("Exit"));
+    Exit2->setObjectName(QStringLiteral("Exit2"));
+    connect(OpenWindow1, &QAction::triggered, this, [this] { OpenWindow(); });
+    connect(Pause1, &QAction::triggered, this, [this] { run_.Pause1Click(); });
+    connect(Exit2, &QAction::triggered, this, [this] { run_.Exit2Click(); });
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        return; // the program works without: Background only minimises
+    }
+    trayIcon_ = new QSystemTrayIcon(w_.window);
+    trayIcon_->setObjectName(QStringLiteral("TrayIcon1"));
+    trayIcon_->setIcon(QIcon(QStringLiteral(":/pictures/tray_0.png")));
+    trayIcon_->setContextMenu(TrayPopupMenu2);
+    connect(trayIcon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick) {
+                    OpenWindow();
+                } else if (reason == QSystemTrayIcon::Trigger) {
+                    w_.window->raise();
+                    TrayPopupMenu2->popup(QCursor::pos());
+                }
+            });
+}
+
+void RunController::Background() {
+    const bool tray = trayIcon_ != nullptr && QSystemTrayIcon::isSystemTrayAvailable();
+    run_.Background(tray);
+    w_.window->showMinimized();
+    convert_.showMinimized();
+    if (tray) {
+        trayIcon_->show();
+    }
+}
+
+void RunController::OpenWindow() {
+    run_.RestoreFromTray();
+    if (trayIcon_ != nullptr) {
+        trayIcon_->hide();
+    }
+    w_.window->showNormal();
+    if (convert_.isVisible()) {
+        convert_.showNormal();
+        convert_.raise();
+        convert_.activateWindow();
+    }
+}
+
+// The After Done menu and the preferences' list always show the same choice.
+void RunController::mirrorAfterDone() {
+    for (int i = 0; i < static_cast<int>(std::size(w_.AfterDone)); ++i) {
+        connect(w_.AfterDone[i], &QAction::triggered, this,
+                [this, i] { prefs_.set_after_done(i); });
+    }
+    prefs_.after_done_changed = [this](int index) {
+        if (index >= 0 && index < static_cast<int>(std::size(w_.AfterDone))) {
+            w_.AfterDone[index]->setChecked(true);
+        }
+    };
+    prefs_.changed = [this] { dialog_.refresh(); };
+}
+
+} // namespace movara

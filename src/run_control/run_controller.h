@@ -1,0 +1,123 @@
+#pragma once
+// The main window's conversion run: the start command, the progress window, the
+// engine's notifications handed from its worker to this thread, the completion
+// sound, the tray icon, the after-done action with Timer_close, holding the main
+// window's controls off while the progress window shows, and the preferences dialog
+// with the After Done menu that mirrors it. The rules live in ConversionRun,
+// Preferences and run_after_done; this connects them to the widgets. GUI thread only.
+
+#include "base/preferences.h"
+#include "controls/control_hold.h"
+#include "conversion/conversion_run.h"
+#include "conversion/engine_events.h"
+#include "platform/sound.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+class QTreeView;
+class QWidget;
+
+namespace movara {
+
+namespace media {
+class Engine;
+class Prober;
+} // namespace media
+
+struct AppPaths;
+struct RunState;
+class DesktopOpen;
+class JobTree;
+class MediaLibrary;
+class Power;
+class TForm_Convert;
+class TForm_Preferences;
+
+// The main window's widgets the run drives.
+struct RunWidgets {
+    QWidget* window = nullptr; // closed, minimised and held off by the run
+    QTreeView* Tree1 = nullptr;
+    QAbstractButton* KivButton_RUN = nullptr;
+    QAction* StartConversion1 = nullptr;
+    QAction* N5671 = nullptr; // File -> "Preferences..."
+    // Actions -> After Done, in the order of the preferences' list.
+    QAction* AfterDone[6] = {};
+};
+
+class RunController : public QObject, private RunPort {
+    Q_OBJECT
+public:
+    RunController(RunState& run, const AppPaths& paths, JobTree& tree, MediaLibrary& media,
+                  const RunWidgets& widgets, TForm_Convert& convert, TForm_Preferences& dialog,
+                  DesktopOpen& desktop, Power& power, QObject* parent = nullptr);
+    ~RunController() override;
+
+    // Starts a run (the start button and Actions -> "Start Conversion").
+    void KivButton_RUNClick();
+    // File -> "Preferences...".
+    void N5671Click();
+    // The live preferences.
+    Preferences& preferences() { return prefs_; }
+    // The progress window shows.
+    bool showing() const;
+    // The main window closes: a program that has started a conversion stops its
+    // engine, once.
+    void FormClose();
+
+    // The progress window has gone: the job list's enabling follows.
+    std::function<void()> runEnded;
+
+    QTimer* Timer_close = nullptr;
+    QMenu* TrayPopupMenu2 = nullptr;
+    QAction* OpenWindow1 = nullptr;
+    QAction* Pause1 = nullptr;
+    QAction* Exit2 = nullptr;
+
+private:
+    // RunPort.
+    void warning(const std::string& text) override;
+    bool confirm(const std::string& text) override;
+    void set_main_window_enabled(bool enabled) override;
+    void set_run_button_enabled(bool enabled) override;
+    void repaint_tree() override;
+    void play_sound(const std::string& file) override;
+    void close_progress_window() override;
+    void close_main_window() override;
+    void after_done(int index) override;
+    void view_changed() override;
+
+    QWidget* messageParent() const;
+    void drain();
+    void buildTray();
+    void Background();
+    void OpenWindow();
+    void mirrorAfterDone();
+
+    RunState& runState_;
+    RunWidgets w_;
+    TForm_Convert& convert_;
+    TForm_Preferences& dialog_;
+    DesktopOpen& desktop_;
+    Power& power_;
+    Preferences prefs_;
+    std::atomic<bool> wakePending_{false};
+    EngineEvents events_;
+    std::unique_ptr<media::Prober> prober_;
+    std::unique_ptr<media::Engine> engine_;
+    ConversionRun run_;
+    SdlSound sound_;
+    QSystemTrayIcon* trayIcon_ = nullptr;
+    ControlHold hold_;
+    bool closeStepDone_ = false;
+};
+
+} // namespace movara
