@@ -6,6 +6,7 @@
 #include "app/splash_window.h"
 #include "base/app_state.h"
 #include "conversion/progress_window.h"
+#include "editing/effects_editor.h"
 #include "job_list/job_list_controller.h"
 #include "jobs/command_line_files.h"
 #include "jobs/info_dialog.h"
@@ -17,11 +18,15 @@
 #include "profiles/save_profile_dialog.h"
 #include "profiles/settings_dialog.h"
 #include "update/about_dialog.h"
+#include "update/update_controller.h"
+#include "update/update_dialog.h"
+#include "update/update_prompts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -90,15 +95,36 @@ int main(int argc, char** argv) {
         Qt::QueuedConnection);
     TForm_Convert Form_Convert(&Form1);
     TForm_seting Form_seting(&Form1);
+    TForm_effect Form_effect(&Form1);
     TForm_SavePro Form_SavePro(&Form1);
     TForm_Preferences Form_Preferences(&Form1);
     TForm_info Form_info(&Form1, &desktop);
     auto logo_flash = std::make_unique<Tlogo_flash>();
     TForm_About Form_About(&Form1, &desktop);
+    TForm_Update Form_Update(&Form1);
     program.setDialogs(&Form_info, &Form_About);
     program.setProfileDialogs(&Form_seting, &Form_SavePro);
     const std::unique_ptr<Power> power = make_logind_power();
     program.setRunWindows(&Form_Convert, &Form_Preferences, *power);
+    program.setEffectEditor(&Form_effect);
+
+    // Updates: "Update Now" in the preferences, and the automatic check each time the
+    // main window shows. A finished download ends the program so the helper can
+    // install it.
+    MessageBoxPrompts updatePrompts(&Form1);
+    Form_Update.attach(state.paths, {make_program_http, &updatePrompts, start_detached,
+                                     [&Form1] {
+                                         Form1.close();
+                                         QApplication::quit();
+                                     },
+                                     running_program_name()});
+    UpdateController updates(state.paths, Form_Update,
+                             {make_program_http, &updatePrompts, &desktop,
+                              [&Form_Preferences] { return Form_Preferences.isVisible(); }});
+    updates.setButton(Form_Preferences.Button_now);
+    QObject::connect(Form_Preferences.Button_now, &QPushButton::clicked, &updates,
+                     &UpdateController::CheckNow);
+    updates.checkWhenShown(&Form1);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

@@ -5,6 +5,7 @@
 #include "base/app_state.h"
 #include "base/preferences.h"
 #include "conversion/output_folder.h"
+#include "effects_control/effects_controller.h"
 #include "job_list/job_list_controller.h"
 #include "media/image_writer.h"
 #include "media/media_api.h"
@@ -195,6 +196,18 @@ void Program::setRunWindows(TForm_Convert* convert, TForm_Preferences* preferenc
                                            *convert, *preferences, desktop_, power);
     // The files handed over during the run wait until it has ended.
     run_->runEnded = [this] { jobList_->openFiles({}); };
+}
+
+void Program::setEffectEditor(TForm_effect* editor) {
+    TForm1& f = *form_;
+    EffectsWidgets w;
+    w.window = &f;
+    w.button_effect = f.button_effect;
+    w.Effects1 = f.menu.Effects1;
+    w.Effect1 = jobList_->popup().Effect1;
+    effects_ = std::make_unique<EffectsController>(state_.run, state_.paths, jobList_->tree(),
+                                                   jobList_->preview(), media_, *editor, w);
+    effects_->edited = [this] { jobList_->updateEnabling(); };
 }
 
 } // namespace movara

@@ -15,6 +15,7 @@ namespace movara {
 
 struct AppState;
 class DesktopOpen;
+class EffectsController;
 class HelpMenu;
 class JobListController;
 class MediaLibrary;
@@ -28,6 +29,7 @@ class TForm_Convert;
 class TForm_info;
 class TForm_Preferences;
 class TForm_SavePro;
+class TForm_effect;
 class TForm_seting;
 
 class Program {
@@ -46,6 +48,8 @@ public:
     void setProfileDialogs(TForm_seting* seting, TForm_SavePro* savePro);
     // Until this is called the run and the preferences do nothing.
     void setRunWindows(TForm_Convert* convert, TForm_Preferences* preferences, Power& power);
+    // The effects editor; after setRunWindows (it shares the run's film clip).
+    void setEffectEditor(TForm_effect* editor);
 
     TForm1& form() const { return *form_; }
     // Valid after a successful FormCreate.
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<JobListController> jobList_;
     std::unique_ptr<ProfileController> profiles_;
     std::unique_ptr<RunController> run_;
+    std::unique_ptr<EffectsController> effects_;
     std::unique_ptr<TForm1> form_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "base/app_paths.h"
 #include "base/format.h"
+#include "media/frame_effects.h"
 
 #include <cstdint>
 #include <string>
@@ -45,6 +46,11 @@ struct RunState {
     std::vector<std::string> MergeTemp;
     std::vector<std::string> Merge_ID_LIST;
     bool JoinPhase = false;
+
+    // ScratchLines, the film clip and the random numbers of the frame effects, shared
+    // by the effects editor's preview and the conversion's frame hook. The film clip
+    // reader is owned by the run controller; the generator is seeded from the clock.
+    media::OldFilmState OldFilm;
 };
 
 struct AppState {

@@ -39,6 +39,9 @@ struct TFormat {
     std::string VideoEncoder;
     int32_t Norm = 0;
     int32_t Formate = 0;
+    // The H.264 profile and level the device plays, "Baseline 3.0"; empty = no
+    // constraint. A field of Movara's own in format.dat (<H264ProfileLevel>).
+    std::string H264ProfileLevel;
 
     bool is_audio_only() const { return Width == 0; }
 };

@@ -257,6 +257,19 @@ std::optional<int64_t> parse_ini_integer(std::string_view text) {
 
 namespace {
 
+// A value as it is read: at most MaxValueLength bytes, cut at a character boundary so
+// the result stays valid UTF-8.
+std::string readable_value(std::string_view value) {
+    if (value.size() > IniFile::MaxValueLength) {
+        std::size_t cut = IniFile::MaxValueLength;
+        while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        value = value.substr(0, cut);
+    }
+    return std::string(value);
+}
+
 // The value of a key as the dialect reads it, or nothing when the file, the section or
 // the key is missing.
 std::optional<std::string> lookup(const std::string& path, std::string_view section,
@@ -270,19 +283,74 @@ std::optional<std::string> lookup(const std::string& path, std::string_view sect
     if (!where.key) {
         return std::nullopt;
     }
-    std::string_view value = parse_line(lines[*where.key].text, *where.key == 0).value;
-    if (value.size() > IniFile::MaxValueLength) {
-        // Cut at a character boundary so the result stays valid UTF-8.
-        std::size_t cut = IniFile::MaxValueLength;
-        while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) {
-            --cut;
-        }
-        value = value.substr(0, cut);
-    }
-    return std::string(value);
+    return readable_value(parse_line(lines[*where.key].text, *where.key == 0).value);
+}
+
+std::optional<int64_t> integer_of(const std::optional<std::string>& text) {
+    return text ? parse_ini_integer(*text) : std::nullopt;
+}
+
+std::optional<double> real_of(const std::optional<std::string>& text) {
+    return text ? parse_real(*text) : std::nullopt;
 }
 
 } // namespace
+
+IniSnapshot::IniSnapshot(const std::string& path) {
+    std::string content;
+    if (read_all(path, content) != ReadStatus::Ok) {
+        return; // reads as a missing file
+    }
+    const std::vector<Line> lines = split_lines(content);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ParsedLine parsed = parse_line(lines[i].text, i == 0);
+        if (parsed.kind == LineKind::Section) {
+            sections_.push_back({std::string(parsed.name), {}});
+        } else if (parsed.kind == LineKind::Key && !sections_.empty()) {
+            sections_.back().keys.emplace_back(std::string(parsed.name),
+                                               readable_value(parsed.value));
+        }
+    }
+}
+
+std::optional<std::string> IniSnapshot::lookup(std::string_view section,
+                                               std::string_view key) const {
+    section = trim(section);
+    key = trim(key);
+    // The first section of that name, and in it the first key of that name.
+    for (const Section& s : sections_) {
+        if (!same_text_ignoring_case(s.name, section)) {
+            continue;
+        }
+        for (const auto& [name, value] : s.keys) {
+            if (same_text_ignoring_case(name, key)) {
+                return value;
+            }
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::string IniSnapshot::read_string(std::string_view section, std::string_view key,
+                                     const std::string& default_value) const {
+    return lookup(section, key).value_or(default_value);
+}
+
+int64_t IniSnapshot::read_int(std::string_view section, std::string_view key,
+                              int64_t default_value) const {
+    return integer_of(lookup(section, key)).value_or(default_value);
+}
+
+bool IniSnapshot::read_bool(std::string_view section, std::string_view key,
+                            bool default_value) const {
+    return read_int(section, key, default_value ? 1 : 0) != 0;
+}
+
+double IniSnapshot::read_real(std::string_view section, std::string_view key,
+                              double default_value) const {
+    return real_of(lookup(section, key)).value_or(default_value);
+}
 
 std::string IniFile::read_string(std::string_view section, std::string_view key,
                                  const std::string& default_value) const {
@@ -291,9 +359,7 @@ std::string IniFile::read_string(std::string_view section, std::string_view key,
 
 int64_t IniFile::read_int(std::string_view section, std::string_view key,
                           int64_t default_value) const {
-    std::optional<std::string> text = lookup(path_, section, key);
-    std::optional<int64_t> value = text ? parse_ini_integer(*text) : std::nullopt;
-    return value.value_or(default_value);
+    return integer_of(lookup(path_, section, key)).value_or(default_value);
 }
 
 bool IniFile::read_bool(std::string_view section, std::string_view key, bool default_value) const {
@@ -302,9 +368,7 @@ bool IniFile::read_bool(std::string_view section, std::string_view key, bool def
 
 double IniFile::read_real(std::string_view section, std::string_view key,
                           double default_value) const {
-    std::optional<std::string> text = lookup(path_, section, key);
-    std::optional<double> value = text ? parse_real(*text) : std::nullopt;
-    return value.value_or(default_value);
+    return real_of(lookup(path_, section, key)).value_or(default_value);
 }
 
 namespace {

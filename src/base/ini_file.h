@@ -15,15 +15,18 @@
 //   read as integers (non-zero is true). Real numbers are written in their shortest
 //   plain form with "." and read back the same way.
 //
-// There is no cache: every call opens the file, does its one key and closes it. A
-// write goes to a temporary file in the same folder that is then renamed over the
-// original, so a crash leaves either the old or the new file, never half of one.
+// IniFile keeps no cache: every call opens the file, does its one key and closes it.
+// IniSnapshot reads the file once and answers many keys from that one reading, with
+// the same rules (for reading a whole record at a time). A write goes to a temporary
+// file in the same folder that is then renamed over the original, so a crash leaves
+// either the old or the new file, never half of one.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace movara {
@@ -63,6 +66,27 @@ public:
 
 private:
     std::string path_;
+};
+
+// The file as it was when the snapshot was taken; reads as IniFile reads it then.
+class IniSnapshot {
+public:
+    explicit IniSnapshot(const std::string& path);
+
+    std::string read_string(std::string_view section, std::string_view key,
+                            const std::string& default_value) const;
+    int64_t read_int(std::string_view section, std::string_view key, int64_t default_value) const;
+    bool read_bool(std::string_view section, std::string_view key, bool default_value) const;
+    double read_real(std::string_view section, std::string_view key, double default_value) const;
+
+private:
+    struct Section {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> keys; // in file order
+    };
+    std::optional<std::string> lookup(std::string_view section, std::string_view key) const;
+
+    std::vector<Section> sections_; // in file order
 };
 
 // An integer as the dialect reads it: decimal with an optional sign, or "0x"/"0X"

@@ -58,6 +58,9 @@ struct TTree {
     bool HasVideo = false;
     int32_t SourceWidth = 0;
     int32_t SourceHeight = 0;
+    // The shape of one source pixel, width over height (64:45 = 1.4222 for a 16:9 PAL
+    // DVD); the picture is shown SourceWidth * SourceSampleAspect wide. 1 = square.
+    double SourceSampleAspect = 1;
     std::string ProfileKind;
     std::string OutputExt;
     int32_t Width = 0; // 0 x 0 = audio only
@@ -76,6 +79,7 @@ struct TTree {
     int32_t Norm = 0;
     int32_t AudioVolume = 0; // -1 = leave the source volume unchanged; 256 = unchanged factor
     int32_t Formate = 0;
+    std::string H264ProfileLevel; // from the profile: "Baseline 3.0"; empty = no constraint
 
     bool HasEffect = false;
     bool EffectWholeFrame = false;

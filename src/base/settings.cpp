@@ -42,6 +42,8 @@ constinit const SettingKey Subitem        {"LastClick", "Subitem",     Integer, 
 constinit const SettingKey HomePage       {"Links", "HomePage",        Text,    "https://movara.example.org/", 0};
 constinit const SettingKey ProductPage    {"Links", "ProductPage",     Text,    "https://movara.example.org/converter/", 0};
 constinit const SettingKey Email          {"Links", "Email",           Text,    "support@movara.example.org", 0};
+constinit const SettingKey UpdateServer   {"Links", "UpdateServer",    Text,    "https://movara.example.org", 0};
+constinit const SettingKey UpdateKey      {"Links", "UpdateKey",       Text,    "", 0};
 // clang-format on
 
 namespace {
@@ -51,7 +53,7 @@ constinit const SettingKey* const AllKeys[] = {
     &Date,          &Date_count,    &Default,       &RecentKeys[0],  &RecentKeys[1],
     &RecentKeys[2], &RecentKeys[3], &RecentKeys[4], &RecentKeys[5],  &RecentKeys[6],
     &RecentKeys[7], &RecentKeys[8], &RecentKeys[9], &Root,           &Subitem,
-    &HomePage,      &ProductPage,   &Email,
+    &HomePage,      &ProductPage,   &Email,         &UpdateServer,   &UpdateKey,
 };
 } // namespace
 

@@ -50,7 +50,9 @@ extern const SettingKey Subitem;
 // Section "Links": the vendor's addresses behind the Help menu and the about window.
 extern const SettingKey HomePage;
 extern const SettingKey ProductPage;
-extern const SettingKey Email; // the support address, without "mailto:"
+extern const SettingKey Email;        // the support address, without "mailto:"
+extern const SettingKey UpdateServer; // where the update list is fetched from
+extern const SettingKey UpdateKey;    // replaces the built-in update signing key (hex)
 
 // Every key of Setup.ini, in the order of the sections above.
 std::span<const SettingKey* const> all();

@@ -6,6 +6,7 @@
 #include "conversion/run_arithmetic.h"
 #include "jobs/job_tree.h"
 #include "media/engine.h"
+#include "media/frame_reader.h"
 #include "media/prober.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ StartOutcome ConversionRun::BuildQueue() {
         return StartOutcome::EngineBusy;
     }
     run_.TaskJobIds.clear();
+    taskEffects_.clear();
     run_.MergeTemp.clear();
     run_.Merge_ID_LIST.clear();
     given_.clear();
@@ -76,6 +78,10 @@ StartOutcome ConversionRun::BuildQueue() {
             return StartOutcome::QueueRefused;
         }
         given_.insert(output->file_name);
+        taskEffects_.resize(static_cast<std::size_t>(task) + 1);
+        if (output->frame_hook) {
+            taskEffects_[static_cast<std::size_t>(task)] = effect_settings_of(job);
+        }
         if (!run_.JoinPhase) {
             run_.TaskJobIds.push_back(std::to_string(job.JobId));
         }
@@ -97,7 +103,9 @@ StartOutcome ConversionRun::Start() {
     inTray_ = false;
 
     prober_.close();
-    if (!prober_.open(paths_.program_dir + kFilmTextureFile)) {
+    const std::string film = paths_.program_dir + kFilmTextureFile;
+    media::FrameReader* clip = run_.OldFilm.film;
+    if (!prober_.open(film) || (clip != nullptr && !clip->open(film))) {
         port_.warning("Can not find required files, please reinstall!");
         return StartOutcome::MissingFiles;
     }
@@ -390,6 +398,16 @@ void ConversionRun::Exit2Click() {
     engine_.stop(false);
     Changed();
     port_.close_progress_window();
+}
+
+void ConversionRun::FrameHook(int task_index, const media::RgbPictureView& picture) {
+    if (task_index < 0 || task_index >= static_cast<int>(taskEffects_.size())) {
+        return;
+    }
+    auto& effects = taskEffects_[static_cast<std::size_t>(task_index)];
+    if (effects) {
+        media::ApplyFrameEffects(picture, *effects, run_.OldFilm);
+    }
 }
 
 } // namespace movara

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace movara {
 
@@ -169,6 +170,11 @@ public:
     // Output names given out while this run's queue was built.
     const std::set<std::string>& given_names() const { return given_; }
 
+    // Runs on the engine's worker thread: the frame hook. Applies the effects of the
+    // task's job, as they were when the queue was built, to the picture in place;
+    // touches nothing but that picture and the shared old-film state.
+    void FrameHook(int task_index, const media::RgbPictureView& picture);
+
 private:
     StartOutcome BuildQueue();
     void Finish();
@@ -191,6 +197,9 @@ private:
     bool previewOn_ = true;
     bool inTray_ = false;
     std::set<std::string> given_;
+    // The effect settings of each queued task; none for tasks without effects. Written
+    // while the queue is built, read by the frame hook while the engine works.
+    std::vector<std::optional<media::FrameEffectSettings>> taskEffects_;
 };
 
 } // namespace movara

@@ -32,6 +32,12 @@ void EngineEvents::preview(int task_index, const media::RgbPicture& picture) {
     push(PreviewEvent{task_index, picture});
 }
 
+void EngineEvents::frame_hook(int task_index, const media::RgbPictureView& picture) {
+    if (hook_) {
+        hook_(task_index, picture);
+    }
+}
+
 void EngineEvents::end(const media::TTerminateInfo& info) {
     push(info);
 }

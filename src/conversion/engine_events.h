@@ -38,6 +38,13 @@ public:
     void preview(int task_index, const media::RgbPicture& picture) override;
     // Runs on the worker thread.
     void end(const media::TTerminateInfo& info) override;
+    // Runs on the worker thread: hands the picture to the hook set below, in place.
+    void frame_hook(int task_index, const media::RgbPictureView& picture) override;
+
+    // Owner's thread, while the engine is not working: what the frame hook does.
+    void set_frame_hook(std::function<void(int, const media::RgbPictureView&)> hook) {
+        hook_ = std::move(hook);
+    }
 
     // Owner's thread: hands each queued event to `handle`, oldest first. Safe to
     // re-enter from inside `handle` (a nested event loop): events keep their order.
@@ -58,6 +65,7 @@ private:
     void push(EngineEvent event);
 
     std::function<void()> wake_;
+    std::function<void(int, const media::RgbPictureView&)> hook_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::deque<EngineEvent> events_;

@@ -122,10 +122,25 @@ void apply_extension_rules(const TTree& job, std::string& ext, media::OutputOpti
     }
 }
 
+// The H.264 profile and level the device plays ("Baseline 3.0"), for the H.264
+// encoder only: a user who picks MPEG-4 for the same device is not held to it.
+void apply_device_constraint(const std::string& profile_level, media::OutputOptions& out) {
+    if (out.video_codec != "libx264" || profile_level.empty()) {
+        return;
+    }
+    const auto blank = profile_level.find(' ');
+    out.video_profile = lower(profile_level.substr(0, blank));
+    if (blank != std::string::npos) {
+        out.video_level = profile_level.substr(blank + 1);
+    }
+}
+
 // Letter-boxes the source picture into the profile's frame: the picture keeps its
-// shape, the bands are even and equal on both sides, and picture plus bands keep the
-// profile's full size.
-void fit_picture(int32_t w, int32_t h, int32_t sw, int32_t sh, media::OutputOptions& out) {
+// displayed shape (stored size times the pixel shape `sar`, so that a 16:9 DVD picture
+// stored as 720x576 stays 16:9), the bands are even and equal on both sides, and
+// picture plus bands keep the profile's full size.
+void fit_picture(int32_t w, int32_t h, int32_t sw, int32_t sh, double sar,
+                 media::OutputOptions& out) {
     out.aspect = real_text(static_cast<double>(w) / h);
     out.pad_color = 0;
     if (sw <= 0 || sh <= 0) {
@@ -133,7 +148,7 @@ void fit_picture(int32_t w, int32_t h, int32_t sw, int32_t sh, media::OutputOpti
         out.frame_size = size_text(w, h);
         return;
     }
-    const double a = static_cast<double>(sw) / sh;
+    const double a = static_cast<double>(sw) * (sar > 0 ? sar : 1.0) / sh;
     auto band = [](int32_t room) { return (room / 2) / 2 * 2; };
     auto pad_sides = [&](int32_t p) {
         out.pad_left = out.pad_right = p;
@@ -145,7 +160,7 @@ void fit_picture(int32_t w, int32_t h, int32_t sw, int32_t sh, media::OutputOpti
         out.pad_left = out.pad_right = 0;
         h -= 2 * p;
     };
-    if (sw > sh) {
+    if (a > 1) {
         const auto fh = static_cast<int32_t>(round_half_even(w / a));
         if (fh > h) {
             pad_sides(band(w - static_cast<int32_t>(round_half_even(h * a))));
@@ -281,6 +296,7 @@ build_output_options(TTree& job, const BuilderSettings& settings, const FileExis
     }
 
     apply_extension_rules(job, ext, out);
+    apply_device_constraint(job.H264ProfileLevel, out);
 
     int32_t source_width = job.SourceWidth;
     int32_t source_height = job.SourceHeight;
@@ -297,7 +313,8 @@ build_output_options(TTree& job, const BuilderSettings& settings, const FileExis
     if (job.Width + job.Height == 0) {
         out.video_disabled = true;
     } else if (auto_aspect && has_frame) {
-        fit_picture(job.Width, job.Height, source_width, source_height, out);
+        fit_picture(job.Width, job.Height, source_width, source_height, job.SourceSampleAspect,
+                    out);
     }
 
     std::string folder;
@@ -329,6 +346,18 @@ build_output_options(TTree& job, const BuilderSettings& settings, const FileExis
         out.frame_hook = job.HasEffect;
     }
     return out;
+}
+
+media::FrameEffectSettings effect_settings_of(const TTree& job) {
+    media::FrameEffectSettings s;
+    s.EffectWholeFrame = job.EffectWholeFrame;
+    s.EffectLeft = job.EffectLeft;
+    s.EffectTop = job.EffectTop;
+    s.EffectRight = job.EffectRight;
+    s.EffectBottom = job.EffectBottom;
+    s.levels = {job.Brightness, job.Contrast, job.Saturation, job.Mosaic, job.Blur,  job.Sharpen,
+                job.Emboss,     job.Noise,    job.OldFilm,    job.Red,    job.Green, job.Blue};
+    return s;
 }
 
 } // namespace movara

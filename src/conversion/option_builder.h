@@ -5,6 +5,7 @@
 // encoder names ("Default" becomes empty, then lower case).
 
 #include "base/job_record.h"
+#include "media/frame_effects.h"
 #include "media/task_options.h"
 
 #include <functional>
@@ -39,6 +40,10 @@ media::InputOptions build_input_options(const TTree& job, const BuilderSettings&
 std::optional<media::OutputOptions>
 build_output_options(TTree& job, const BuilderSettings& settings,
                      const FileExistsFn& exists = file_exists_on_disk);
+
+// The effect fields of the job that its frame hook applies: the rectangle or the whole
+// frame and the twelve levels. The conversion takes this copy when it queues the job.
+media::FrameEffectSettings effect_settings_of(const TTree& job);
 
 // folder + base + "_(new)" + ext, or "_(new_N)" with the smallest N from 1 for which no
 // file exists. `folder` must end with "/".

@@ -77,6 +77,8 @@ public:
     media::Prober& prober() const { return *prober_; }
     // The tree's pop-up menu.
     const TreePopupActions& popup() const { return popup_; }
+    // The file the preview shows, for the windows that open on the selected job.
+    const PreviewPort& preview() const { return preview_; }
 
     // The information dialog, created after the main window.
     void setInfoDialog(TForm_info* info) { info_ = info; }

@@ -3,21 +3,18 @@
 namespace movara {
 
 CommandEnabling available(CommandEnabling e) {
-    // The merge, clip, crop and effects editors and the profile button's window.
+    // The merge, clip and crop editors and the profile button's window.
     e.button_merge = false;
     e.button_clip = false;
     e.Button_Crop = false;
-    e.button_effect = false;
     e.Merge1 = false;
     e.Clip1 = false;
     e.Crop1 = false;
-    e.Effects1 = false;
     e.Button_profile = false;
     return e;
 }
 
 PopupEnabling available(PopupEnabling e) {
-    e.Effect1 = false;
     e.AddClip1 = false;
     e.AddCrop1 = false;
     return e;

@@ -13,6 +13,10 @@ SourceFacts source_facts(const media::Prober& prober, const std::string& path) {
     const media::VideoStreamInfo video = prober.default_video();
     facts.width = video.width;
     facts.height = video.height;
+    if (video.sample_aspect_num > 0 && video.sample_aspect_den > 0) {
+        facts.sample_aspect =
+            static_cast<double>(video.sample_aspect_num) / video.sample_aspect_den;
+    }
     return facts;
 }
 
@@ -27,6 +31,7 @@ TTree job_from_source(const SourceFacts& facts, int32_t job_id) {
     job.HasVideo = facts.has_video;
     job.SourceWidth = facts.has_video ? facts.width : -1;
     job.SourceHeight = facts.has_video ? facts.height : -1;
+    job.SourceSampleAspect = facts.sample_aspect;
     job.ProfileName = kNoProfileText;
     job.EstimatedSizeText = kNoProfileText;
     job.State = JobState::NoProfile;

@@ -21,6 +21,7 @@ struct SourceFacts {
     bool has_video = false;
     int32_t width = -1; // -1 without a video stream
     int32_t height = -1;
+    double sample_aspect = 1; // pixel width over height
 };
 
 // The facts of `path`, which `prober` has open.

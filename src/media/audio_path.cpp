@@ -89,20 +89,25 @@ AudioPath::Source AudioPath::source_of(const AVCodecContext* decoder) {
     return s;
 }
 
-bool AudioPath::open(const OutputPlan& plan, const Source& source, std::string& error) {
+std::string AudioPath::for_output() const {
+    return " for '" + plan_->options.file_name + "'";
+}
+
+Status AudioPath::open(const OutputPlan& plan, const Source& source) {
     plan_ = &plan;
     const AVCodec* codec = plan.audio_encoder;
     if (source.sample_rate <= 0 || source.channels <= 0) {
-        error = "The sound of the input has no usable sample rate or channels";
-        return false;
+        return Failure{AVERROR(EINVAL),
+                       "The sound of the input has no usable sample rate or channels" +
+                           for_output()};
     }
     int wanted_rate = plan.sample_rate > 0 ? plan.sample_rate : source.sample_rate;
     out_rate_ = nearest_rate(codec->supported_samplerates, wanted_rate);
     int wanted_channels = plan.channels > 0 ? plan.channels : source.channels;
     choose_layout(codec, source, wanted_channels, out_layout_);
 
-    if (!build_graph(source, error)) {
-        return false;
+    if (Status built = build_graph(source); !built) {
+        return built;
     }
     out_format_ = static_cast<AVSampleFormat>(av_buffersink_get_format(buffer_sink_));
 
@@ -111,8 +116,8 @@ bool AudioPath::open(const OutputPlan& plan, const Source& source, std::string& 
     chunk_ = ff::make_frame();
     packet_ = ff::make_packet();
     if (!encoder_ || !filtered_ || !chunk_ || !packet_) {
-        error = "Out of memory";
-        return false;
+        return Failure{AVERROR(ENOMEM), "No memory left to open the audio encoder '" +
+                                            std::string(codec->name) + "'" + for_output()};
     }
     AVCodecContext* enc = encoder_.get();
     enc->sample_fmt = out_format_;
@@ -127,29 +132,25 @@ bool AudioPath::open(const OutputPlan& plan, const Source& source, std::string& 
     ff::clear_logged_error();
     int ret = avcodec_open2(enc, codec, options.address());
     if (ret < 0) {
-        error = ff::describe("Cannot open the audio encoder '" + std::string(codec->name) +
-                                 "' for '" + plan.options.file_name + "'",
-                             ret);
-        return false;
+        return ff::failure(
+            "Cannot open the audio encoder '" + std::string(codec->name) + "'" + for_output(), ret);
     }
     frame_size_ = enc->frame_size > 0 ? enc->frame_size : 1024;
     fifo_.reset(av_audio_fifo_alloc(out_format_, out_layout_.nb_channels, frame_size_ * 2));
     if (!fifo_) {
-        error = "Out of memory";
-        return false;
+        return Failure{AVERROR(ENOMEM), "No memory left for the sound queue" + for_output()};
     }
     if (plan.recording_us >= 0) {
         window_end_ = av_rescale_q(plan.recording_us, AV_TIME_BASE_Q, {1, out_rate_});
     }
-    return true;
+    return {};
 }
 
-bool AudioPath::build_graph(const Source& source, std::string& error) {
+Status AudioPath::build_graph(const Source& source) {
     const OutputPlan& plan = *plan_;
     graph_.reset(avfilter_graph_alloc());
     if (!graph_) {
-        error = "Out of memory";
-        return false;
+        return Failure{AVERROR(ENOMEM), "No memory left for the sound filters" + for_output()};
     }
     graph_source_ = source;
 
@@ -172,8 +173,7 @@ bool AudioPath::build_graph(const Source& source, std::string& error) {
                                            "out", nullptr, nullptr, graph_.get());
     }
     if (ret < 0) {
-        error = ff::describe("Cannot set up the sound filters", ret);
-        return false;
+        return ff::failure("Cannot set up the sound filters" + for_output(), ret);
     }
 
     std::string chain;
@@ -201,11 +201,11 @@ bool AudioPath::build_graph(const Source& source, std::string& error) {
     chain += ":sample_rates=" + std::to_string(out_rate_) +
              ":channel_layouts=" + layout_text(out_layout_);
 
-    return link_filter_chain(graph_.get(), buffer_src_, buffer_sink_, chain, "sound filters",
-                             error);
+    return link_filter_chain(graph_.get(), buffer_src_, buffer_sink_, chain,
+                             "sound filters" + for_output());
 }
 
-bool AudioPath::push(AVFrame* frame, StreamEvents& events, std::string& error) {
+Status AudioPath::push(AVFrame* frame, StreamEvents& events) {
     Source incoming;
     incoming.sample_rate = frame->sample_rate;
     incoming.format = static_cast<AVSampleFormat>(frame->format);
@@ -216,11 +216,14 @@ bool AudioPath::push(AVFrame* frame, StreamEvents& events, std::string& error) {
         incoming.format != graph_source_.format || incoming.channels != graph_source_.channels ||
         incoming.layout_mask != graph_source_.layout_mask) {
         int ret = av_buffersrc_add_frame_flags(buffer_src_, nullptr, 0);
-        if (ret < 0 || !pull(events, error) || !build_graph(incoming, error)) {
-            if (error.empty()) {
-                error = ff::describe("Cannot filter the sound", ret);
-            }
-            return false;
+        if (ret < 0) {
+            return ff::failure("Cannot filter the sound" + for_output(), ret);
+        }
+        if (Status pulled = pull(events); !pulled) {
+            return pulled;
+        }
+        if (Status built = build_graph(incoming); !built) {
+            return built;
         }
     }
     if (frame->pts != AV_NOPTS_VALUE) {
@@ -229,29 +232,30 @@ bool AudioPath::push(AVFrame* frame, StreamEvents& events, std::string& error) {
     ff::clear_logged_error();
     int ret = av_buffersrc_add_frame_flags(buffer_src_, frame, 0);
     if (ret < 0) {
-        error = ff::describe("Cannot filter the sound for '" + plan_->options.file_name + "'", ret);
-        return false;
+        return ff::failure("Cannot filter the sound" + for_output(), ret);
     }
-    return pull(events, error);
+    return pull(events);
 }
 
-bool AudioPath::pull(StreamEvents& events, std::string& error) {
+Status AudioPath::pull(StreamEvents& events) {
     int ret = 0;
     while ((ret = av_buffersink_get_frame(buffer_sink_, filtered_.get())) >= 0) {
-        bool ok = store(filtered_.get(), error);
+        Status stored = store(filtered_.get());
         av_frame_unref(filtered_.get());
-        if (!ok || !encode_fifo(false, events, error)) {
-            return false;
+        if (!stored) {
+            return stored;
+        }
+        if (Status encoded = encode_fifo(false, events); !encoded) {
+            return encoded;
         }
     }
     if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
-        error = ff::describe("Cannot filter the sound for '" + plan_->options.file_name + "'", ret);
-        return false;
+        return ff::failure("Cannot filter the sound" + for_output(), ret);
     }
-    return true;
+    return {};
 }
 
-bool AudioPath::store(const AVFrame* frame, std::string& error) {
+Status AudioPath::store(const AVFrame* frame) {
     int64_t queued_end =
         next_pts_ == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : next_pts_ + av_audio_fifo_size(fifo_.get());
     int64_t first =
@@ -264,7 +268,7 @@ bool AudioPath::store(const AVFrame* frame, std::string& error) {
         end = std::min(end, window_end_ - first);
     }
     if (end <= begin) {
-        return true;
+        return {};
     }
     int64_t tolerance = out_rate_ / kSyncToleranceDivisor;
     if (queued_end == AV_NOPTS_VALUE) {
@@ -274,26 +278,13 @@ bool AudioPath::store(const AVFrame* frame, std::string& error) {
         if (gap < -tolerance) {
             begin = std::min(end, begin - gap);
         } else if (gap > tolerance && gap <= kLongestFilledGapSeconds * out_rate_) {
-            uint8_t** silence = nullptr;
-            int channels = out_layout_.nb_channels;
-            int n = static_cast<int>(gap);
-            if (av_samples_alloc_array_and_samples(&silence, nullptr, channels, n, out_format_, 0) <
-                0) {
-                error = "Out of memory";
-                return false;
-            }
-            av_samples_set_silence(silence, 0, n, channels, out_format_);
-            int written = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(silence), n);
-            av_freep(&silence[0]);
-            av_freep(&silence);
-            if (written < n) {
-                error = "Out of memory";
-                return false;
+            if (Status filled = queue_silence(static_cast<int>(gap)); !filled) {
+                return filled;
             }
         }
     }
     if (end <= begin) {
-        return true;
+        return {};
     }
     int channels = out_layout_.nb_channels;
     int bytes = av_get_bytes_per_sample(out_format_);
@@ -303,14 +294,33 @@ bool AudioPath::store(const AVFrame* frame, std::string& error) {
         planes[i] = frame->extended_data[i] + begin * bytes * (planar ? 1 : channels);
     }
     int n = static_cast<int>(end - begin);
-    if (av_audio_fifo_write(fifo_.get(), planes.data(), n) < n) {
-        error = "Out of memory";
-        return false;
+    if (int written = av_audio_fifo_write(fifo_.get(), planes.data(), n); written < n) {
+        return ff::failure("Cannot queue the sound" + for_output(),
+                           written < 0 ? written : AVERROR(ENOMEM));
     }
-    return true;
+    return {};
 }
 
-bool AudioPath::encode_fifo(bool final, StreamEvents& events, std::string& error) {
+Status AudioPath::queue_silence(int samples) {
+    uint8_t** silence = nullptr;
+    int channels = out_layout_.nb_channels;
+    int ret =
+        av_samples_alloc_array_and_samples(&silence, nullptr, channels, samples, out_format_, 0);
+    if (ret < 0) {
+        return ff::failure("Cannot fill a gap in the sound with silence" + for_output(), ret);
+    }
+    av_samples_set_silence(silence, 0, samples, channels, out_format_);
+    int written = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(silence), samples);
+    av_freep(&silence[0]);
+    av_freep(&silence);
+    if (written < samples) {
+        return ff::failure("Cannot queue silence" + for_output(),
+                           written < 0 ? written : AVERROR(ENOMEM));
+    }
+    return {};
+}
+
+Status AudioPath::encode_fifo(bool final, StreamEvents& events) {
     AVAudioFifo* fifo = fifo_.get();
     while (av_audio_fifo_size(fifo) >= frame_size_ || (final && av_audio_fifo_size(fifo) > 0)) {
         int n = std::min(frame_size_, av_audio_fifo_size(fifo));
@@ -320,52 +330,68 @@ bool AudioPath::encode_fifo(bool final, StreamEvents& events, std::string& error
         chunk->format = out_format_;
         chunk->sample_rate = out_rate_;
         av_channel_layout_copy(&chunk->ch_layout, &out_layout_);
-        if (av_frame_get_buffer(chunk, 0) < 0) {
-            error = "Out of memory";
-            return false;
+        if (int ret = av_frame_get_buffer(chunk, 0); ret < 0) {
+            return ff::failure("Cannot make a sound frame" + for_output(), ret);
         }
         av_audio_fifo_read(fifo, reinterpret_cast<void**>(chunk->extended_data), n);
         chunk->pts = next_pts_;
         next_pts_ += n;
-        if (!encode(chunk, events, error)) {
-            return false;
+        if (Status encoded = encode(chunk, events); !encoded) {
+            return encoded;
         }
     }
-    return true;
+    return {};
 }
 
-bool AudioPath::encode(AVFrame* frame, StreamEvents& events, std::string& error) {
+Status AudioPath::encode(AVFrame* frame, StreamEvents& events) {
     AVCodecContext* enc = encoder_.get();
     ff::clear_logged_error();
     int ret = avcodec_send_frame(enc, frame);
     if (ret < 0 && ret != AVERROR_EOF) {
-        error = ff::describe("Cannot encode the sound for '" + plan_->options.file_name + "'", ret);
-        return false;
+        return ff::failure("Cannot encode the sound" + for_output(), ret);
     }
     AVPacket* pkt = packet_.get();
     while ((ret = avcodec_receive_packet(enc, pkt)) >= 0) {
         pkt->stream_index = stream_index_;
-        bool ok = events.write_packet(pkt, enc->time_base, error);
+        Status written = events.write_packet(pkt, enc->time_base);
         av_packet_unref(pkt);
-        if (!ok) {
-            return false;
+        if (!written) {
+            return written;
         }
     }
     if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
-        error = ff::describe("Cannot encode the sound for '" + plan_->options.file_name + "'", ret);
-        return false;
+        return ff::failure("Cannot encode the sound" + for_output(), ret);
     }
-    return true;
+    return {};
 }
 
-bool AudioPath::finish(StreamEvents& events, std::string& error) {
+Status AudioPath::finish(StreamEvents& events, int64_t pad_to_us) {
     int ret = av_buffersrc_add_frame_flags(buffer_src_, nullptr, 0);
     if (ret < 0) {
-        error = ff::describe("Cannot filter the sound", ret);
-        return false;
+        return ff::failure("Cannot filter the sound" + for_output(), ret);
     }
-    return pull(events, error) && encode_fifo(true, events, error) &&
-           encode(nullptr, events, error);
+    if (Status pulled = pull(events); !pulled) {
+        return pulled;
+    }
+    if (pad_to_us >= 0) {
+        int64_t target = av_rescale_q(pad_to_us, AV_TIME_BASE_Q, {1, out_rate_});
+        if (window_end_ >= 0) {
+            target = std::min(target, window_end_);
+        }
+        if (next_pts_ == AV_NOPTS_VALUE) {
+            next_pts_ = 0;
+        }
+        int64_t missing = target - (next_pts_ + av_audio_fifo_size(fifo_.get()));
+        if (missing > 0) {
+            if (Status filled = queue_silence(static_cast<int>(missing)); !filled) {
+                return filled;
+            }
+        }
+    }
+    if (Status encoded = encode_fifo(true, events); !encoded) {
+        return encoded;
+    }
+    return encode(nullptr, events);
 }
 
 } // namespace movara::media

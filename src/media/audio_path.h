@@ -28,22 +28,28 @@ public:
     AudioPath& operator=(const AudioPath&) = delete;
 
     // Runs on the worker thread.
-    bool open(const OutputPlan& plan, const Source& source, std::string& error);
+    Status open(const OutputPlan& plan, const Source& source);
     const AVCodecContext* encoder() const { return encoder_.get(); }
     void set_stream_index(int index) { stream_index_ = index; }
 
     // Takes a decoded frame whose pts is in microseconds of the output's time line.
     // Runs on the worker thread.
-    bool push(AVFrame* frame, StreamEvents& events, std::string& error);
+    Status push(AVFrame* frame, StreamEvents& events);
+    // Sends what the graph and the encoder still hold. With `pad_to_us` >= 0 the
+    // sound is first made up with silence to that point of the output's time line, for
+    // containers that need sound as long as the pictures (DV).
     // Runs on the worker thread.
-    bool finish(StreamEvents& events, std::string& error);
+    Status finish(StreamEvents& events, int64_t pad_to_us = -1);
 
 private:
-    bool build_graph(const Source& source, std::string& error);
-    bool pull(StreamEvents& events, std::string& error);
-    bool store(const AVFrame* frame, std::string& error);
-    bool encode_fifo(bool final, StreamEvents& events, std::string& error);
-    bool encode(AVFrame* frame, StreamEvents& events, std::string& error);
+    Status build_graph(const Source& source);
+    Status pull(StreamEvents& events);
+    Status store(const AVFrame* frame);
+    Status queue_silence(int samples);
+    Status encode_fifo(bool final, StreamEvents& events);
+    Status encode(AVFrame* frame, StreamEvents& events);
+    // " for 'output'": the end of every failure message of this path.
+    std::string for_output() const;
 
     const OutputPlan* plan_ = nullptr;
     Source graph_source_;

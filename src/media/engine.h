@@ -9,6 +9,7 @@
 #include "media/picture.h"
 #include "media/task_options.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ struct TTerminateInfo {
     bool finished = false;  // the task ran to its end and its output is complete
     bool exception = false; // the task failed; its incomplete output has been removed
     std::string error_text; // what failed and for which file; empty when finished
+    int32_t error_code = 0; // FFmpeg's code (negative) of the failure; 0 unless exception
 };
 
 enum class ThreadPriority { Idle, Lowest, Lower, Normal, Higher, Highest };
@@ -117,6 +119,10 @@ public:
     virtual void pause() = 0;
     virtual void resume() = 0;
     virtual bool paused() const = 0;
+    // After pause: waits until the worker is held, so that no notification comes and
+    // nothing is written until resume or stop (or until it has ended all tasks).
+    // False when not paused, or when `timeout` passed first.
+    virtual bool wait_paused(std::chrono::milliseconds timeout) = 0;
 
     // Ends the running task (its output is kept and closed) and starts no further
     // one. With wait, returns only after the worker has ended; no notification

@@ -238,6 +238,7 @@ void EngineImpl::work() {
     all.finished = !stopped;
     notify_end(all);
     working_ = false;
+    control_.worker_ended();
 }
 
 } // namespace movara::media

@@ -31,6 +31,9 @@ public:
     void pause() override;
     void resume() override;
     bool paused() const override { return control_.paused(); }
+    bool wait_paused(std::chrono::milliseconds timeout) override {
+        return control_.wait_held(timeout);
+    }
     void stop(bool wait) override;
     void set_preview(bool on) override { control_.preview = on; }
     void set_thread_priority(ThreadPriority priority) override { priority_ = priority; }

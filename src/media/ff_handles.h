@@ -1,6 +1,5 @@
 #pragma once
-// Owning handles for FFmpeg objects, so that every early return releases them, and
-// the error text of an FFmpeg return code.
+// Owning handles for FFmpeg objects, so that every early return releases them.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -81,13 +80,6 @@ inline Frame make_frame() {
 }
 inline Packet make_packet() {
     return Packet(av_packet_alloc());
-}
-
-// The text FFmpeg gives for a negative return code.
-inline std::string error_text(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
 }
 
 } // namespace movara::media::ff

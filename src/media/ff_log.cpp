@@ -1,8 +1,7 @@
 #include "media/ff_log.h"
 
-#include "media/ff_handles.h"
-
 extern "C" {
+#include <libavutil/error.h>
 #include <libavutil/log.h>
 }
 
@@ -69,10 +68,17 @@ void log_callback(void* avcl, int level, const char* fmt, va_list args) {
 
 void install_log() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(log_callback); });
-    // Errors must reach the callback to be kept; it prints only fatal ones. Set on
-    // every call because other parts of the layer may lower the level.
-    av_log_set_level(AV_LOG_ERROR);
+    std::call_once(once, [] {
+        av_log_set_callback(log_callback);
+        // Errors must reach the callback to be kept; it prints only fatal ones.
+        av_log_set_level(AV_LOG_ERROR);
+    });
+}
+
+std::string error_text(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return buf;
 }
 
 std::string logged_error() {
@@ -107,6 +113,10 @@ std::string describe(const std::string& what, int code) {
         text += " (" + elsewhere + ")";
     }
     return text;
+}
+
+Failure failure(const std::string& what, int code) {
+    return Failure{code, describe(what, code)};
 }
 
 } // namespace movara::media::ff

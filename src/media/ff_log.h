@@ -1,15 +1,22 @@
 #pragma once
-// FFmpeg's log: kept quiet (only fatal messages reach stderr), and the error FFmpeg
+// FFmpeg's log, owned here and nowhere else: kept quiet (only fatal messages reach
+// stderr, so probing damaged files does not flood the terminal), and the error FFmpeg
 // logged for a failing call is kept so that a failure message can say more than
-// "Invalid argument".
+// "Invalid argument". Every part of the layer that calls FFmpeg (prober, engine,
+// frame reader) calls install_log() first.
+
+#include "media/result.h"
 
 #include <string>
 
 namespace movara::media::ff {
 
-// Installs the log callback once per process and lets errors through to it;
-// harmless to call again.
+// Installs the log callback and sets the level once per process; harmless to call
+// again.
 void install_log();
+
+// The text FFmpeg gives for a negative return code.
+std::string error_text(int code);
 
 // The first error-level message logged on this thread since clear_logged_error(),
 // without its trailing line break; empty when none.
@@ -20,5 +27,8 @@ void clear_logged_error();
 // error logged on this thread since the clear, or else the newest one logged on
 // another thread (a codec's own) since then.
 std::string describe(const std::string& what, int code);
+
+// The failure of an FFmpeg call: its code and describe(what, code).
+Failure failure(const std::string& what, int code);
 
 } // namespace movara::media::ff

@@ -3,20 +3,20 @@
 #include "media/ff_log.h"
 
 extern "C" {
+#include <libavutil/error.h>
 #include <libavutil/mem.h>
 }
 
 namespace movara::media {
 
-bool link_filter_chain(AVFilterGraph* graph, AVFilterContext* source, AVFilterContext* sink,
-                       const std::string& chain, const std::string& what, std::string& error) {
+Status link_filter_chain(AVFilterGraph* graph, AVFilterContext* source, AVFilterContext* sink,
+                         const std::string& chain, const std::string& what) {
     AVFilterInOut* outputs = avfilter_inout_alloc();
     AVFilterInOut* inputs = avfilter_inout_alloc();
     if (outputs == nullptr || inputs == nullptr) {
         avfilter_inout_free(&outputs);
         avfilter_inout_free(&inputs);
-        error = "Out of memory";
-        return false;
+        return Failure{AVERROR(ENOMEM), "No memory left to link the " + what + " '" + chain + "'"};
     }
     outputs->name = av_strdup("in");
     outputs->filter_ctx = source;
@@ -29,10 +29,9 @@ bool link_filter_chain(AVFilterGraph* graph, AVFilterContext* source, AVFilterCo
         ret = avfilter_graph_config(graph, nullptr);
     }
     if (ret < 0) {
-        error = ff::describe("Cannot set up the " + what + " '" + chain + "'", ret);
-        return false;
+        return ff::failure("Cannot set up the " + what + " '" + chain + "'", ret);
     }
-    return true;
+    return {};
 }
 
 } // namespace movara::media

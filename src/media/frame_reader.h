@@ -22,7 +22,8 @@ public:
     virtual void close() = 0;
 
     virtual int video_stream_count() const = 0;
-    // Size of the first video stream's pictures; 0 when unknown or without video.
+    // Size of the first video stream's pictures turned upright as the display matrix
+    // says; 0 when unknown or without video.
     virtual int width() const = 0;
     virtual int height() const = 0;
 
@@ -33,7 +34,8 @@ public:
     // True after decoding ran into the end of the stream; cleared by seek().
     virtual bool end_of_stream() const = 0;
 
-    // The last decoded picture converted to RGB at its own size; black at the
+    // The last decoded picture converted to RGB at its own size and turned upright
+    // (the crop and effects editors and snapshots see what a player shows); black at the
     // stream's size when there is none yet or the conversion fails; empty without
     // video.
     virtual RgbPicture picture() const = 0;

@@ -43,7 +43,7 @@ bool FrameReaderImpl::open(const std::string& path) {
     next_ = ff::make_frame();
     packet_ = ff::make_packet();
     if (!frame_ || !next_ || !packet_) {
-        error_ = "Out of memory";
+        error_ = "No memory left to read the pictures of '" + path + "'";
         close();
         return false;
     }
@@ -51,6 +51,7 @@ bool FrameReaderImpl::open(const std::string& path) {
         return true;
     }
     AVStream* st = ctx_->streams[stream_];
+    orientation_ = orientation_of(st);
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (codec == nullptr) {
         error_ = "No decoder for the video of '" + path + "' (" +
@@ -79,6 +80,7 @@ void FrameReaderImpl::close() {
     ctx_.reset();
     stream_ = -1;
     video_streams_ = 0;
+    orientation_ = {};
     end_ = false;
     draining_ = false;
     have_picture_ = false;
@@ -88,11 +90,19 @@ void FrameReaderImpl::close() {
 }
 
 int FrameReaderImpl::width() const {
-    return stream_ < 0 ? 0 : std::max(0, ctx_->streams[stream_]->codecpar->width);
+    if (stream_ < 0) {
+        return 0;
+    }
+    const AVCodecParameters* par = ctx_->streams[stream_]->codecpar;
+    return std::max(0, orientation_.transpose ? par->height : par->width);
 }
 
 int FrameReaderImpl::height() const {
-    return stream_ < 0 ? 0 : std::max(0, ctx_->streams[stream_]->codecpar->height);
+    if (stream_ < 0) {
+        return 0;
+    }
+    const AVCodecParameters* par = ctx_->streams[stream_]->codecpar;
+    return std::max(0, orientation_.transpose ? par->width : par->height);
 }
 
 bool FrameReaderImpl::decode_next_frame() {
@@ -142,6 +152,9 @@ RgbPicture FrameReaderImpl::picture() const {
     bool decoded = have_picture_ && f->width > 0 && f->height > 0;
     picture.width = decoded ? f->width : width();
     picture.height = decoded ? f->height : height();
+    if (decoded && orientation_.transpose) {
+        std::swap(picture.width, picture.height);
+    }
     picture.pixels.assign(static_cast<size_t>(picture.stride()) * std::max(0, picture.height), 0);
     if (!decoded) {
         return picture;
@@ -151,9 +164,17 @@ RgbPicture FrameReaderImpl::picture() const {
         f->height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
     sws_.reset(sws);
     if (sws != nullptr) {
-        uint8_t* dst[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
-        int stride[4] = {picture.stride(), 0, 0, 0};
-        sws_scale(sws, f->data, f->linesize, 0, f->height, dst, stride);
+        if (orientation_.upright()) {
+            uint8_t* dst[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
+            int stride[4] = {picture.stride(), 0, 0, 0};
+            sws_scale(sws, f->data, f->linesize, 0, f->height, dst, stride);
+        } else {
+            std::vector<uint8_t> stored(static_cast<size_t>(f->width) * 3 * f->height);
+            uint8_t* dst[4] = {stored.data(), nullptr, nullptr, nullptr};
+            int stride[4] = {f->width * 3, 0, 0, 0};
+            sws_scale(sws, f->data, f->linesize, 0, f->height, dst, stride);
+            turn_upright(stored.data(), f->width, f->height, f->width * 3, orientation_, picture);
+        }
     }
     return picture;
 }

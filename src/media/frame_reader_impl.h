@@ -1,6 +1,7 @@
 #pragma once
 #include "media/ff_handles.h"
 #include "media/frame_reader.h"
+#include "media/orientation.h"
 
 namespace movara::media {
 
@@ -23,6 +24,7 @@ private:
     ff::CodecContext decoder_;
     int stream_ = -1;
     int video_streams_ = 0;
+    Orientation orientation_; // of the first video stream
     bool end_ = false;
     bool draining_ = false; // the demuxer is done; the decoder gives what it holds
     bool have_picture_ = false;

@@ -295,10 +295,13 @@ bool ImageWriterImpl::reduce_to_palette(const AVFrame* rgb, AVFrame* out) {
         error_ = ff::describe("cannot set up the palette", ret);
         return false;
     }
-    if (!link_filter_chain(graph.get(), source, sink,
-                           "split[a][b];[a]palettegen=max_colors=256:stats_mode=single[p];"
-                           "[b][p]paletteuse=new=1",
-                           "palette", error_)) {
+    if (Status linked =
+            link_filter_chain(graph.get(), source, sink,
+                              "split[a][b];[a]palettegen=max_colors=256:stats_mode=single[p];"
+                              "[b][p]paletteuse=new=1",
+                              "palette");
+        !linked) {
+        error_ = linked.failure().message;
         return false;
     }
     ff::Frame input = ff::make_frame();

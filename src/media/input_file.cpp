@@ -6,19 +6,20 @@ namespace movara::media {
 
 namespace {
 
-bool open_decoder(AVStream* stream, AVFormatContext* ctx, ff::CodecContext& decoder,
-                  const std::string& file, std::string& error) {
+Status open_decoder(AVStream* stream, AVFormatContext* ctx, ff::CodecContext& decoder,
+                    const std::string& file) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (codec == nullptr) {
-        error = "No decoder for the " +
-                std::string(av_get_media_type_string(stream->codecpar->codec_type)) + " of '" +
-                file + "' (" + avcodec_get_name(stream->codecpar->codec_id) + ")";
-        return false;
+        return Failure{AVERROR_DECODER_NOT_FOUND,
+                       "No decoder for the " +
+                           std::string(av_get_media_type_string(stream->codecpar->codec_type)) +
+                           " of '" + file + "' (" + avcodec_get_name(stream->codecpar->codec_id) +
+                           ")"};
     }
     decoder.reset(avcodec_alloc_context3(codec));
     if (!decoder) {
-        error = "Out of memory opening a decoder for '" + file + "'";
-        return false;
+        return Failure{AVERROR(ENOMEM), "No memory left to open the " + std::string(codec->name) +
+                                            " decoder for '" + file + "'"};
     }
     int ret = avcodec_parameters_to_context(decoder.get(), stream->codecpar);
     if (ret >= 0) {
@@ -32,31 +33,28 @@ bool open_decoder(AVStream* stream, AVFormatContext* ctx, ff::CodecContext& deco
         ret = avcodec_open2(decoder.get(), codec, nullptr);
     }
     if (ret < 0) {
-        error = ff::describe(
-            "Cannot open the " + std::string(codec->name) + " decoder for '" + file + "'", ret);
         decoder.reset();
-        return false;
+        return ff::failure(
+            "Cannot open the " + std::string(codec->name) + " decoder for '" + file + "'", ret);
     }
-    return true;
+    return {};
 }
 
 } // namespace
 
-bool InputFile::open(const InputPlan& plan, std::string& error) {
+Status InputFile::open(const InputPlan& plan) {
     plan_ = plan;
     AVFormatContext* raw = nullptr;
     ff::Dictionary options = plan.demuxer_options;
     ff::clear_logged_error();
     int ret = avformat_open_input(&raw, plan.file.c_str(), plan.format, options.address());
     if (ret < 0) {
-        error = ff::describe("Cannot open '" + plan.file + "'", ret);
-        return false;
+        return ff::failure("Cannot open '" + plan.file + "'", ret);
     }
     ctx_.reset(raw);
     ret = avformat_find_stream_info(ctx_.get(), nullptr);
     if (ret < 0) {
-        error = ff::describe("Cannot read the streams of '" + plan.file + "'", ret);
-        return false;
+        return ff::failure("Cannot read the streams of '" + plan.file + "'", ret);
     }
     start_us_ = ctx_->start_time != AV_NOPTS_VALUE ? ctx_->start_time : 0;
 
@@ -91,19 +89,19 @@ bool InputFile::open(const InputPlan& plan, std::string& error) {
         // offset are then dropped all the same.
         avformat_seek_file(ctx_.get(), -1, INT64_MIN, target, target, 0);
     }
-    return true;
+    return {};
 }
 
-bool InputFile::open_decoders(bool video, bool audio, std::string& error) {
-    if (video && video_stream() != nullptr && !video_decoder_ &&
-        !open_decoder(video_stream(), ctx_.get(), video_decoder_, plan_.file, error)) {
-        return false;
+Status InputFile::open_decoders(bool video, bool audio) {
+    if (video && video_stream() != nullptr && !video_decoder_) {
+        if (Status s = open_decoder(video_stream(), ctx_.get(), video_decoder_, plan_.file); !s) {
+            return s;
+        }
     }
-    if (audio && audio_stream() != nullptr && !audio_decoder_ &&
-        !open_decoder(audio_stream(), ctx_.get(), audio_decoder_, plan_.file, error)) {
-        return false;
+    if (audio && audio_stream() != nullptr && !audio_decoder_) {
+        return open_decoder(audio_stream(), ctx_.get(), audio_decoder_, plan_.file);
     }
-    return true;
+    return {};
 }
 
 void InputFile::ignore_streams(bool video, bool audio) {

@@ -4,6 +4,7 @@
 
 #include "media/ff_handles.h"
 #include "media/input_plan.h"
+#include "media/result.h"
 
 #include <string>
 
@@ -11,12 +12,12 @@ namespace movara::media {
 
 class InputFile {
 public:
-    // Opens the file, reads its stream facts and seeks to the plan's start. False
-    // with `error` naming the file when it is missing or not media.
-    bool open(const InputPlan& plan, std::string& error);
+    // Opens the file, reads its stream facts and seeks to the plan's start. Fails,
+    // naming the file, when it is missing or not media.
+    Status open(const InputPlan& plan);
 
     // Opens decoders for the chosen video and audio streams (each only when asked).
-    bool open_decoders(bool video, bool audio, std::string& error);
+    Status open_decoders(bool video, bool audio);
     void close_decoders();
     // Stops reading the streams the output does not take, so that the demuxer skips
     // their data.

@@ -13,18 +13,17 @@ OutputFile::~OutputFile() {
     avformat_free_context(ctx_);
 }
 
-bool OutputFile::create(const AVOutputFormat* format, const std::string& file, std::string& error) {
+Status OutputFile::create(const AVOutputFormat* format, const std::string& file) {
     file_ = file;
     ff::clear_logged_error();
     int ret = avformat_alloc_output_context2(&ctx_, format, nullptr, file.c_str());
     if (ret < 0 || ctx_ == nullptr) {
-        error = ff::describe("Cannot prepare '" + file + "'", ret);
-        return false;
+        return ff::failure("Cannot prepare '" + file + "'", ret < 0 ? ret : AVERROR(ENOMEM));
     }
     // The ffmpeg command's default muxing delay; without it the MPEG program stream
     // muxer runs its buffer model dry.
     ctx_->max_delay = 700000;
-    return true;
+    return {};
 }
 
 AVStream* OutputFile::add_stream() {
@@ -35,27 +34,25 @@ AVStream* OutputFile::add_stream() {
     return stream;
 }
 
-bool OutputFile::write_header(const ff::Dictionary& muxer_options, std::string& error) {
+Status OutputFile::write_header(const ff::Dictionary& muxer_options) {
     ff::clear_logged_error();
     if ((ctx_->oformat->flags & AVFMT_NOFILE) == 0) {
         int ret = avio_open(&ctx_->pb, file_.c_str(), AVIO_FLAG_WRITE);
         if (ret < 0) {
-            error = ff::describe("Cannot create '" + file_ + "'", ret);
-            return false;
+            return ff::failure("Cannot create '" + file_ + "'", ret);
         }
     }
     io_open_ = true;
     ff::Dictionary options = muxer_options;
     int ret = avformat_write_header(ctx_, options.address());
     if (ret < 0) {
-        error = ff::describe("Cannot write the header of '" + file_ + "'", ret);
-        return false;
+        return ff::failure("Cannot write the header of '" + file_ + "'", ret);
     }
     header_written_ = true;
-    return true;
+    return {};
 }
 
-bool OutputFile::write(AVPacket* pkt, AVRational time_base, std::string& error) {
+Status OutputFile::write(AVPacket* pkt, AVRational time_base) {
     AVStream* stream = ctx_->streams[pkt->stream_index];
     av_packet_rescale_ts(pkt, time_base, stream->time_base);
     int64_t& last = last_dts_[static_cast<size_t>(pkt->stream_index)];
@@ -77,27 +74,26 @@ bool OutputFile::write(AVPacket* pkt, AVRational time_base, std::string& error) 
     ff::clear_logged_error();
     int ret = av_interleaved_write_frame(ctx_, pkt);
     if (ret < 0) {
-        error = ff::describe("Cannot write to '" + file_ + "'", ret);
-        return false;
+        return ff::failure("Cannot write to '" + file_ + "'", ret);
     }
     ++packets_written_;
-    return true;
+    return {};
 }
 
-bool OutputFile::finish(std::string& error) {
+Status OutputFile::finish() {
     ff::clear_logged_error();
     int ret = header_written_ ? av_write_trailer(ctx_) : 0;
     if (ret >= 0 && io_open_ && ctx_->pb != nullptr && ctx_->pb->error < 0) {
         ret = ctx_->pb->error;
     }
     if (ret < 0) {
-        error = ff::describe("Cannot finish '" + file_ + "'", ret);
+        Failure failure = ff::failure("Cannot finish '" + file_ + "'", ret);
         discard();
-        return false;
+        return failure;
     }
     close_io();
     done_ = true;
-    return true;
+    return {};
 }
 
 void OutputFile::discard() {

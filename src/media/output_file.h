@@ -1,8 +1,9 @@
 #pragma once
-// The output file of a task: the muxer, its streams, and the rule that a file that
-// did not come out complete is removed unless the user stopped the task.
+// The output file of a task, the muxing stage: the muxer, its streams, and the rule that a file
+// that did not come out complete is removed unless the user stopped the task.
 
 #include "media/ff_handles.h"
+#include "media/result.h"
 
 #include <string>
 #include <vector>
@@ -17,23 +18,24 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Prepares the muxer; the file itself is created by write_header().
-    bool create(const AVOutputFormat* format, const std::string& file, std::string& error);
+    Status create(const AVOutputFormat* format, const std::string& file);
+    const std::string& file() const { return file_; }
     AVFormatContext* context() const { return ctx_; }
     AVStream* add_stream();
 
     // Creates the file and writes the header; streams must be complete by then.
-    bool write_header(const ff::Dictionary& muxer_options, std::string& error);
+    Status write_header(const ff::Dictionary& muxer_options);
     bool header_written() const { return header_written_; }
 
     // Writes a packet of stream pkt->stream_index whose time stamps are in
     // `time_base`; takes the packet's data. Time stamps that would go backwards are
     // moved forward as the ffmpeg command does.
-    bool write(AVPacket* pkt, AVRational time_base, std::string& error);
+    Status write(AVPacket* pkt, AVRational time_base);
     int64_t packets_written() const { return packets_written_; }
 
     // Writes the trailer and closes the file, keeping it. On failure the file is
-    // removed and `error` says why.
-    bool finish(std::string& error);
+    // removed.
+    Status finish();
     // Closes and removes the file.
     void discard();
 

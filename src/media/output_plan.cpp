@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 #include <libavutil/parseutils.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <array>
@@ -187,6 +188,14 @@ bool apply_option_lines(OutputPlan& plan, const std::string& text, std::string& 
             *crop = static_cast<int>(*value);
             continue;
         }
+        if (line.name == "pix_fmt") {
+            plan.pixel_format = av_get_pix_fmt(line.value.c_str());
+            if (plan.pixel_format == AV_PIX_FMT_NONE) {
+                error = "Unknown pixel format '" + line.value + "'";
+                return false;
+            }
+            continue;
+        }
         if (line.name == "vn" || line.name == "an" || line.name == "sn") {
             auto value = parse_whole_number(line.value);
             bool on = !value || *value != 0;
@@ -295,6 +304,14 @@ bool make_output_plan(const std::string& output_file, const OutputOptions& optio
             return false;
         }
         plan.video_options.set("preset", preset);
+    }
+
+    for (const auto& [name, value] :
+         {std::pair{"profile", options.video_profile}, std::pair{"level", options.video_level}}) {
+        if (!value.empty() && plan.video_encoder != nullptr &&
+            find_option(&plan.video_encoder->priv_class, name) != nullptr) {
+            plan.video_options.set(name, value);
+        }
     }
 
     plan.pad_top = std::max(0, options.pad_top);

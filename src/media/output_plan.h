@@ -29,6 +29,9 @@ struct OutputPlan {
     int pad_top = 0, pad_bottom = 0, pad_left = 0, pad_right = 0;
     uint32_t pad_rgb = 0; // 0xRRGGBB
     uint32_t video_tag = 0;
+    // The pixel format the output asks for ("pix_fmt" option line); none = 8-bit
+    // 4:2:0 where the encoder can write it.
+    AVPixelFormat pixel_format = AV_PIX_FMT_NONE;
 
     int volume = 256;    // 256 = unchanged
     int channels = 0;    // 0 = the source's

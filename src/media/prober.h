@@ -10,10 +10,19 @@ namespace movara::media {
 // as one.
 struct VideoStreamInfo {
     std::string codec_name; // e.g. "h264"; empty when the file has no video stream
-    int width = -1;         // pixels; -1 when the file has no video stream or it is unknown
+    // Pixels of the picture turned upright as its display matrix says (a phone's
+    // portrait clip stored as 640x360 and turned 90 degrees is 360x640); -1 when the
+    // file has no video stream or it is unknown.
+    int width = -1;
     int height = -1;
     int frame_rate_num = 0; // frame rate as a reduced fraction; 0/0 when unknown
     int frame_rate_den = 0;
+    // The shape of one pixel of the upright picture (64:45 for a 16:9 PAL DVD); 1:1
+    // when square or unknown. The displayed width is width * num / den.
+    int sample_aspect_num = 1;
+    int sample_aspect_den = 1;
+    int rotation = 0;      // degrees clockwise the stored picture is turned: 0, 90, 180, 270
+    bool mirrored = false; // and mirrored
 };
 
 struct AudioStreamInfo {
@@ -47,6 +56,8 @@ public:
     //   StartTime: 00:00:00.000               (only when the container tells it)
     //   Bit Rate: 1880 kb/s                   (or N/A)
     //   Stream #0: Video: h264, yuv420p, 640x360, 1739 kb/s, 25 fps
+    //     (the upright size; a turned picture adds "rotated 90" or "rotated 90
+    //     mirrored" after it, non-square pixels "SAR 64:45 DAR 16:9")
     //   Stream #1: Audio: aac, 44100 Hz, stereo, fltp, 127 kb/s
     //   File Name: /full/path/clip.mp4
     // Other streams are "Cover: " (an attached picture), "Subtitle: ", "Data: ",

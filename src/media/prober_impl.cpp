@@ -1,5 +1,7 @@
 #include "media/prober_impl.h"
 
+#include "media/ff_log.h"
+#include "media/orientation.h"
 #include "media/report_format.h"
 
 extern "C" {
@@ -9,27 +11,12 @@ extern "C" {
 }
 
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
 namespace movara::media {
 
 namespace {
-
-// The program probes every file a user adds; FFmpeg's own warnings about damaged or
-// odd files would only flood the terminal. Errors reach the caller through
-// last_error() instead.
-void quiet_ffmpeg_log() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
-}
-
-std::string error_text(int code) {
-    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buffer, sizeof buffer);
-    return buffer;
-}
 
 bool is_cover(const AVStream* stream) {
     return (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
@@ -68,6 +55,17 @@ AVRational frame_rate(const AVStream* stream) {
     return rate;
 }
 
+// The pixel shape of the picture turned upright; 1:1 when unknown.
+AVRational upright_sample_aspect(const AVStream* stream, const Orientation& o) {
+    AVRational sar = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio
+                                                         : stream->codecpar->sample_aspect_ratio;
+    if (sar.num <= 0 || sar.den <= 0) {
+        return {1, 1};
+    }
+    av_reduce(&sar.num, &sar.den, sar.num, sar.den, INT32_MAX);
+    return o.transpose ? av_inv_q(sar) : sar;
+}
+
 std::string codec_name(const AVStream* stream) {
     return avcodec_get_name(stream->codecpar->codec_id);
 }
@@ -83,7 +81,23 @@ std::vector<std::string> video_details(const AVStream* stream) {
         details.emplace_back(name);
     }
     if (par->width > 0 && par->height > 0) {
-        details.push_back(size_text(par->width, par->height));
+        const Orientation o = orientation_of(stream);
+        details.push_back(o.transpose ? size_text(par->height, par->width)
+                                      : size_text(par->width, par->height));
+        if (!o.upright()) {
+            details.push_back("rotated " + std::to_string(o.clockwise_degrees()) +
+                              (o.mirrored() ? " mirrored" : ""));
+        }
+        const AVRational sar = upright_sample_aspect(stream, o);
+        if (sar.num != sar.den) {
+            AVRational dar{};
+            const int w = o.transpose ? par->height : par->width;
+            const int h = o.transpose ? par->width : par->height;
+            av_reduce(&dar.num, &dar.den, static_cast<int64_t>(w) * sar.num,
+                      static_cast<int64_t>(h) * sar.den, 1024 * 1024);
+            details.push_back("SAR " + std::to_string(sar.num) + ":" + std::to_string(sar.den) +
+                              " DAR " + std::to_string(dar.num) + ":" + std::to_string(dar.den));
+        }
     }
     if (par->bit_rate > 0) {
         details.push_back(kilobit_rate_text(par->bit_rate));
@@ -175,7 +189,7 @@ void ProberImpl::InputCloser::operator()(AVFormatContext* input) const {
 }
 
 ProberImpl::ProberImpl() {
-    quiet_ffmpeg_log();
+    ff::install_log();
 }
 
 ProberImpl::~ProberImpl() = default;
@@ -221,7 +235,7 @@ bool ProberImpl::open(const std::string& path) {
     const int opened = avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
-        return fail(path, error_text(opened));
+        return fail(path, ff::error_text(opened));
     }
     input_.reset(raw);
 
@@ -229,7 +243,7 @@ bool ProberImpl::open(const std::string& path) {
     // streams: a damaged or truncated file may still convert.
     const int found = avformat_find_stream_info(raw, nullptr);
     if (found < 0 && raw->nb_streams == 0) {
-        return fail(path, error_text(found));
+        return fail(path, ff::error_text(found));
     }
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
         audio_count_ += is_media_stream(raw->streams[i], AVMEDIA_TYPE_AUDIO) ? 1 : 0;
@@ -264,10 +278,16 @@ void ProberImpl::read_facts(const std::string& path) {
         const AVStream* stream = input->streams[video_index];
         const AVCodecParameters* par = stream->codecpar;
         video_.codec_name = codec_name(stream);
+        const Orientation o = orientation_of(stream);
         if (par->width > 0 && par->height > 0) {
-            video_.width = par->width;
-            video_.height = par->height;
+            video_.width = o.transpose ? par->height : par->width;
+            video_.height = o.transpose ? par->width : par->height;
         }
+        const AVRational sar = upright_sample_aspect(stream, o);
+        video_.sample_aspect_num = sar.num;
+        video_.sample_aspect_den = sar.den;
+        video_.rotation = o.clockwise_degrees();
+        video_.mirrored = o.mirrored();
         const AVRational rate = frame_rate(stream);
         video_.frame_rate_num = rate.num;
         video_.frame_rate_den = rate.den;

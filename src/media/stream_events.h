@@ -3,6 +3,7 @@
 
 #include "media/ff_handles.h"
 #include "media/picture.h"
+#include "media/result.h"
 
 #include <string>
 
@@ -12,8 +13,8 @@ class StreamEvents {
 public:
     virtual ~StreamEvents() = default;
     // Runs on the worker thread. Writes an encoded packet whose time stamps are in
-    // `time_base`; false with `error` when the output cannot take it.
-    virtual bool write_packet(AVPacket* pkt, AVRational time_base, std::string& error) = 0;
+    // `time_base`; fails when the output cannot take it or the task is stopped.
+    virtual Status write_packet(AVPacket* pkt, AVRational time_base) = 0;
     // Runs on the worker thread. The decoded picture at source size, changeable.
     virtual void frame_hook(const RgbPictureView& picture) = 0;
     // Runs on the worker thread. Whether a preview picture is wanted now; asked for

@@ -39,9 +39,13 @@ struct OutputOptions {
     int32_t pad_bottom = -1;
     int32_t pad_left = -1;
     int32_t pad_right = -1;
-    int32_t pad_color = 0;               // RGB of the bands
-    int32_t video_bitrate = -1;          // "vb", bit/s
-    std::string video_tag;               // FourCC, e.g. "DIVX"
+    int32_t pad_color = 0;      // RGB of the bands
+    int32_t video_bitrate = -1; // "vb", bit/s
+    std::string video_tag;      // FourCC, e.g. "DIVX"
+    // The H.264 profile and level a device plays ("baseline", "3.0"); empty = no
+    // constraint. Used by encoders that know these options (libx264), ignored by others.
+    std::string video_profile;
+    std::string video_level;
     bool subtitles_disabled = false;     // -sn
     int64_t start_offset_us = kNoTime;   // exact skip after decoding (-ss after -i)
     int64_t recording_time_us = kNoTime; // -t

@@ -45,10 +45,21 @@ bool variable_rate_format(const AVOutputFormat* format) {
            (format->flags & (AVFMT_VARIABLE_FPS | AVFMT_NOTIMESTAMPS)) != 0;
 }
 
+Failure crop_leaves_nothing(int width, int height, const std::string& for_output) {
+    return Failure{AVERROR(EINVAL), "The crop leaves nothing of the " + std::to_string(width) +
+                                        "x" + std::to_string(height) + " picture" + for_output};
+}
+
 } // namespace
 
-VideoPath::Source VideoPath::source_of(const AVCodecContext* decoder, AVRational frame_rate) {
+VideoPath::Source VideoPath::source_of(const AVCodecContext* decoder, const AVStream* stream,
+                                       AVRational frame_rate) {
     Source s;
+    s.orientation = orientation_of(stream);
+    AVFieldOrder order = decoder->field_order != AV_FIELD_UNKNOWN ? decoder->field_order
+                                                                  : stream->codecpar->field_order;
+    s.interlaced = order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB ||
+                   order == AV_FIELD_BT;
     s.width = decoder->width;
     s.height = decoder->height;
     s.format = decoder->pix_fmt;
@@ -61,19 +72,33 @@ VideoPath::Source VideoPath::source_of(const AVCodecContext* decoder, AVRational
     return s;
 }
 
-bool VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_hook,
-                     std::string& error) {
+std::string VideoPath::for_output() const {
+    return " for '" + plan_->options.file_name + "'";
+}
+
+Status VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_hook) {
     plan_ = &plan;
     hook_ = frame_hook;
-    preferred_format_ = source.format != AV_PIX_FMT_NONE ? source.format : AV_PIX_FMT_YUV420P;
     const AVCodec* codec = plan.video_encoder;
+    orientation_ = source.orientation;
+    // DV is interlaced by nature; every other encoder here writes progressive pictures.
+    deinterlace_ = source.interlaced && codec->id != AV_CODEC_ID_DVVIDEO;
+    // Devices play 8-bit 4:2:0: the encoders that can write it do, unless the output
+    // asks for another format; the others take what is closest to the source.
+    if (plan.pixel_format != AV_PIX_FMT_NONE) {
+        preferred_format_ = plan.pixel_format;
+    } else if (format_listed(codec->pix_fmts, AV_PIX_FMT_YUV420P)) {
+        preferred_format_ = AV_PIX_FMT_YUV420P;
+    } else {
+        preferred_format_ = source.format != AV_PIX_FMT_NONE ? source.format : AV_PIX_FMT_YUV420P;
+    }
 
-    int cropped_w = source.width - plan.crop_left - plan.crop_right;
-    int cropped_h = source.height - plan.crop_top - plan.crop_bottom;
+    const int upright_w = source.orientation.transpose ? source.height : source.width;
+    const int upright_h = source.orientation.transpose ? source.width : source.height;
+    int cropped_w = upright_w - plan.crop_left - plan.crop_right;
+    int cropped_h = upright_h - plan.crop_top - plan.crop_bottom;
     if (cropped_w <= 0 || cropped_h <= 0) {
-        error = "The crop leaves nothing of the " + std::to_string(source.width) + "x" +
-                std::to_string(source.height) + " picture";
-        return false;
+        return crop_leaves_nothing(upright_w, upright_h, for_output());
     }
     out_width_ = plan.frame_width > 0 ? plan.frame_width : cropped_w;
     out_height_ = plan.frame_height > 0 ? plan.frame_height : cropped_h;
@@ -117,13 +142,19 @@ bool VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_ho
 
     Source first = source;
     if (hook_) {
+        // The hook sees the picture upright, as every view of it does.
         first.format = AV_PIX_FMT_RGB24;
+        first.width = upright_w;
+        first.height = upright_h;
+        first.orientation = {};
+        if (orientation_.transpose && source.sample_aspect.num > 0) {
+            first.sample_aspect = av_inv_q(source.sample_aspect);
+        }
     }
     filtered_ = ff::make_frame();
     packet_ = ff::make_packet();
     if (!filtered_ || !packet_) {
-        error = "Out of memory";
-        return false;
+        return Failure{AVERROR(ENOMEM), "No memory left for the pictures" + for_output()};
     }
 
     // First the format closest to the source; when the encoder refuses it for this
@@ -133,33 +164,33 @@ bool VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_ho
          f != nullptr && *f != AV_PIX_FMT_NONE && fallbacks.size() < kPixelFormatFallbacks; ++f) {
         fallbacks.push_back(*f);
     }
-    std::string first_error;
+    Status first_failure;
     for (size_t attempt = 0; attempt <= fallbacks.size(); ++attempt) {
         forced_format_ = attempt == 0 ? AV_PIX_FMT_NONE : fallbacks[attempt - 1];
         if (attempt > 0 && forced_format_ == encoder_pix_fmt_) {
             continue;
         }
-        if (!build_graph(first, error)) {
-            return false;
+        if (Status built = build_graph(first); !built) {
+            return built;
         }
-        if (open_encoder(source, error)) {
-            return true;
+        Status opened = open_encoder(source);
+        if (opened) {
+            return opened;
         }
-        if (first_error.empty()) {
-            first_error = error;
+        if (first_failure) {
+            first_failure = opened;
         }
     }
-    error = first_error;
-    return false;
+    return first_failure;
 }
 
-bool VideoPath::open_encoder(const Source& source, std::string& error) {
+Status VideoPath::open_encoder(const Source& source) {
     const OutputPlan& plan = *plan_;
     const AVCodec* codec = plan.video_encoder;
     encoder_.reset(avcodec_alloc_context3(codec));
     if (!encoder_) {
-        error = "Out of memory";
-        return false;
+        return Failure{AVERROR(ENOMEM), "No memory left to open the video encoder '" +
+                                            std::string(codec->name) + "'" + for_output()};
     }
     AVCodecContext* enc = encoder_.get();
     enc->width = av_buffersink_get_w(buffer_sink_);
@@ -186,21 +217,18 @@ bool VideoPath::open_encoder(const Source& source, std::string& error) {
     ff::clear_logged_error();
     int ret = avcodec_open2(enc, codec, options.address());
     if (ret < 0) {
-        error = ff::describe("Cannot open the video encoder '" + std::string(codec->name) +
-                                 "' for '" + plan.options.file_name + "'",
-                             ret);
         encoder_.reset();
-        return false;
+        return ff::failure(
+            "Cannot open the video encoder '" + std::string(codec->name) + "'" + for_output(), ret);
     }
-    return true;
+    return {};
 }
 
-bool VideoPath::build_graph(const Source& source, std::string& error) {
+Status VideoPath::build_graph(const Source& source) {
     const OutputPlan& plan = *plan_;
     graph_.reset(avfilter_graph_alloc());
     if (!graph_) {
-        error = "Out of memory";
-        return false;
+        return Failure{AVERROR(ENOMEM), "No memory left for the picture filters" + for_output()};
     }
     graph_->scale_sws_opts = av_strdup(kScalerFlags);
     graph_source_ = source;
@@ -221,20 +249,27 @@ bool VideoPath::build_graph(const Source& source, std::string& error) {
                                            nullptr, nullptr, graph_.get());
     }
     if (ret < 0) {
-        error = ff::describe("Cannot set up the picture filters", ret);
-        return false;
+        return ff::failure("Cannot set up the picture filters" + for_output(), ret);
     }
 
     std::string chain;
     auto add = [&chain](const std::string& filter) {
-        chain += (chain.empty() ? "" : ",") + filter;
+        if (!filter.empty()) {
+            chain += (chain.empty() ? "" : ",") + filter;
+        }
     };
-    int cropped_w = source.width - plan.crop_left - plan.crop_right;
-    int cropped_h = source.height - plan.crop_top - plan.crop_bottom;
+    // Fields are woven in the stored rows: deinterlace before turning the picture.
+    // Pictures not flagged as interlaced pass unchanged.
+    if (deinterlace_) {
+        add("bwdif=mode=send_frame:parity=auto:deint=interlaced");
+    }
+    add(orientation_filters(source.orientation));
+    const int upright_w = source.orientation.transpose ? source.height : source.width;
+    const int upright_h = source.orientation.transpose ? source.width : source.height;
+    int cropped_w = upright_w - plan.crop_left - plan.crop_right;
+    int cropped_h = upright_h - plan.crop_top - plan.crop_bottom;
     if (cropped_w <= 0 || cropped_h <= 0) {
-        error = "The crop leaves nothing of the " + std::to_string(source.width) + "x" +
-                std::to_string(source.height) + " picture";
-        return false;
+        return crop_leaves_nothing(upright_w, upright_h, for_output());
     }
     if (plan.has_crop()) {
         add("crop=w=" + std::to_string(cropped_w) + ":h=" + std::to_string(cropped_h) +
@@ -278,11 +313,11 @@ bool VideoPath::build_graph(const Source& source, std::string& error) {
         chain = "null";
     }
 
-    return link_filter_chain(graph_.get(), buffer_src_, buffer_sink_, chain, "picture filters",
-                             error);
+    return link_filter_chain(graph_.get(), buffer_src_, buffer_sink_, chain,
+                             "picture filters" + for_output());
 }
 
-AVFrame* VideoPath::to_rgb(AVFrame* frame, std::string& error) {
+Result<AVFrame*> VideoPath::to_rgb(AVFrame* frame) {
     if (!rgb_frame_) {
         rgb_frame_ = ff::make_frame();
     }
@@ -304,84 +339,117 @@ AVFrame* VideoPath::to_rgb(AVFrame* frame, std::string& error) {
         hook_sws_.reset(sws);
     }
     if (ret < 0 || sws == nullptr) {
-        error = "Cannot convert a picture for the frame hook";
-        return nullptr;
+        return Failure{ret < 0 ? ret : AVERROR(EINVAL),
+                       "Cannot convert a picture for the frame hook" + for_output()};
     }
     sws_scale(sws, frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize);
     // The graph turns RGB back into the encoder's format with its default matrix.
     rgb->colorspace = AVCOL_SPC_UNSPECIFIED;
     rgb->color_range = AVCOL_RANGE_UNSPECIFIED;
-    return rgb;
+    if (orientation_.upright()) {
+        return rgb;
+    }
+    turn_upright(rgb->data[0], rgb->width, rgb->height, rgb->linesize[0], orientation_, upright_);
+    if (!upright_frame_) {
+        upright_frame_ = ff::make_frame();
+    }
+    AVFrame* turned = upright_frame_.get();
+    av_frame_unref(turned);
+    turned->format = AV_PIX_FMT_RGB24;
+    turned->width = upright_.width;
+    turned->height = upright_.height;
+    ret = av_frame_get_buffer(turned, 0);
+    if (ret >= 0) {
+        ret = av_frame_copy_props(turned, rgb);
+    }
+    if (ret < 0) {
+        return ff::failure("Cannot turn a picture upright for the frame hook" + for_output(), ret);
+    }
+    if (orientation_.transpose && turned->sample_aspect_ratio.num > 0) {
+        turned->sample_aspect_ratio = av_inv_q(turned->sample_aspect_ratio);
+    }
+    for (int y = 0; y < upright_.height; ++y) {
+        std::memcpy(turned->data[0] + static_cast<ptrdiff_t>(y) * turned->linesize[0],
+                    upright_.row(y), static_cast<size_t>(upright_.stride()));
+    }
+    return turned;
 }
 
-bool VideoPath::push(AVFrame* frame, StreamEvents& events, std::string& error) {
+int64_t VideoPath::end_us() const {
+    if (last_pts_ == AV_NOPTS_VALUE) {
+        return 0;
+    }
+    return av_rescale_q(last_pts_ + 1, av_inv_q(out_rate_), AV_TIME_BASE_Q);
+}
+
+Status VideoPath::push(AVFrame* frame, StreamEvents& events) {
     AVFrame* input = frame;
     if (hook_) {
-        input = to_rgb(frame, error);
-        if (input == nullptr) {
-            return false;
+        Result<AVFrame*> rgb = to_rgb(frame);
+        if (!rgb) {
+            return rgb.failure();
         }
+        input = rgb.value();
         events.frame_hook(
             RgbPictureView{input->data[0], input->width, input->height, input->linesize[0]});
     }
     if (input->width != graph_source_.width || input->height != graph_source_.height ||
         input->format != graph_source_.format) {
-        if (!drain_graph(events, error)) {
-            return false;
+        if (Status drained = drain_graph(events); !drained) {
+            return drained;
         }
         Source next = graph_source_;
         next.width = input->width;
         next.height = input->height;
         next.format = static_cast<AVPixelFormat>(input->format);
         next.sample_aspect = input->sample_aspect_ratio;
-        if (!build_graph(next, error)) {
-            return false;
+        if (Status built = build_graph(next); !built) {
+            return built;
         }
     }
     last_input_pts_ = input->pts;
     ff::clear_logged_error();
     int ret = av_buffersrc_add_frame_flags(buffer_src_, input, 0);
     if (ret < 0) {
-        error = ff::describe("Cannot filter a picture for '" + plan_->options.file_name + "'", ret);
-        return false;
+        return ff::failure("Cannot filter a picture" + for_output(), ret);
     }
     while ((ret = av_buffersink_get_frame(buffer_sink_, filtered_.get())) >= 0) {
-        bool ok = encode(filtered_.get(), events, error);
+        Status encoded = encode(filtered_.get(), events);
         av_frame_unref(filtered_.get());
-        if (!ok) {
-            return false;
+        if (!encoded) {
+            return encoded;
         }
     }
     if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
-        error = ff::describe("Cannot filter a picture for '" + plan_->options.file_name + "'", ret);
-        return false;
+        return ff::failure("Cannot filter a picture" + for_output(), ret);
     }
-    return true;
+    return {};
 }
 
-bool VideoPath::drain_graph(StreamEvents& events, std::string& error) {
+Status VideoPath::drain_graph(StreamEvents& events) {
     // The last picture lasts its frame time: the frame rate conversion then keeps it.
     int ret = last_input_pts_ == AV_NOPTS_VALUE
                   ? av_buffersrc_add_frame_flags(buffer_src_, nullptr, 0)
                   : av_buffersrc_close(buffer_src_, last_input_pts_ + input_frame_us_, 0);
     last_input_pts_ = AV_NOPTS_VALUE;
     while (ret >= 0 && (ret = av_buffersink_get_frame(buffer_sink_, filtered_.get())) >= 0) {
-        bool ok = encode(filtered_.get(), events, error);
+        Status encoded = encode(filtered_.get(), events);
         av_frame_unref(filtered_.get());
-        if (!ok) {
-            return false;
+        if (!encoded) {
+            return encoded;
         }
     }
     if (ret != AVERROR_EOF && ret != AVERROR(EAGAIN)) {
-        error = ff::describe(
-            "Cannot filter the last pictures for '" + plan_->options.file_name + "'", ret);
-        return false;
+        return ff::failure("Cannot filter the last pictures" + for_output(), ret);
     }
-    return true;
+    return {};
 }
 
-bool VideoPath::finish(StreamEvents& events, std::string& error) {
-    return drain_graph(events, error) && encode(nullptr, events, error);
+Status VideoPath::finish(StreamEvents& events) {
+    if (Status drained = drain_graph(events); !drained) {
+        return drained;
+    }
+    return encode(nullptr, events);
 }
 
 void VideoPath::send_preview(const AVFrame* frame, StreamEvents& events) {
@@ -403,7 +471,7 @@ void VideoPath::send_preview(const AVFrame* frame, StreamEvents& events) {
     events.preview(picture);
 }
 
-bool VideoPath::encode(AVFrame* frame, StreamEvents& events, std::string& error) {
+Status VideoPath::encode(AVFrame* frame, StreamEvents& events) {
     AVCodecContext* enc = encoder_.get();
     if (frame != nullptr) {
         int64_t pts =
@@ -412,7 +480,7 @@ bool VideoPath::encode(AVFrame* frame, StreamEvents& events, std::string& error)
         // Frames that fall on the time of the one before are dropped, as the
         // ffmpeg command does for formats without a constant frame rate.
         if (last_pts_ != AV_NOPTS_VALUE && pts <= last_pts_) {
-            return true;
+            return {};
         }
         last_pts_ = pts;
         frame->pts = pts;
@@ -425,8 +493,7 @@ bool VideoPath::encode(AVFrame* frame, StreamEvents& events, std::string& error)
     ff::clear_logged_error();
     int ret = avcodec_send_frame(enc, frame);
     if (ret < 0 && ret != AVERROR_EOF) {
-        error = ff::describe("Cannot encode a picture for '" + plan_->options.file_name + "'", ret);
-        return false;
+        return ff::failure("Cannot encode a picture" + for_output(), ret);
     }
     AVPacket* pkt = packet_.get();
     while ((ret = avcodec_receive_packet(enc, pkt)) >= 0) {
@@ -434,17 +501,16 @@ bool VideoPath::encode(AVFrame* frame, StreamEvents& events, std::string& error)
         if (pkt->duration == 0) {
             pkt->duration = 1; // one frame in the encoder's time base
         }
-        bool ok = events.write_packet(pkt, enc->time_base, error);
+        Status written = events.write_packet(pkt, enc->time_base);
         av_packet_unref(pkt);
-        if (!ok) {
-            return false;
+        if (!written) {
+            return written;
         }
     }
     if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
-        error = ff::describe("Cannot encode a picture for '" + plan_->options.file_name + "'", ret);
-        return false;
+        return ff::failure("Cannot encode a picture" + for_output(), ret);
     }
-    return true;
+    return {};
 }
 
 } // namespace movara::media

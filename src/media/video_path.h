@@ -1,9 +1,11 @@
 #pragma once
-// The picture path of an output: decoded frame -> (frame hook on RGB at source
-// size) -> crop -> scale -> pad -> frame rate -> the encoder's pixel format, in one
-// filter graph, then the encoder. Runs on the worker thread.
+// The picture path of an output: decoded frame -> (frame hook on RGB, upright, at
+// source size) -> deinterlace -> turn upright -> crop -> scale -> pad -> frame rate ->
+// the encoder's pixel format, in one filter graph, then the encoder. Runs on the
+// worker thread.
 
 #include "media/ff_handles.h"
+#include "media/orientation.h"
 #include "media/output_plan.h"
 #include "media/stream_events.h"
 
@@ -15,7 +17,7 @@ class VideoPath {
 public:
     // The pictures coming in; the graph is rebuilt when they change.
     struct Source {
-        int width = 0;
+        int width = 0; // as stored, before the display matrix turns it
         int height = 0;
         AVPixelFormat format = AV_PIX_FMT_NONE;
         AVRational sample_aspect{0, 1};
@@ -24,33 +26,43 @@ public:
         AVColorSpace color_space = AVCOL_SPC_UNSPECIFIED;
         AVColorPrimaries color_primaries = AVCOL_PRI_UNSPECIFIED;
         AVColorTransferCharacteristic color_trc = AVCOL_TRC_UNSPECIFIED;
+        Orientation orientation; // how the stored picture is turned upright
+        bool interlaced = false; // the stream is flagged as made of two fields
     };
-    static Source source_of(const AVCodecContext* decoder, AVRational frame_rate);
+    static Source source_of(const AVCodecContext* decoder, const AVStream* stream,
+                            AVRational frame_rate);
 
     // Builds the graph for the first source and opens the encoder, so that the
     // stream's parameters are known before the header is written.
     // Runs on the worker thread.
-    bool open(const OutputPlan& plan, const Source& source, bool frame_hook, std::string& error);
+    Status open(const OutputPlan& plan, const Source& source, bool frame_hook);
     const AVCodecContext* encoder() const { return encoder_.get(); }
+    // Where the last written picture ends on the output's time line, in microseconds;
+    // 0 before the first.
+    int64_t end_us() const;
     void set_stream_index(int index) { stream_index_ = index; }
 
     // Takes a decoded frame whose pts is in microseconds of the output's time line.
     // Runs on the worker thread.
-    bool push(AVFrame* frame, StreamEvents& events, std::string& error);
+    Status push(AVFrame* frame, StreamEvents& events);
     // Sends what the graph and the encoder still hold.
     // Runs on the worker thread.
-    bool finish(StreamEvents& events, std::string& error);
+    Status finish(StreamEvents& events);
 
 private:
-    bool build_graph(const Source& source, std::string& error);
-    bool open_encoder(const Source& source, std::string& error);
-    bool drain_graph(StreamEvents& events, std::string& error);
-    bool encode(AVFrame* frame, StreamEvents& events, std::string& error);
-    AVFrame* to_rgb(AVFrame* frame, std::string& error);
+    Status build_graph(const Source& source);
+    Status open_encoder(const Source& source);
+    Status drain_graph(StreamEvents& events);
+    Status encode(AVFrame* frame, StreamEvents& events);
+    Result<AVFrame*> to_rgb(AVFrame* frame);
+    // "... for 'output'": the end of every failure message of this path.
+    std::string for_output() const;
     void send_preview(const AVFrame* frame, StreamEvents& events);
 
     const OutputPlan* plan_ = nullptr;
     bool hook_ = false;
+    Orientation orientation_;  // of the decoded pictures
+    bool deinterlace_ = false; // interlaced source, progressive output
     AVPixelFormat preferred_format_ = AV_PIX_FMT_NONE;
     AVPixelFormat forced_format_ = AV_PIX_FMT_NONE;   // tried when the first choice failed
     AVPixelFormat encoder_pix_fmt_ = AV_PIX_FMT_NONE; // what the graph gives the encoder
@@ -71,6 +83,8 @@ private:
     int64_t input_frame_us_ = 40000;
 
     ff::Frame rgb_frame_;
+    ff::Frame upright_frame_;
+    RgbPicture upright_;
     ff::Frame filtered_;
     ff::Packet packet_;
     ff::Sws hook_sws_;

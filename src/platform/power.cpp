@@ -1,26 +1,32 @@
 #include "platform/power.h"
 
+#include "platform/logind_request.h"
+
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDBusPendingCall>
 
 namespace movara {
+
+QDBusMessage logind_request(PowerRequest request) {
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"),
+        request == PowerRequest::Reboot ? QStringLiteral("Reboot") : QStringLiteral("PowerOff"));
+    message << true; // interactive: the system may ask the user to authenticate
+    return message;
+}
 
 namespace {
 
 class LogindPower final : public Power {
 public:
-    void reboot() override { call(QStringLiteral("Reboot")); }
-    void power_off() override { call(QStringLiteral("PowerOff")); }
+    void reboot() override { send(logind_request(PowerRequest::Reboot)); }
+    void power_off() override { send(logind_request(PowerRequest::PowerOff)); }
 
 private:
     // Sent without waiting for the answer: logind takes the session down, and a
     // refused request has nothing the user needs to see.
-    static void call(const QString& method) {
-        QDBusMessage message = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-            QStringLiteral("org.freedesktop.login1.Manager"), method);
-        message << true; // interactive: the system may ask the user to authenticate
+    static void send(const QDBusMessage& message) {
         QDBusConnection::systemBus().asyncCall(message);
     }
 };

@@ -1,11 +1,9 @@
 #include "platform/single_instance.h"
 
-#include <QDir>
-#include <QLocalSocket>
-#include <QStandardPaths>
-#include <QThread>
+#include "platform/instance_lock.h"
 
-#include <unistd.h>
+#include <QLocalSocket>
+#include <QThread>
 
 #include <memory>
 #include <utility>
@@ -29,19 +27,11 @@ SingleInstance::SingleInstance(QString key, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultKey() {
-    const QByteArray overridden = qgetenv("MOVARA_INSTANCE_KEY");
-    if (!overridden.isEmpty()) {
-        return QString::fromUtf8(overridden);
-    }
-    return QStringLiteral("Tull_Movara-%1").arg(getuid());
+    return instance_key();
 }
 
 bool SingleInstance::claim(const QStringList& files) {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) {
-        dir = QDir::tempPath();
-    }
-    lock_ = std::make_unique<QLockFile>(dir + QLatin1Char('/') + key_ + QStringLiteral(".lock"));
+    lock_ = std::make_unique<QLockFile>(instance_lock_path(key_));
     lock_->setStaleLockTime(0); // only a dead owner's lock is stale, never a slow one
     if (!lock_->tryLock(0)) {
         if (lock_->error() == QLockFile::LockFailedError) {

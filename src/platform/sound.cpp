@@ -44,4 +44,8 @@ bool SdlSound::play(const std::string& wav_file) {
     return true;
 }
 
+uint32_t SdlSound::bytes_to_play() const {
+    return device_ != 0 ? SDL_GetQueuedAudioSize(device_) : 0;
+}
+
 } // namespace movara

@@ -27,6 +27,9 @@ public:
 
     bool play(const std::string& wav_file) override;
 
+    // Bytes of the sound that the device has still to play; 0 when nothing plays.
+    uint32_t bytes_to_play() const;
+
 private:
     void close_device();
 

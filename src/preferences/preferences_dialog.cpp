@@ -119,8 +119,6 @@ void TForm_Preferences::build() {
     fill(ComboBox3, kUpdateIntervalItems);
     Button_now = place<QPushButton>(update, "Button_now", 12, 48, 90, 24);
     Button_now->setText(QStringLiteral("Update Now"));
-    // The update check is not in the program yet.
-    Button_now->setEnabled(false);
 
     DefaultButton = place<QPushButton>(this, "DefaultButton", 12, 506, 80, 28);
     DefaultButton->setText(QStringLiteral("Default"));

@@ -22,6 +22,7 @@ void copy_profile_to_job(const TFormat& profile, int index, TTree& job) {
     job.VideoEncoder = profile.VideoEncoder;
     job.Norm = profile.Norm;
     job.Formate = profile.Formate;
+    job.H264ProfileLevel = profile.H264ProfileLevel;
     job.ProfileIndex = index;
 }
 

@@ -170,6 +170,9 @@ TFormat read_entry(LineReader& reader) {
     if (reader.optional("<Formate>")) {
         entry.Formate = reader.integer32("Formate");
     }
+    if (reader.optional("<H264ProfileLevel>")) {
+        entry.H264ProfileLevel = reader.tag("H264ProfileLevel");
+    }
     reader.skip();
     reader.skip();
     return entry;

@@ -94,10 +94,9 @@ void set_settings(TFormat& entry, const UserProfileRecord& r) {
     entry.Formate = r.Formate;
 }
 
-} // namespace
-
-UserProfileRecord read_user_profile(const std::string& ini_path, int slot) {
-    const IniFile ini(ini_path);
+// One section from a single reading of the file: moving twenty sections reads 340 keys,
+// and opening the file for each of them made a save take seconds.
+UserProfileRecord read_slot(const IniSnapshot& ini, int slot) {
     const std::string s = section_name(slot);
     const auto i = [&](const char* key) { return to_int32(ini.read_int(s, key, -1)); };
     UserProfileRecord r;
@@ -121,11 +120,18 @@ UserProfileRecord read_user_profile(const std::string& ini_path, int slot) {
     return r;
 }
 
+} // namespace
+
+UserProfileRecord read_user_profile(const std::string& ini_path, int slot) {
+    return read_slot(IniSnapshot(ini_path), slot);
+}
+
 std::vector<int> load_user_profiles(const std::string& ini_path, TProfileTable& table,
                                     int last_built_in) {
     std::vector<int> slots(kUserProfileSlots, -1);
+    const IniSnapshot ini(ini_path);
     for (int n = 1; n <= kUserProfileSlots; ++n) {
-        const UserProfileRecord r = read_user_profile(ini_path, n);
+        const UserProfileRecord r = read_slot(ini, n);
         if (r.Index == -1) {
             continue;
         }
@@ -142,8 +148,9 @@ int save_user_profile(const std::string& ini_path, TProfileTable& table,
     // Every section moves down one slot, Save_19 first; all reads see the file as it
     // was, which is what moving from the bottom up amounts to.
     std::vector<IniValue> values;
+    const IniSnapshot ini(ini_path);
     for (int n = kUserProfileSlots - 1; n >= 1; --n) {
-        const auto moved = section_values(n + 1, read_user_profile(ini_path, n));
+        const auto moved = section_values(n + 1, read_slot(ini, n));
         values.insert(values.end(), moved.begin(), moved.end());
     }
     const UserProfileRecord saved = record_of(job, name);
@@ -167,8 +174,9 @@ int save_user_profile(const std::string& ini_path, TProfileTable& table,
 std::vector<UserProfileItem> user_profile_items(const std::string& ini_path,
                                                 const std::vector<int>& slot_entries) {
     std::vector<UserProfileItem> items;
+    const IniSnapshot ini(ini_path);
     for (int n = 1; n <= kUserProfileSlots; ++n) {
-        const UserProfileRecord r = read_user_profile(ini_path, n);
+        const UserProfileRecord r = read_slot(ini, n);
         const std::size_t k = static_cast<std::size_t>(n - 1);
         if (r.Index == -1 || k >= slot_entries.size() || slot_entries[k] < 0) {
             continue;

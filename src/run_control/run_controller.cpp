@@ -5,6 +5,7 @@
 #include "conversion/progress_window.h"
 #include "jobs/job_tree.h"
 #include "media/engine.h"
+#include "media/frame_reader.h"
 #include "media/media_api.h"
 #include "media/prober.h"
 #include "platform/media_library.h"
@@ -19,6 +20,9 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeView>
+
+#include <chrono>
+#include <cstdint>
 
 namespace movara {
 
@@ -45,8 +49,17 @@ RunController::RunController(RunState& run, const AppPaths& paths, JobTree& tree
           }
       }),
       prober_(media.api().create_prober()), engine_(media.api().create_engine()),
+      film_(media.api().create_frame_reader()),
       run_(run, paths, tree, *engine_, *prober_, prefs_, *this) {
     engine_->set_listener(&events_);
+    // The film clip of the Old Film effect, shared with the effects editor; the
+    // effects' random numbers start from the clock.
+    runState_.OldFilm.film = film_.get();
+    runState_.OldFilm.random.reseed(
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    events_.set_frame_hook([this](int task, const media::RgbPictureView& picture) {
+        run_.FrameHook(task, picture); // on the engine's worker thread
+    });
     convert_.attach(&run_);
     convert_.onBackground = [this] { Background(); };
     convert_.Image_preview->drawn = [this] { events_.preview_drawn(); };
@@ -73,6 +86,7 @@ RunController::RunController(RunState& run, const AppPaths& paths, JobTree& tree
 
 RunController::~RunController() {
     engine_.reset(); // the worker ends before the queue it reports into
+    runState_.OldFilm.film = nullptr;
 }
 
 bool RunController::showing() const {

@@ -30,6 +30,7 @@ namespace movara {
 
 namespace media {
 class Engine;
+class FrameReader;
 class Prober;
 } // namespace media
 
@@ -113,6 +114,8 @@ private:
     EngineEvents events_;
     std::unique_ptr<media::Prober> prober_;
     std::unique_ptr<media::Engine> engine_;
+    // The Old Film effect's clip, read by the frame hook and the effects editor.
+    std::unique_ptr<media::FrameReader> film_;
     ConversionRun run_;
     SdlSound sound_;
     QSystemTrayIcon* trayIcon_ = nullptr;

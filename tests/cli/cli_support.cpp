@@ -43,9 +43,11 @@ std::map<std::string, std::string> probe(const std::filesystem::path& file,
     if (what == "format") {
         argv.insert(argv.end(), {"-show_entries", "format=format_name,duration"});
     } else {
-        argv.insert(argv.end(), {"-select_streams", what + ":0", "-show_entries",
-                                 "stream=codec_name,codec_tag_string,width,height,sample_rate,"
-                                 "channels,display_aspect_ratio,start_time,duration"});
+        argv.insert(argv.end(),
+                    {"-select_streams", what + ":0", "-show_entries",
+                     "stream=codec_name,codec_tag_string,width,height,sample_rate,"
+                     "channels,display_aspect_ratio,sample_aspect_ratio,pix_fmt,profile,level,"
+                     "start_time,duration"});
     }
     argv.insert(argv.end(), {"-of", "default=noprint_wrappers=1", file.string()});
     std::map<std::string, std::string> values;

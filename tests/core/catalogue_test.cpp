@@ -247,6 +247,27 @@ TEST(Catalogue, OptionalRowsPresentAndAbsent) {
     }
 }
 
+// Movara's own row: the H.264 profile and level a device plays, after the defaults;
+// absent means no constraint, and the entry after it is read in step either way.
+TEST(Catalogue, DeviceProfileAndLevel) {
+    for (const char* value : {"Baseline 3.0", "High 4.1", ""}) {
+        SCOPED_TRACE(value);
+        Entry entry;
+        if (*value != 0) {
+            entry.defaults_tail.push_back(std::string("      <H264ProfileLevel>") + value +
+                                          "</H264ProfileLevel>");
+        }
+        Entry next;
+        next.name = "Next";
+        Catalogue catalogue = parsed(catalogue_of({entry, next}));
+        ASSERT_EQ(catalogue.ProfileTable.size(), 2u);
+        EXPECT_EQ(catalogue.ProfileTable[0].H264ProfileLevel, value);
+        EXPECT_EQ(catalogue.ProfileTable[0].Formate, 2);
+        EXPECT_EQ(catalogue.ProfileTable[1].Name, "Next");
+        EXPECT_EQ(catalogue.ProfileTable[1].H264ProfileLevel, "");
+    }
+}
+
 TEST(Catalogue, TheTerminatorEndsTheTable) {
     Lines one_entry = Entry{}.lines();
     Lines with_first_line_terminator = {"</Product>"};

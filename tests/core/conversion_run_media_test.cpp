@@ -10,19 +10,48 @@
 #include "core/run_fixture.h"
 #include "jobs/job_tree.h"
 #include "media/engine.h"
+#include "media/frame_reader.h"
 #include "media/media_api.h"
 #include "media/prober.h"
 #include "platform/media_library.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 namespace movara {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Passes the engine's notifications on to the run's queue, and pauses the engine on
+// the worker thread at the first progress of one task: the test then acts on that
+// task while it is certainly still under way, however slow this machine is.
+class PausingListener : public media::EngineListener {
+public:
+    PausingListener(EngineEvents& events, int task) : events_(events), task_(task) {}
+    media::Engine* engine = nullptr;
+
+    void progress(int task_index, int64_t current_us, int64_t total_us) override {
+        if (task_index == task_ && !paused_ && engine != nullptr) {
+            paused_ = true;
+            engine->pause();
+        }
+        events_.progress(task_index, current_us, total_us);
+    }
+    void preview(int task_index, const media::RgbPicture& picture) override {
+        events_.preview(task_index, picture);
+    }
+    void end(const media::TTerminateInfo& info) override { events_.end(info); }
+
+private:
+    EngineEvents& events_;
+    int task_;
+    bool paused_ = false; // worker thread only
+};
 
 class RealRunTest : public ::testing::Test {
 protected:
@@ -39,6 +68,9 @@ protected:
         engine->set_listener(&events);
         run = std::make_unique<ConversionRun>(state.run, state.paths, tree, *engine, *prober,
                                               *prefs, port);
+        events.set_frame_hook([this](int task, const media::RgbPictureView& picture) {
+            run->FrameHook(task, picture);
+        });
         port.on_close_progress = [this] { close(); };
     }
     ~RealRunTest() override {
@@ -46,7 +78,7 @@ protected:
     }
 
     JobNode* job(const std::string& fixture) {
-        return test::add_clip_job(state, tree, test::fixture(fixture).string());
+        return test::add_clip_job(state, tree, *prober, test::fixture(fixture).string());
     }
 
     void close() {
@@ -130,7 +162,14 @@ TEST_F(RealRunTest, AnOutputTheEngineRefusesStartsNothing) {
 TEST_F(RealRunTest, AFailingTaskIsReportedAndTheRunGoesOn) {
     test::write_file(dir / "broken.mp4", std::string(4096, '\x5a'));
     job("clip_640x360.mp4");
-    test::add_clip_job(state, tree, (dir / "broken.mp4").string());
+    // A file that went bad after it was added: the job keeps the facts it was given.
+    SourceFacts facts;
+    facts.path = (dir / "broken.mp4").string();
+    facts.duration_us = 2000000;
+    facts.has_audio = facts.has_video = true;
+    facts.width = 640;
+    facts.height = 360;
+    test::add_job(state, tree, facts);
     job("clip_ntsc.avi");
     ASSERT_EQ(run->Start(), StartOutcome::ShowWindow);
     run->Activate();
@@ -144,17 +183,24 @@ TEST_F(RealRunTest, AFailingTaskIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(RealRunTest, StoppingDuringTheSecondOfThree) {
+    PausingListener hold(events, 1);
+    hold.engine = engine.get();
+    ASSERT_TRUE(engine->set_listener(&hold));
     job("clip_640x360.mp4");
     job("clip_ntsc.avi");
     job("clip_640x360.mp4");
     ASSERT_EQ(run->Start(), StartOutcome::ShowWindow);
     run->Activate();
     port.answers = {true};
+    bool seen_second = false;
     pump([&] {
+        // The second job's first progress has reached the run: the user closes now.
         if (!closed && state_of(1) == "Converting") {
+            seen_second = true;
             close();
         }
     });
+    ASSERT_TRUE(seen_second) << "the second job never showed as converting";
     ASSERT_TRUE(closed);
     EXPECT_EQ(port.questions, std::vector<std::string>{kStopQuestion});
     EXPECT_EQ(state_of(0), "Done");
@@ -171,9 +217,101 @@ TEST_F(RealRunTest, PausedRunMakesNoProgress) {
     run->Button_SPClick();
     ASSERT_EQ(run->view().Button_SP(), "Resume");
     EXPECT_TRUE(engine->paused());
+    EXPECT_FALSE(run->view().Timer1) << "the clock runs on while paused";
+    ASSERT_TRUE(engine->wait_paused(std::chrono::seconds(30))) << "the pause never took hold";
+    ASSERT_TRUE(engine->working()) << "the job ended before the pause";
+
+    // What the window shows once the worker is held: everything it reported so far.
+    events.drain([this](EngineEvent& e) { run->Handle(e); });
+    const ProgressView before = run->view();
+    const std::string output = (dir / "Output" / "clip_640x360_(new).mp4").string();
+    std::error_code ec;
+    const auto size_before = fs::file_size(output, ec);
+    // Held: no notification comes and nothing is written, however long one looks.
+    EXPECT_FALSE(events.wait(300)) << "a notification came while paused";
+    events.drain([this](EngineEvent& e) { run->Handle(e); });
+    EXPECT_EQ(run->view().Gauge, before.Gauge);
+    EXPECT_EQ(run->view().Main_Gauge, before.Main_Gauge);
+    EXPECT_EQ(run->view().GaugeText, before.GaugeText);
+    EXPECT_LT(before.Main_Gauge, 100);
+    EXPECT_EQ(fs::file_size(output, ec), size_before) << "the output grew while paused";
+    EXPECT_NE(state_of(0), "Done");
+    EXPECT_TRUE(port.after_done_calls.empty());
+
     run->Button_SPClick();
+    EXPECT_EQ(run->view().Button_SP(), "Pause");
     pump();
     EXPECT_EQ(state_of(0), "Done");
+    EXPECT_EQ(run->view().Main_Gauge, 100);
+}
+
+// The first picture of a file, read back with the frame reader.
+media::RgbPicture first_picture(MediaLibrary& library, const std::string& path) {
+    auto reader = library.api().create_frame_reader();
+    EXPECT_TRUE(reader->open(path)) << reader->last_error();
+    EXPECT_TRUE(reader->decode_next_frame()) << path;
+    return reader->picture();
+}
+
+TEST_F(RealRunTest, LightnessOnARegionMakesItWhiteAndLeavesTheRestAsItWas) {
+    // The same clip twice at its own size: once with Brightness 255 on a rectangle,
+    // once without effects, to compare with.
+    for (int k = 0; k < 2; ++k) {
+        TTree& r = job("clip_640x360.mp4")->record;
+        r.Width = 640;
+        r.Height = 360;
+        r.VideoBitrate = 4000000;
+    }
+    TTree& fx = tree.root(0)->record;
+    fx.HasEffect = true;
+    fx.EffectLeft = 160;
+    fx.EffectTop = 90;
+    fx.EffectRight = 480;
+    fx.EffectBottom = 270;
+    fx.Brightness = 255;
+    ASSERT_EQ(run->Start(), StartOutcome::ShowWindow);
+    run->Activate();
+    pump();
+    ASSERT_EQ(state_of(0), "Done");
+    ASSERT_EQ(state_of(1), "Done");
+
+    const std::string out = (dir / "Output").string() + "/";
+    const media::RgbPicture with = first_picture(library, out + "clip_640x360_(new).mp4");
+    const media::RgbPicture without = first_picture(library, out + "clip_640x360_(new_1).mp4");
+    ASSERT_EQ(with.width, 640);
+    ASSERT_EQ(with.height, 360);
+    ASSERT_EQ(without.width, 640);
+    // Away from the rectangle's edges (the encoder blurs them a little): white inside,
+    // the same picture as without effects outside.
+    const int margin = 8;
+    int inside_min = 255;
+    double inside_without = 0;
+    double outside_diff = 0;
+    int inside_n = 0;
+    int outside_n = 0;
+    for (int y = 0; y < 360; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const bool in =
+                x >= 160 + margin && x < 480 - margin && y >= 90 + margin && y < 270 - margin;
+            const bool out_of =
+                x < 160 - margin || x >= 480 + margin || y < 90 - margin || y >= 270 + margin;
+            for (int c = 0; c < 3; ++c) {
+                const int a = with.row(y)[3 * x + c];
+                const int b = without.row(y)[3 * x + c];
+                if (in) {
+                    inside_min = std::min(inside_min, a);
+                    inside_without += b;
+                    ++inside_n;
+                } else if (out_of) {
+                    outside_diff += std::abs(a - b);
+                    ++outside_n;
+                }
+            }
+        }
+    }
+    EXPECT_GE(inside_min, 235) << "white inside the rectangle";
+    EXPECT_LT(inside_without / inside_n, 200) << "the source is not white there";
+    EXPECT_LT(outside_diff / outside_n, 3.0) << "the rest is the source";
 }
 
 } // namespace

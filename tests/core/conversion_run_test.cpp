@@ -37,7 +37,7 @@ protected:
                                               port);
     }
 
-    JobNode* job(const std::string& source) { return test::add_clip_job(state, tree, source); }
+    JobNode* job(const std::string& source) { return test::add_scripted_job(state, tree, source); }
 
     // Queued and shown: the window's activation starts the conversion.
     void started(int jobs = 2) {

@@ -34,7 +34,8 @@ struct ReadCase {
     std::string expected;
 };
 
-std::string read_as_text(const IniFile& ini, const ReadCase& c) {
+// `ini` is an IniFile or an IniSnapshot: both read by the same rules.
+template <typename Reader> std::string read_as_text(const Reader& ini, const ReadCase& c) {
     switch (c.kind) {
     case Kind::Text:
         return ini.read_string(c.section, c.key, c.default_value);
@@ -110,6 +111,7 @@ TEST(IniFile, ReadsValuesAndDefaults) {
             write_file(path, *c.file);
         }
         EXPECT_EQ(read_as_text(IniFile(path.string()), c), c.expected);
+        EXPECT_EQ(read_as_text(IniSnapshot(path.string()), c), c.expected) << "one reading";
         EXPECT_EQ(fs::exists(path), c.file.has_value()) << "reading must not create the file";
     }
 }
@@ -136,6 +138,9 @@ TEST(IniFile, ReadsValuesUpTo2047Bytes) {
         IniFile ini((dir / "a.ini").string());
         EXPECT_EQ(ini.read_string("S", "k", ""), c.expected);
         EXPECT_EQ(ini.read_int("S", "next", 0), 1);
+        IniSnapshot once((dir / "a.ini").string());
+        EXPECT_EQ(once.read_string("S", "k", ""), c.expected);
+        EXPECT_EQ(once.read_int("S", "next", 0), 1);
     }
 }
 
@@ -315,6 +320,19 @@ TEST(IniFile, EveryCallGoesToTheFile) {
     EXPECT_EQ(read_file(path), "[Setup]\nThreadMode=4\nSound=0\n");
     fs::remove(path);
     EXPECT_EQ(ini.read_int("Setup", "ThreadMode", 3), 3);
+}
+
+TEST(IniFile, ASnapshotAnswersFromItsOneReading) {
+    TempDir dir;
+    const fs::path path = dir / "User.ini";
+    write_file(path, "[Save_1]\nName=Old\nWidth=320\n");
+    const IniSnapshot once(path.string());
+    write_file(path, "[Save_1]\nName=New\nWidth=640\n"); // changed after the reading
+    EXPECT_EQ(once.read_string("Save_1", "Name", ""), "Old");
+    EXPECT_EQ(once.read_int("Save_1", "Width", -1), 320);
+    fs::remove(path);
+    EXPECT_EQ(once.read_string("Save_1", "Name", ""), "Old");
+    EXPECT_EQ(IniSnapshot(path.string()).read_string("Save_1", "Name", "none"), "none");
 }
 
 TEST(IniFile, ReplacesTheFileWhole) {

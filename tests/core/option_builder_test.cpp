@@ -325,6 +325,7 @@ struct FittingRow {
     int32_t pad_left;
     int32_t pad_right;
     std::string aspect;
+    double sample_aspect = 1; // the source's pixel shape
 };
 
 void PrintTo(const FittingRow& r, std::ostream* os) {
@@ -340,6 +341,7 @@ TEST_P(PictureFitting, KeepsTheSourceShapeWithEvenBands) {
     job.Height = row.height;
     job.SourceWidth = row.source_width;
     job.SourceHeight = row.source_height;
+    job.SourceSampleAspect = row.sample_aspect;
     const auto out = build(job);
     EXPECT_EQ(out.frame_size, row.frame_size);
     EXPECT_EQ(out.pad_top, row.pad_top);
@@ -370,7 +372,34 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing known of the source: the profile's frame, no bands, no division by zero.
         FittingRow{320, 240, 0, 0, "320x240", -1, -1, -1, -1, "1.33333333333333"},
         FittingRow{320, 240, -1, -1, "320x240", -1, -1, -1, -1, "1.33333333333333"},
-        FittingRow{320, 240, 640, 0, "320x240", -1, -1, -1, -1, "1.33333333333333"}));
+        FittingRow{320, 240, 640, 0, "320x240", -1, -1, -1, -1, "1.33333333333333"},
+        // Anamorphic PAL fits by its displayed shape: 720x576 with 64:45 pixels is 16:9,
+        // with 16:11 pixels 20:11, with 16:15 pixels 4:3.
+        FittingRow{320, 240, 720, 576, "320x180", 30, 30, 0, 0, "1.33333333333333", 64.0 / 45},
+        FittingRow{320, 240, 720, 576, "320x176", 32, 32, 0, 0, "1.33333333333333", 16.0 / 11},
+        FittingRow{320, 240, 720, 576, "320x240", 0, 0, 0, 0, "1.33333333333333", 16.0 / 15},
+        // Stored wider than high but shown narrower (576x720 upright with 45:64 pixels
+        // is 9:16): a portrait picture.
+        FittingRow{320, 240, 576, 720, "136x240", 0, 0, 92, 92, "1.33333333333333", 45.0 / 64},
+        FittingRow{320, 240, 720, 576, "180x240", 0, 0, 70, 70, "1.33333333333333", 0.6}));
+
+TEST(OptionBuilder, TheDevicesH264ProfileAndLevelGoWithTheH264EncoderOnly) {
+    struct Row {
+        std::string encoder;
+        std::string profile_level;
+        std::string profile, level;
+    };
+    for (const Row& row :
+         {Row{"x264", "Baseline 3.0", "baseline", "3.0"}, Row{"x264", "High 4.1", "high", "4.1"},
+          Row{"x264", "", "", ""}, Row{"mpeg4", "Main 3.1", "", ""}}) {
+        TTree job = ready_job();
+        job.VideoEncoder = row.encoder;
+        job.H264ProfileLevel = row.profile_level;
+        const auto out = build(job);
+        EXPECT_EQ(out.video_profile, row.profile) << row.encoder << " " << row.profile_level;
+        EXPECT_EQ(out.video_level, row.level) << row.encoder << " " << row.profile_level;
+    }
+}
 
 TEST(OptionBuilder, AnExplicitAspectScalesWithoutBands) {
     for (const std::string aspect : {"4:3", "1.7778"}) {

@@ -10,6 +10,7 @@
 #include "jobs/job_tree.h"
 #include "jobs/new_job.h"
 #include "media/engine.h"
+#include "media/prober.h"
 #include "profiles/apply_profile.h"
 #include "support/test_env.h"
 
@@ -130,6 +131,7 @@ public:
         is_paused = false;
     }
     bool paused() const override { return is_paused; }
+    bool wait_paused(std::chrono::milliseconds) override { return is_paused; }
     void stop(bool wait) override {
         calls.push_back(wait ? "stop wait" : "stop");
         is_working = false;
@@ -141,15 +143,8 @@ private:
     int adds_ = 0;
 };
 
-// A job for a generated clip with the small table's video profile, checked.
-inline JobNode* add_clip_job(AppState& state, JobTree& tree, const std::string& path) {
-    SourceFacts facts;
-    facts.path = path;
-    facts.duration_us = 2000000;
-    facts.has_audio = true;
-    facts.has_video = true;
-    facts.width = 640;
-    facts.height = 360;
+// A checked job with the small table's video profile for a source `facts` describes.
+inline JobNode* add_job(AppState& state, JobTree& tree, const SourceFacts& facts) {
     JobNode* node = tree.add();
     node->record = job_from_source(facts, ++state.jobs.NextJobId);
     const TFormat& profile = state.profiles.ProfileTable.at(0);
@@ -157,6 +152,29 @@ inline JobNode* add_clip_job(AppState& state, JobTree& tree, const std::string& 
     tree.set_check_type(node, CheckType::CheckBox);
     tree.set_check_state(node, CheckState::Checked);
     return node;
+}
+
+// The same for a real file, with the facts the prober reads from it, as the window
+// and movara-convert take them.
+inline JobNode* add_clip_job(AppState& state, JobTree& tree, media::Prober& prober,
+                             const std::string& path) {
+    EXPECT_TRUE(prober.open(path)) << path << ": " << prober.last_error();
+    const SourceFacts facts = source_facts(prober, path);
+    prober.close();
+    return add_job(state, tree, facts);
+}
+
+// For runs on the scripted engine, which never reads the file: a name, and the facts
+// of a two-second 640x360 clip with sound.
+inline JobNode* add_scripted_job(AppState& state, JobTree& tree, const std::string& path) {
+    SourceFacts facts;
+    facts.path = path;
+    facts.duration_us = 2000000;
+    facts.has_audio = true;
+    facts.has_video = true;
+    facts.width = 640;
+    facts.height = 360;
+    return add_job(state, tree, facts);
 }
 
 } // namespace movara::test

@@ -40,6 +40,8 @@ TEST_F(SettingsTest, StartsWithTheDefaultsWhenThereIsNoFile) {
         {keys::HomePage, "https://movara.example.org/"},
         {keys::ProductPage, "https://movara.example.org/converter/"},
         {keys::Email, "support@movara.example.org"},
+        {keys::UpdateServer, "https://movara.example.org"},
+        {keys::UpdateKey, ""},
     };
     for (const auto& row : texts) {
         EXPECT_EQ(settings.text(row.key), row.text) << row.key.key;
@@ -143,6 +145,8 @@ TEST(SettingKeys, TheTableHoldsEveryKeyUnderItsStoredName) {
         {"Links", "HomePage", SettingType::Text},
         {"Links", "ProductPage", SettingType::Text},
         {"Links", "Email", SettingType::Text},
+        {"Links", "UpdateServer", SettingType::Text},
+        {"Links", "UpdateKey", SettingType::Text},
     };
     auto table = keys::all();
     ASSERT_EQ(table.size(), std::size(expected));

@@ -17,9 +17,14 @@ protected:
 
 TEST_F(SoundTest, PlaysTheChimeWithoutWaiting) {
     SdlSound sound;
-    EXPECT_TRUE(sound.play((test::program_dir() / "Complete.wav").string()));
-    // A second sound cuts the first one off instead of failing.
-    EXPECT_TRUE(sound.play((test::program_dir() / "Complete.wav").string()));
+    EXPECT_EQ(sound.bytes_to_play(), 0u);
+    ASSERT_TRUE(sound.play((test::program_dir() / "Complete.wav").string()));
+    // play() has returned while the device still has the sound before it: it did not
+    // wait for the end (the dummy device plays in real time, as a sound card does).
+    EXPECT_GT(sound.bytes_to_play(), 0u);
+    // A second sound cuts the first one off instead of failing, and plays itself.
+    ASSERT_TRUE(sound.play((test::program_dir() / "Complete.wav").string()));
+    EXPECT_GT(sound.bytes_to_play(), 0u);
 }
 
 TEST_F(SoundTest, WhatCannotBePlayedStaysSilent) {

@@ -204,6 +204,52 @@ private slots:
         QCOMPARE(p.desktop.locals.back(), prefs.snapshot_folder());
     }
 
+    void foldersAndSoundsComeFromThePickers() {
+        Session p;
+        TForm_Preferences& d = *p.prefsDialog;
+        Preferences& prefs = p.program->run().preferences();
+        const QString before = QString::fromStdString(prefs.snapshot_folder());
+        const QString folder = p.dir.path() + QStringLiteral("/Pictures");
+        const QString sound = p.dir.path() + QStringLiteral("/ding.wav");
+        QStringList offered;
+        d.chooseFolder = [&](const QString& start) {
+            offered << start;
+            return folder;
+        };
+        int soundAsked = 0;
+        d.chooseSoundFile = [&] {
+            ++soundAsked;
+            return sound;
+        };
+        d.show();
+        d.KivButton1->click();
+        QCOMPARE(offered, QStringList{before}); // the picker starts at the folder in use
+        QCOMPARE(d.Edit2->text(), folder);
+        QCOMPARE(QString::fromStdString(prefs.snapshot_folder()), folder);
+        d.KivButton2->click();
+        QCOMPARE(soundAsked, 1);
+        QCOMPARE(d.Edit3->text(), sound);
+        QCOMPARE(QString::fromStdString(prefs.sound_file()), sound);
+
+        // A picker the user closes without choosing changes nothing.
+        d.chooseFolder = [&](const QString& start) {
+            offered << start;
+            return QString();
+        };
+        d.chooseSoundFile = [] { return QString(); };
+        d.KivButton1->click();
+        d.KivButton2->click();
+        QCOMPARE(offered.last(), folder);
+        QCOMPARE(d.Edit2->text(), folder);
+        QCOMPARE(d.Edit3->text(), sound);
+        QCOMPARE(QString::fromStdString(prefs.sound_file()), sound);
+
+        // Cancel takes back what the pickers chose.
+        d.button_cancel->click();
+        QCOMPARE(QString::fromStdString(prefs.snapshot_folder()), before);
+        QVERIFY(QString::fromStdString(prefs.sound_file()) != sound);
+    }
+
     void afterDoneMenuMirrorsTheList() {
         Session p;
         TForm_Preferences& d = *p.prefsDialog;
@@ -292,6 +338,50 @@ private slots:
             const double seconds = probe.readAllStandardOutput().trimmed().toDouble();
             QVERIFY2(seconds > 1.5 && seconds < 2.6, qPrintable(QString::number(seconds)));
         }
+    }
+
+    // Without a system tray (the offscreen platform has none) "Background" only
+    // minimises; the tray menu's commands work the same either way.
+    void backgroundOpenWindowAndExitFromTheTrayMenu() {
+        Session p;
+        BoxAnswerer boxes;
+        p.program->jobList().addFiles({fixture("clip_640x360.mp4")});
+        p.program->jobList().updateEnabling();
+        TForm_Convert& w = *p.convert;
+        auto* openWindow = p.form->findChild<QAction*>(QStringLiteral("OpenWindow1"));
+        auto* pause = p.form->findChild<QAction*>(QStringLiteral("Pause1"));
+        auto* exit = p.form->findChild<QAction*>(QStringLiteral("Exit2"));
+        QVERIFY(openWindow && pause && exit);
+        bool minimised = false;
+        bool restored = false;
+        QString pausedCaption;
+        // First thing in the progress window's own loop: the run is converting.
+        QTimer::singleShot(0, [&] {
+            w.Button2->click(); // "Background"
+            minimised = p.form->isMinimized() && w.isMinimized();
+            pause->trigger();
+            pausedCaption = w.Button_SP->text();
+            openWindow->trigger();
+            restored = !p.form->isMinimized() && !w.isMinimized() && w.isVisible();
+            exit->trigger(); // asks; answered OK: the run stops and the window closes
+        });
+        p.program->run().KivButton_RUNClick();
+        QVERIFY(minimised);
+        QCOMPARE(pausedCaption, QStringLiteral("Resume"));
+        QCOMPARE(pause->text(), QStringLiteral("Resume"));
+        QVERIFY(restored);
+        QVERIFY(!w.isVisible());
+        QVERIFY(!boxes.texts.isEmpty());
+        for (const QString& text : boxes.texts) {
+            QVERIFY2(text.startsWith(QStringLiteral("Are you sure to stop converting?\n")),
+                     qPrintable(text));
+        }
+        QCOMPARE(p.cell(0, 5), QStringLiteral("Ready")); // stopped, not done
+        QVERIFY(p.form->isVisible());
+
+        // With no run, "Exit" closes the main window.
+        exit->trigger();
+        QVERIFY(!p.form->isVisible());
     }
 
     void cancelOfTheStopQuestionKeepsTheRun() {

@@ -147,7 +147,12 @@ void InfoDialogTest::aFileThatCannotBeOpenedShowsNothing() {
     });
     watcher.start(5);
     QVERIFY(!form.showFor((dir / file.toStdString()).string(), *prober_));
-    QTest::qWait(50);
+    // The dialog is modal: shown at all, it would have been shown inside showFor,
+    // where the watcher runs. Whatever was posted on the way is handled now.
+    QCoreApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        shown += w->isVisible() ? 1 : 0;
+    }
     QCOMPARE(shown, 0);
     QVERIFY(prober_->report().empty()); // the prober was closed
     QCOMPARE(form.Edit1->text(), QStringLiteral("tone.mp3"));

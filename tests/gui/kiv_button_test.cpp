@@ -321,13 +321,11 @@ void KivButtonTest::focusRingIsDrawnOverTheFrame() {
 void KivButtonTest::screenReadersSeeAButtonThatClicks() {
     Host host;
     host.button->setAccessibleName(QStringLiteral("Add Files"));
-    host.button->setToolTip(QStringLiteral("Add Files"));
     QSignalSpy clicked(host.button, &QAbstractButton::clicked);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(host.button);
     QVERIFY(iface);
     QCOMPARE(iface->role(), QAccessible::Button);
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Add Files"));
-    QCOMPARE(host.button->toolTip(), QStringLiteral("Add Files"));
     QAccessibleActionInterface* actions = iface->actionInterface();
     QVERIFY(actions);
     actions->doAction(QAccessibleActionInterface::pressAction());

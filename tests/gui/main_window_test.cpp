@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "base/app_state.h"
+#include "controls/kiv_button.h"
 #include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
@@ -158,10 +159,13 @@ void MainWindowTest::unbuiltToolsDoNothing() {
     Window w(videoProfileIndex());
     w.program->jobList().addFiles({fixture("clip_640x360.mp4")});
     w.program->jobList().updateEnabling();
-    for (const char* button : {"button_merge", "button_clip", "Button_Crop", "button_effect"}) {
+    for (const char* button : {"button_merge", "button_clip", "Button_Crop"}) {
         QVERIFY2(!w.enabled(button), button);
     }
-    for (const char* item : {"Merge1", "Clip1", "Effects1", "Crop1"}) {
+    // The effects editor is built: its commands follow the job list.
+    QVERIFY(w.enabled("button_effect"));
+    QVERIFY(w.find<QAction>("Effects1")->isEnabled());
+    for (const char* item : {"Merge1", "Clip1", "Crop1"}) {
         QAction* action = w.find<QAction>(item);
         QVERIFY2(!action->isEnabled(), item);
         action->trigger(); // a disabled action ignores this; nothing may open
@@ -188,6 +192,10 @@ void MainWindowTest::headersAndAccessibleNames() {
     }
     QCOMPARE(w.find<QWidget>("KivButton_RUN")->accessibleName(), QString("Start Conversion"));
     QCOMPARE(w.find<QWidget>("KivButton_ADD1")->accessibleName(), QString("Add Files"));
+    // A picture button says in its tool tip what it does, as it tells a screen reader.
+    for (auto* button : w.form->findChildren<TKivButton*>()) {
+        QCOMPARE(button->toolTip(), button->accessibleName());
+    }
 }
 
 void MainWindowTest::handedFilesBecomeJobs() {

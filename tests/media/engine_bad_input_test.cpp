@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 #include <functional>
 
 namespace movara::media {
@@ -27,6 +31,10 @@ struct BadInput {
     std::string want_reason; // part of the failure's text
     std::string output;
     std::string extended; // output option lines
+    // What a readable damaged input still gives: the length of the output, in seconds.
+    double min_seconds = 0;
+    double max_seconds = 0;
+    int want_code = 0; // FFmpeg's code carried up to the end notification
 };
 
 void PrintTo(const BadInput& c, std::ostream* os) {
@@ -62,10 +70,14 @@ TEST_P(EngineBadInput, FailsCleanlyAndTheNextTaskRuns) {
     ASSERT_EQ(ends.size(), 3u);
     if (c.want_finished) {
         EXPECT_TRUE(ends[0].finished) << ends[0].error_text;
-        EXPECT_TRUE(test::ffprobe(dir / c.output).ok);
+        const auto probed = test::ffprobe(dir / c.output);
+        EXPECT_TRUE(probed.ok);
+        EXPECT_GE(probed.duration, c.min_seconds);
+        EXPECT_LE(probed.duration, c.max_seconds);
     } else {
         EXPECT_FALSE(ends[0].finished);
         EXPECT_TRUE(ends[0].exception);
+        EXPECT_EQ(ends[0].error_code, c.want_code) << ends[0].error_text;
         EXPECT_NE(ends[0].error_text.find(c.want_reason), std::string::npos) << ends[0].error_text;
         EXPECT_NE(ends[0].error_text.find(input.filename().string()), std::string::npos)
             << "the reason does not name the file: " << ends[0].error_text;
@@ -79,13 +91,13 @@ TEST_P(EngineBadInput, FailsCleanlyAndTheNextTaskRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, EngineBadInput,
     ::testing::Values(BadInput{"Missing", [](const fs::path& d) { return d / "missing.mp4"; },
-                               false, "Cannot open", "bad.avi", ""},
+                               false, "Cannot open", "bad.avi", "", 0, 0, AVERROR(ENOENT)},
                       BadInput{"ZeroBytes",
                                [](const fs::path& d) {
                                    test::write_file(d / "empty.mp4", "");
                                    return d / "empty.mp4";
                                },
-                               false, "Cannot open", "bad.avi", ""},
+                               false, "Cannot open", "bad.avi", "", 0, 0, AVERROR_INVALIDDATA},
                       BadInput{"TextNamedMp4",
                                [](const fs::path& d) {
                                    std::string text;
@@ -95,25 +107,26 @@ INSTANTIATE_TEST_SUITE_P(
                                    test::write_file(d / "list.mp4", text);
                                    return d / "list.mp4";
                                },
-                               false, "Cannot open", "bad.avi", ""},
+                               false, "Cannot open", "bad.avi", "", 0, 0, AVERROR_INVALIDDATA},
                       BadInput{"TruncatedMp4",
                                [](const fs::path& d) {
                                    copy_part(test::fixture("clip_640x360.mp4"), d / "cut.mp4", 0.4);
                                    return d / "cut.mp4";
                                },
-                               false, "cut.mp4", "bad.avi", ""},
+                               false, "cut.mp4", "bad.avi", "", 0, 0, AVERROR_INVALIDDATA},
                       BadInput{"AudioFileForAVideoOnlyOutput",
                                [](const fs::path& d) {
                                    fs::copy_file(test::fixture("tone.mp3"), d / "song.mp3");
                                    return d / "song.mp3";
                                },
-                               false, "has no video", "bad.avi", "an=1"},
+                               false, "has no video", "bad.avi", "an=1", 0, 0,
+                               AVERROR_STREAM_NOT_FOUND},
                       BadInput{"TruncatedAvi",
                                [](const fs::path& d) {
                                    copy_part(test::fixture("clip_ntsc.avi"), d / "cut.avi", 0.6);
                                    return d / "cut.avi";
                                },
-                               true, "", "bad.avi", ""},
+                               true, "", "bad.avi", "", 0.9, 1.5},
                       BadInput{"DamagedInTheMiddle",
                                [](const fs::path& d) {
                                    std::string bytes =
@@ -125,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    test::write_file(d / "damaged.avi", bytes);
                                    return d / "damaged.avi";
                                },
-                               true, "", "bad.avi", ""}),
+                               true, "", "bad.avi", "", 1.8, 2.2}),
     [](const auto& row) { return row.param.name; });
 
 // A failure after the output was begun: the second part of a copied join has
@@ -165,6 +178,7 @@ TEST(EngineBadOutput, EncoderRefusalIsReportedWithItsCause) {
     EXPECT_NE(info.error_text.find("dvvideo"), std::string::npos) << info.error_text;
     EXPECT_NE(info.error_text.find("DV profile"), std::string::npos) << info.error_text;
     EXPECT_NE(info.error_text.find("a.dv"), std::string::npos) << info.error_text;
+    EXPECT_EQ(info.error_code, AVERROR(EINVAL)) << info.error_text;
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 

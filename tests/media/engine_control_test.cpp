@@ -35,6 +35,12 @@ void slow_down(test::RecordingListener& listener) {
     listener.on_hook = [](int, const RgbPictureView&) { std::this_thread::sleep_for(20ms); };
 }
 
+// How many notifications that come at most once per `interval` fit into `span`: one
+// at its start and one after every full interval.
+int most_in(std::chrono::steady_clock::duration span, std::chrono::milliseconds interval) {
+    return static_cast<int>(span / interval) + 1;
+}
+
 int nice_of_this_thread() {
     return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
 }
@@ -65,9 +71,11 @@ TEST_F(EngineControl, ProgressRisesAndEndsComeInQueueOrderWithTheFinalOne) {
     queue("clip_640x360.mp4", "a.avi", slow_avi());
     queue("tone.mp3", "b.mp3", mp3);
     slow_down(listener_);
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(engine_->StartTask());
     EXPECT_TRUE(engine_->working());
     ASSERT_TRUE(listener_.wait_all_ended());
+    const auto ran = std::chrono::steady_clock::now() - started;
     engine_->stop(true);
     EXPECT_FALSE(engine_->working());
 
@@ -109,9 +117,10 @@ TEST_F(EngineControl, ProgressRisesAndEndsComeInQueueOrderWithTheFinalOne) {
         }
     }
     EXPECT_GE(previous, 1900000);
-    // About ten a second over a task of about a second.
-    EXPECT_GE(task0_calls, 4);
-    EXPECT_LE(task0_calls, 40);
+    // At most ten a second, plus the final one, over however long the run took on
+    // this machine; and more than the final one over a task of at least a second.
+    EXPECT_GE(task0_calls, 2);
+    EXPECT_LE(task0_calls, most_in(ran, 100ms) + 1);
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
                             [](const auto& c) { return c.task == 1 && c.current_us >= 1900000; }));
 }
@@ -123,14 +132,17 @@ TEST_F(EngineControl, PauseHoldsTheWorkerAndResumeFinishes) {
     ASSERT_TRUE(listener_.wait_progress(0));
     engine_->pause();
     EXPECT_TRUE(engine_->paused());
-    std::this_thread::sleep_for(150ms); // the frame under way finishes
+    ASSERT_TRUE(engine_->wait_paused(30s)) << "the pause never took hold";
+    // Held: nothing more happens however long one looks. A short look is enough to
+    // catch a worker that carries on; a long one only makes a slow machine slower.
     int before = listener_.notification_count();
     int hooks = listener_.hook_count();
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(200ms);
     EXPECT_EQ(listener_.notification_count(), before);
     EXPECT_EQ(listener_.hook_count(), hooks);
     EXPECT_TRUE(listener_.ends().empty());
     EXPECT_TRUE(engine_->working());
+    EXPECT_LT(hooks, 50) << "the task ended before the pause";
 
     engine_->resume();
     EXPECT_FALSE(engine_->paused());
@@ -143,6 +155,13 @@ TEST_F(EngineControl, StopKeepsAPlayableOutputAndNothingFollows) {
     queue("clip_640x360.mp4", "a.avi", slow_avi());
     queue("clip_640x360.mp4", "b.avi", slow_avi());
     slow_down(listener_);
+    // Stopped from the first progress past 0.4 s, on the worker itself: how far the
+    // task gets does not depend on when this thread wakes up.
+    listener_.on_progress_at = [this](int64_t current_us) {
+        if (current_us >= 400000) {
+            engine_->stop(false);
+        }
+    };
     ASSERT_TRUE(engine_->StartTask());
     ASSERT_TRUE(listener_.wait_progress(400000));
     engine_->stop(true);
@@ -216,21 +235,28 @@ struct PreviewCase {
     bool on;
 };
 
+void PrintTo(const PreviewCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EnginePreview : public EngineControl, public ::testing::WithParamInterface<PreviewCase> {};
 
 TEST_P(EnginePreview, SendsWrittenPicturesOnlyWhenOn) {
     queue("clip_640x360.mp4", "a.avi", slow_avi());
     slow_down(listener_);
     engine_->set_preview(GetParam().on);
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(engine_->StartTask());
     ASSERT_TRUE(listener_.wait_all_ended());
+    const auto ran = std::chrono::steady_clock::now() - started;
     if (!GetParam().on) {
         EXPECT_EQ(listener_.preview_count(), 0);
         return;
     }
-    // A few a second over a task of about a second.
+    // At most four a second over however long the run took on this machine, and
+    // more than one over a task of at least a second.
     EXPECT_GE(listener_.preview_count(), 2);
-    EXPECT_LE(listener_.preview_count(), 12);
+    EXPECT_LE(listener_.preview_count(), most_in(ran, 250ms));
     RgbPicture last = listener_.last_preview();
     ASSERT_EQ(last.width, 320); // the written picture, bands included
     ASSERT_EQ(last.height, 240);
@@ -248,6 +274,10 @@ struct PriorityCase {
     int nice_offset;
     bool idle_class;
 };
+
+void PrintTo(const PriorityCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EnginePriority : public EngineControl, public ::testing::WithParamInterface<PriorityCase> {};
 

@@ -20,6 +20,9 @@ void RecordingListener::progress(int task, int64_t current_us, int64_t total_us)
     if (on_progress) {
         on_progress();
     }
+    if (on_progress_at) {
+        on_progress_at(current_us);
+    }
 }
 
 void RecordingListener::preview(int, const media::RgbPicture& picture) {
@@ -341,6 +344,77 @@ double ffprobe_rms_db(const std::filesystem::path& file) {
         }
     }
     return last == "-inf" ? -1000.0 : to_double(last, 1000.0);
+}
+
+namespace {
+
+// The last non-empty line of a text.
+std::string last_line(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    std::string last;
+    while (std::getline(lines, line)) {
+        if (!line.empty()) {
+            last = line;
+        }
+    }
+    return last;
+}
+
+} // namespace
+
+std::string ffprobe_stream_value(const std::filesystem::path& file, const std::string& type,
+                                 const std::string& entry) {
+    return last_line(run_command("ffprobe -v error -select_streams " + type +
+                                 ":0 -show_entries stream=" + entry + " -of csv=p=0 " +
+                                 shell_quoted(file.string()) + " 2>/dev/null"));
+}
+
+std::string ffprobe_rotation(const std::filesystem::path& file) {
+    return last_line(run_command("ffprobe -v error -select_streams v:0 -show_entries "
+                                 "stream_side_data=rotation -of csv=p=0 " +
+                                 shell_quoted(file.string()) + " 2>/dev/null"));
+}
+
+namespace {
+
+// The last value of each frame tag of a filter graph read by ffprobe, by tag name.
+std::map<std::string, std::string> last_frame_tags(const std::string& graph,
+                                                   const std::string& tags) {
+    std::string text = run_command("ffprobe -v error -f lavfi -i " + shell_quoted(graph) +
+                                   " -show_entries frame_tags=" + tags +
+                                   " -of default=noprint_wrappers=1 2>/dev/null");
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto eq = line.find('=');
+        const auto colon = line.find(':');
+        if (eq != std::string::npos && colon != std::string::npos && colon < eq) {
+            values[line.substr(colon + 1, eq - colon - 1)] = line.substr(eq + 1);
+        }
+    }
+    return values;
+}
+
+} // namespace
+
+FieldCounts ffprobe_fields(const std::filesystem::path& file) {
+    // The counts add up over the pictures: the last picture's tags cover them all.
+    auto tags = last_frame_tags("movie=" + file.string() + ",idet",
+                                "lavfi.idet.multiple.tff,lavfi.idet.multiple.bff,"
+                                "lavfi.idet.multiple.progressive");
+    FieldCounts counts;
+    counts.interlaced =
+        to_int(tags["lavfi.idet.multiple.tff"]) + to_int(tags["lavfi.idet.multiple.bff"]);
+    counts.progressive = to_int(tags["lavfi.idet.multiple.progressive"]);
+    return counts;
+}
+
+std::pair<int, int> ffprobe_active_size(const std::filesystem::path& file) {
+    auto tags = last_frame_tags("movie=" + file.string() + ",cropdetect=limit=24:round=2:reset=0",
+                                "lavfi.cropdetect.w,lavfi.cropdetect.h");
+    return {to_int(tags["lavfi.cropdetect.w"]), to_int(tags["lavfi.cropdetect.h"])};
 }
 
 } // namespace movara::test

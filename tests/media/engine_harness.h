@@ -50,6 +50,8 @@ public:
     std::function<void(int task, const media::RgbPictureView&)> on_hook;
     // Called on the worker thread at every progress call.
     std::function<void()> on_progress;
+    // The same, with the position the call reports.
+    std::function<void(int64_t current_us)> on_progress_at;
 
 private:
     mutable std::mutex mutex_;
@@ -115,6 +117,26 @@ std::vector<double> ffprobe_luma(const std::filesystem::path& file, int x = 0, i
 
 // Loudness of the sound in dB (RMS over the whole file), through FFmpeg's astats.
 double ffprobe_rms_db(const std::filesystem::path& file);
+
+// One entry of the first stream of `type` ("v" or "a") as ffprobe writes it
+// ("pix_fmt", "profile", "level", "field_order"); empty when there is none.
+std::string ffprobe_stream_value(const std::filesystem::path& file, const std::string& type,
+                                 const std::string& entry);
+
+// The display rotation of the first video stream as ffprobe reads its display matrix
+// ("90", "-90"); empty when the stream carries none.
+std::string ffprobe_rotation(const std::filesystem::path& file);
+
+// How FFmpeg's interlace detector (idet) classifies the decoded pictures.
+struct FieldCounts {
+    int interlaced = 0; // top or bottom field first
+    int progressive = 0;
+};
+FieldCounts ffprobe_fields(const std::filesystem::path& file);
+
+// The active picture inside black bands, as FFmpeg's crop detector finds it in the
+// last picture: width and height; 0 x 0 when nothing was read.
+std::pair<int, int> ffprobe_active_size(const std::filesystem::path& file);
 
 // Output of a command line.
 std::string run_command(const std::string& command);

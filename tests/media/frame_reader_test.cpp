@@ -67,7 +67,10 @@ TEST_P(FrameReaderVideo, ReadsEveryPictureThenEndsAndStartsAgainAfterSeek) {
 INSTANTIATE_TEST_SUITE_P(Files, FrameReaderVideo,
                          ::testing::Values(ReaderCase{"clip_640x360.mp4", 640, 360, 50},
                                            ReaderCase{"clip_ntsc.avi", 320, 240, 60},
-                                           ReaderCase{"clip_silent.mkv", 480, 480, 50}),
+                                           ReaderCase{"clip_silent.mkv", 480, 480, 50},
+                                           ReaderCase{"clip_321x241.avi", 321, 241, 25},
+                                           ReaderCase{"clip_vfr.mkv", 320, 240, 20},
+                                           ReaderCase{"clip_bframes.mp4", 320, 240, 25}),
                          [](const auto& row) {
                              std::string name = row.param.file;
                              std::replace_if(
@@ -95,6 +98,27 @@ INSTANTIATE_TEST_SUITE_P(Files, FrameReaderWithoutVideo,
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });
+
+// The editors and snapshots see a phone's turned picture upright: the stored top-left
+// corner (red) of rotated_90.mp4 is shown at the bottom left, as players show it.
+TEST(FrameReader, TurnsPicturesUpright) {
+    auto reader = media_api().create_frame_reader();
+    ASSERT_TRUE(reader->open(test::fixture("rotated_90.mp4").string())) << reader->last_error();
+    EXPECT_EQ(reader->width(), 360);
+    EXPECT_EQ(reader->height(), 640);
+    ASSERT_TRUE(reader->decode_next_frame());
+    RgbPicture picture = reader->picture();
+    ASSERT_EQ(picture.width, 360);
+    ASSERT_EQ(picture.height, 640);
+    auto red_at = [&](int x, int y) {
+        const uint8_t* p = picture.row(y) + 3 * x;
+        return p[0] > 180 && p[2] < 80;
+    };
+    EXPECT_TRUE(red_at(10, 630)) << "bottom left";
+    EXPECT_FALSE(red_at(10, 10)) << "top left";
+    EXPECT_FALSE(red_at(350, 10)) << "top right";
+    EXPECT_FALSE(red_at(350, 630)) << "bottom right";
+}
 
 TEST(FrameReader, RefusesWhatIsNotMediaAndNamesTheFile) {
     test::TempDir dir;

@@ -262,6 +262,35 @@ TEST_F(ProberTest, CountsStreamsAndDescribesTheDefaultOnes) {
     }
 }
 
+// Phones' turned pictures and DVDs' non-square pixels: the prober reports the upright
+// size, how the picture is turned and the pixel shape, in its facts and its report.
+TEST_F(ProberTest, ReportsTheUprightSizeAndThePixelShape) {
+    const struct {
+        const char* file;
+        int width, height, rotation, sar_num, sar_den;
+        const char* detail; // in the video line after the size
+    } cases[] = {
+        {"rotated_90.mp4", 360, 640, 270, 1, 1, "360x640, rotated 270"},
+        {"rotated_180.mp4", 640, 360, 180, 1, 1, "640x360, rotated 180"},
+        {"rotated_270.mp4", 360, 640, 90, 1, 1, "360x640, rotated 90"},
+        {"anamorphic_64x45.mp4", 720, 576, 0, 64, 45, "720x576, SAR 64:45 DAR 16:9"},
+        {"anamorphic_16x11.mp4", 720, 576, 0, 16, 11, "720x576, SAR 16:11 DAR 20:11"},
+        {"clip_640x360.mp4", 640, 360, 0, 1, 1, "640x360, "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(prober_->open(fixture(c.file).string())) << prober_->last_error();
+        const VideoStreamInfo video = prober_->default_video();
+        EXPECT_EQ(video.width, c.width);
+        EXPECT_EQ(video.height, c.height);
+        EXPECT_EQ(video.rotation, c.rotation);
+        EXPECT_FALSE(video.mirrored);
+        EXPECT_EQ(video.sample_aspect_num, c.sar_num);
+        EXPECT_EQ(video.sample_aspect_den, c.sar_den);
+        EXPECT_NE(prober_->report().find(c.detail), std::string::npos) << prober_->report();
+    }
+}
+
 // Each case first opens a good clip, so that a failure must also drop what was open.
 TEST_F(ProberTest, RefusesWhatIsNotMediaAndSaysWhy) {
     TempDir dir;

@@ -1,0 +1,344 @@
+// effects-bench: the frame effects per 1920 x 1080 picture, each effect alone and all
+// twelve, against the nearest FFmpeg filters run in the same process on the same
+// picture; then a 1080p conversion with all twelve effects against the same
+// conversion without them.
+//   effects-bench [PROGRAM_DIR] [WORK_DIR]
+// Prints milliseconds per picture and ratios (ours / FFmpeg: below 1 is faster; the
+// conversion as speed with effects / speed without).
+
+#include "media/engine.h"
+#include "media/frame_effects.h"
+#include "media/frame_reader.h"
+#include "media/media_api.h"
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace movara;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kW = 1920;
+constexpr int kH = 1080;
+
+media::RgbPicture test_picture() {
+    media::RgbPicture p{kW, kH, std::vector<uint8_t>(static_cast<std::size_t>(kW) * kH * 3)};
+    uint32_t r = 12345;
+    for (int y = 0; y < kH; ++y) {
+        uint8_t* row = p.row(y);
+        for (int x = 0; x < kW; ++x) {
+            r = r * 1664525u + 1013904223u;
+            row[3 * x] = static_cast<uint8_t>((x * 255) / kW);
+            row[3 * x + 1] = static_cast<uint8_t>((y * 255) / kH);
+            row[3 * x + 2] = static_cast<uint8_t>(((x + y) & 0x7F) + (r >> 28));
+        }
+    }
+    return p;
+}
+
+// Median of `rounds` timings of `frames` runs, in milliseconds per run.
+template <typename F> double per_frame_ms(F&& run, int frames = 10, int rounds = 5) {
+    run(); // warm up
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        const auto start = Clock::now();
+        for (int i = 0; i < frames; ++i) {
+            run();
+        }
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() /
+                        frames);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// A filter graph buffer -> `chain` -> buffersink in `format`, fed the same picture.
+class FfmpegFilter {
+public:
+    FfmpegFilter(const std::string& chain, AVPixelFormat format) {
+        graph_ = avfilter_graph_alloc();
+        graph_->nb_threads = 1; // our chain runs on one thread, as in the conversion
+        char args[256];
+        std::snprintf(args, sizeof args,
+                      "video_size=%dx%d:pix_fmt=%d:time_base=1/25:pixel_aspect=1/1", kW, kH,
+                      static_cast<int>(format));
+        AVFilterContext* src = nullptr;
+        AVFilterContext* sink = nullptr;
+        ok_ = avfilter_graph_create_filter(&src, avfilter_get_by_name("buffer"), "in", args,
+                                           nullptr, graph_) >= 0 &&
+              avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out",
+                                           nullptr, nullptr, graph_) >= 0;
+        AVFilterInOut* outputs = avfilter_inout_alloc();
+        AVFilterInOut* inputs = avfilter_inout_alloc();
+        outputs->name = av_strdup("in");
+        outputs->filter_ctx = src;
+        inputs->name = av_strdup("out");
+        inputs->filter_ctx = sink;
+        ok_ = ok_ &&
+              avfilter_graph_parse_ptr(graph_, chain.c_str(), &inputs, &outputs, nullptr) >= 0 &&
+              avfilter_graph_config(graph_, nullptr) >= 0;
+        avfilter_inout_free(&inputs);
+        avfilter_inout_free(&outputs);
+        src_ = src;
+        sink_ = sink;
+        frame_ = av_frame_alloc();
+        frame_->format = format;
+        frame_->width = kW;
+        frame_->height = kH;
+        av_frame_get_buffer(frame_, 0);
+        // A picture with detail in every plane.
+        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+        for (int plane = 0; plane < 3; ++plane) {
+            const int h = plane == 0 ? kH : AV_CEIL_RSHIFT(kH, d->log2_chroma_h);
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < frame_->linesize[plane]; ++x) {
+                    frame_->data[plane][y * frame_->linesize[plane] + x] =
+                        static_cast<uint8_t>((x * 7 + y * 3 + plane * 50) ^ (x >> 3));
+                }
+            }
+        }
+        out_ = av_frame_alloc();
+    }
+    ~FfmpegFilter() {
+        av_frame_free(&frame_);
+        av_frame_free(&out_);
+        avfilter_graph_free(&graph_);
+    }
+    bool ok() const { return ok_; }
+    void run() {
+        AVFrame* in = av_frame_clone(frame_);
+        in->pts = pts_++;
+        av_buffersrc_add_frame_flags(src_, in, AV_BUFFERSRC_FLAG_KEEP_REF);
+        av_frame_free(&in);
+        while (av_buffersink_get_frame(sink_, out_) >= 0) {
+            av_frame_unref(out_);
+        }
+    }
+
+private:
+    AVFilterGraph* graph_ = nullptr;
+    AVFilterContext* src_ = nullptr;
+    AVFilterContext* sink_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVFrame* out_ = nullptr;
+    int64_t pts_ = 0;
+    bool ok_ = false;
+};
+
+// A film clip for the bench: the real one from the program folder when the media
+// layer is there, else none.
+struct Media {
+    void* handle = nullptr;
+    media::MediaApi* api = nullptr;
+    explicit Media(const std::string& program_dir) {
+        const std::string lib = program_dir + "/LibAV/libmovara_media.so";
+        handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            return;
+        }
+        using Entry = media::MediaApi* (*)(int);
+        auto entry = reinterpret_cast<Entry>(dlsym(handle, "movara_media_api"));
+        api = entry != nullptr ? entry(media::kMediaApiVersion) : nullptr;
+    }
+};
+
+struct Case {
+    const char* name;
+    media::EffectLevels levels;
+    const char* ffmpeg; // nearest filter chain
+    AVPixelFormat format;
+};
+
+media::EffectLevels one(int media::EffectLevels::*field, int v) {
+    media::EffectLevels l;
+    l.*field = v;
+    return l;
+}
+
+// Runs a conversion of `clip` to MPEG-4 at its own size; with `effects` every decoded
+// picture goes through the chain. Returns seconds, or a negative number on failure.
+double convert_seconds(media::MediaApi& api, const std::string& clip, const std::string& out,
+                       const media::EffectLevels* effects, media::OldFilmState& state) {
+    struct Listener : media::EngineListener {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        bool ok = false;
+        const media::EffectLevels* effects = nullptr;
+        media::OldFilmState* state = nullptr;
+        void frame_hook(int, const media::RgbPictureView& picture) override {
+            media::FrameEffectSettings s;
+            s.EffectWholeFrame = true;
+            s.levels = *effects;
+            media::ApplyFrameEffects(picture, s, *state);
+        }
+        void end(const media::TTerminateInfo& info) override {
+            if (info.task_index == -1) {
+                std::lock_guard lock(m);
+                done = true;
+                ok = info.finished;
+                cv.notify_all();
+            } else if (!info.finished) {
+                std::fprintf(stderr, "task failed: %s\n", info.error_text.c_str());
+            }
+        }
+    } listener;
+    listener.effects = effects;
+    listener.state = &state;
+    auto engine = api.create_engine();
+    engine->set_listener(&listener);
+    std::filesystem::remove(out);
+    const int task = engine->AddTask(clip, media::InputOptions{});
+    media::OutputOptions o;
+    o.file_name = out;
+    o.video_codec = "mpeg4";
+    o.video_bitrate = 8000000;
+    o.frame_hook = effects != nullptr;
+    if (task < 0 || !engine->SetOutputFile(task, out, o)) {
+        std::fprintf(stderr, "engine refused the task: %s\n", engine->last_error().c_str());
+        return -1;
+    }
+    const auto start = Clock::now();
+    engine->StartTask();
+    std::unique_lock lock(listener.m);
+    listener.cv.wait(lock, [&] { return listener.done; });
+    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    lock.unlock();
+    engine->stop(true);
+    return listener.ok ? s : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string program_dir = argc > 1 ? argv[1] : "build/release/Movara";
+    const std::string work = argc > 2 ? argv[2] : "build/release/bench/effects-work";
+    std::filesystem::create_directories(work);
+    av_log_set_level(AV_LOG_ERROR);
+
+    Media media(program_dir);
+    std::unique_ptr<media::FrameReader> film;
+    media::OldFilmState state;
+    state.random.reseed(1);
+    if (media.api != nullptr) {
+        film = media.api->create_frame_reader();
+        if (film->open(program_dir + "/data/oldfilm.dat")) {
+            state.film = film.get();
+        }
+    }
+    std::printf("film texture: %s\n", state.film ? "data/oldfilm.dat" : "none (no media layer)");
+
+    const media::EffectLevels mid{128, 60, 100, 15, 5, 5, 5, 128, 15, 128, 128, 128};
+    const std::vector<Case> cases = {
+        {"Brightness 128", one(&media::EffectLevels::Brightness, 128), "eq=brightness=0.25",
+         AV_PIX_FMT_YUV444P},
+        {"Contrast 60", one(&media::EffectLevels::Contrast, 60), "eq=contrast=1.5",
+         AV_PIX_FMT_YUV444P},
+        {"Saturation 100", one(&media::EffectLevels::Saturation, 100), "hue=s=1.4",
+         AV_PIX_FMT_YUV444P},
+        {"Mosaic 15", one(&media::EffectLevels::Mosaic, 15),
+         "scale=128:72:flags=neighbor,scale=1920:1080:flags=neighbor", AV_PIX_FMT_GBRP},
+        {"Blur 5", one(&media::EffectLevels::Blur, 5), "boxblur=5:1", AV_PIX_FMT_GBRP},
+        {"Sharpen 5", one(&media::EffectLevels::Sharpen, 5),
+         "convolution=0 -1 0 -1 5 -1 0 -1 0:0 -1 0 -1 5 -1 0 -1 0:0 -1 0 -1 5 -1 0 -1 0:"
+         "0 -1 0 -1 5 -1 0 -1 0",
+         AV_PIX_FMT_GBRP},
+        {"Sharpen 5 (unsharp)", one(&media::EffectLevels::Sharpen, 5), "unsharp=5:5:1.0:5:5:1.0",
+         AV_PIX_FMT_YUV444P},
+        {"Emboss 5", one(&media::EffectLevels::Emboss, 5),
+         "convolution=-2 -1 0 -1 1 1 0 1 2:-2 -1 0 -1 1 1 0 1 2:-2 -1 0 -1 1 1 0 1 2:"
+         "-2 -1 0 -1 1 1 0 1 2",
+         AV_PIX_FMT_GBRP},
+        {"Noise 128", one(&media::EffectLevels::Noise, 128), "noise=alls=50:allf=t",
+         AV_PIX_FMT_GBRP},
+        {"Old Film 15", one(&media::EffectLevels::OldFilm, 15), "noise=alls=20:allf=t,hue=s=0.5",
+         AV_PIX_FMT_YUV444P},
+        {"Red 128", one(&media::EffectLevels::Red, 128), "lutrgb=r=128+val/2", AV_PIX_FMT_GBRP},
+        {"Green 128", one(&media::EffectLevels::Green, 128), "lutrgb=g=128+val/2", AV_PIX_FMT_GBRP},
+        {"Blue 128", one(&media::EffectLevels::Blue, 128), "lutrgb=b=128+val/2", AV_PIX_FMT_GBRP},
+        {"All twelve", mid,
+         "format=yuv444p,eq=brightness=0.25:contrast=1.5,hue=s=1.4,format=gbrp,"
+         "scale=128:72:flags=neighbor,scale=1920:1080:flags=neighbor,boxblur=5:1,"
+         "convolution=0 -1 0 -1 5 -1 0 -1 0:0 -1 0 -1 5 -1 0 -1 0:0 -1 0 -1 5 -1 0 -1 0:"
+         "0 -1 0 -1 5 -1 0 -1 0,"
+         "convolution=-2 -1 0 -1 1 1 0 1 2:-2 -1 0 -1 1 1 0 1 2:-2 -1 0 -1 1 1 0 1 2:"
+         "-2 -1 0 -1 1 1 0 1 2,noise=alls=50:allf=t,lutrgb=r=128+val/2:g=128+val/2:b=128+val/2",
+         AV_PIX_FMT_GBRP},
+    };
+
+    const media::RgbPicture source = test_picture();
+    media::RgbPicture work_picture = source;
+    std::printf("\n%-22s %10s %10s %8s   %s\n", "effect (1920x1080)", "ours ms", "ffmpeg ms",
+                "ratio", "ffmpeg filters");
+    for (const Case& c : cases) {
+        media::RebuildScratchLines(state, c.levels.OldFilm / 5 + 1, kW);
+        const double ours = per_frame_ms([&] {
+            // A fresh copy each time, as FFmpeg's filters write a new picture.
+            std::memcpy(work_picture.pixels.data(), source.pixels.data(), source.pixels.size());
+            media::RgbPictureView v{work_picture.pixels.data(), kW, kH, kW * 3};
+            media::ApplyEffectChain(v, c.levels, state);
+        });
+        FfmpegFilter filter(c.ffmpeg, c.format);
+        if (!filter.ok()) {
+            std::printf("%-22s %10.2f %10s %8s   %s (not available)\n", c.name, ours, "-", "-",
+                        c.ffmpeg);
+            continue;
+        }
+        const double theirs = per_frame_ms([&] { filter.run(); });
+        std::printf("%-22s %10.2f %10.2f %8.2f   %s\n", c.name, ours, theirs, ours / theirs,
+                    c.ffmpeg);
+    }
+
+    if (media.api == nullptr) {
+        std::printf("\nno media layer in %s: conversion skipped\n", program_dir.c_str());
+        return 0;
+    }
+    // A 1080p clip made by ffmpeg's own test source, once.
+    const std::string clip = work + "/clip_1080p.mp4";
+    if (!std::filesystem::exists(clip)) {
+        const std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+                                "testsrc2=size=1920x1080:rate=25:duration=8 -c:v libx264 "
+                                "-preset veryfast -pix_fmt yuv420p '" +
+                                clip + "'";
+        if (std::system(cmd.c_str()) != 0) {
+            std::fprintf(stderr, "could not make %s\n", clip.c_str());
+            return 1;
+        }
+    }
+    std::printf("\nconversion of 8 s 1080p (H.264 -> MPEG-4 at 1080p), median of 3\n");
+    std::vector<double> plain;
+    std::vector<double> with;
+    for (int round = 0; round < 3; ++round) {
+        plain.push_back(convert_seconds(*media.api, clip, work + "/plain.avi", nullptr, state));
+        media::RebuildScratchLines(state, mid.OldFilm / 5 + 1, kW);
+        with.push_back(convert_seconds(*media.api, clip, work + "/effects.avi", &mid, state));
+    }
+    std::sort(plain.begin(), plain.end());
+    std::sort(with.begin(), with.end());
+    std::printf("without effects %.2f s, with all twelve %.2f s: speed ratio %.2f\n", plain[1],
+                with[1], plain[1] / with[1]);
+    film.reset();
+    return 0;
+}

@@ -1,0 +1,64 @@
+#include "effects_control/effects_controller.h"
+
+#include "base/app_state.h"
+#include "conversion/conversion_run.h"
+#include "editing/effects_editor.h"
+#include "editing/effects_editor_model.h"
+#include "jobs/job_list_ports.h"
+#include "jobs/job_tree.h"
+#include "media/frame_reader.h"
+#include "platform/media_library.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMessageBox>
+
+namespace movara {
+
+EffectsController::EffectsController(RunState& run, const AppPaths& paths, JobTree& tree,
+                                     const PreviewPort& preview, MediaLibrary& media,
+                                     TForm_effect& editor, const EffectsWidgets& widgets,
+                                     QObject* parent)
+    : QObject(parent), run_(run), paths_(paths), tree_(tree), preview_(preview), editor_(editor),
+      w_(widgets) {
+    editor_.attach(media.api(), run_.OldFilm);
+    connect(w_.button_effect, &QAbstractButton::clicked, this,
+            &EffectsController::button_effectClick);
+    // The menu items act only while the button is enabled.
+    const auto viaButton = [this] {
+        if (w_.button_effect->isEnabled()) {
+            button_effectClick();
+        }
+    };
+    for (QAction* item : {w_.Effects1, w_.Effect1}) {
+        connect(item, &QAction::triggered, this, viaButton);
+    }
+}
+
+void EffectsController::button_effectClick() {
+    JobNode* selected = tree_.first_selected();
+    if (selected == nullptr) {
+        return;
+    }
+    media::FrameReader* film = run_.OldFilm.film;
+    if (film == nullptr || !film->open(paths_.program_dir + kFilmTextureFile)) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Movara"),
+                        QStringLiteral("Can not find required files, please reinstall!"),
+                        QMessageBox::Ok, w_.window);
+        box.setObjectName(QStringLiteral("EffectMessage"));
+        box.exec();
+        return;
+    }
+    JobNode* job = TopJobOf(selected); // CurrentJob
+    const std::string file =
+        preview_.PreviewFile().empty() ? job->record.SourceFile : preview_.PreviewFile();
+    if (!editor_.edit(job->record, file)) {
+        return;
+    }
+    RebuildEffectBranch(tree_, *job);
+    if (edited) {
+        edited();
+    }
+}
+
+} // namespace movara

@@ -1,0 +1,185 @@
+// The old-film effect: scratch lines, broken scratches and the film texture.
+
+#include "media/frame_effects.h"
+#include "media/frame_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace movara::media {
+
+namespace {
+
+TOLDLine NewLine(EffectRandom& random, int width) {
+    TOLDLine line;
+    line.remaining = 10 + static_cast<int32_t>(random.below(90));
+    line.speed = (static_cast<int>(random.below(10)) - 5) / 5.0;
+    line.position = width > 0 ? static_cast<double>(random.below(static_cast<uint32_t>(width))) : 0;
+    line.colour = 0;
+    return line;
+}
+
+// Draws and moves every line once; returns the columns drawn, each once.
+std::vector<int> DrawScratches(const RgbPictureView& p, OldFilmState& state,
+                               std::vector<uint8_t>& saved) {
+    std::vector<int> columns;
+    for (TOLDLine& line : state.ScratchLines) {
+        const double rounded = std::nearbyint(line.position); // halves to even
+        if (rounded >= 0 && rounded < p.width) {
+            const int x = static_cast<int>(rounded);
+            if (std::find(columns.begin(), columns.end(), x) == columns.end()) {
+                // Keep the column as it was: the broken scratches restore from it.
+                columns.push_back(x);
+                for (int y = 0; y < p.height; ++y) {
+                    const uint8_t* px = p.row(y) + 3 * x;
+                    saved.insert(saved.end(), px, px + 3);
+                }
+            }
+            for (int y = 0; y < p.height; ++y) {
+                std::memset(p.row(y) + 3 * x, 0, 3);
+            }
+        }
+        line.position += line.speed;
+        line.remaining -= 1;
+        line.dead = line.remaining <= 0;
+    }
+    const int width = p.width;
+    auto& lines = state.ScratchLines;
+    const std::size_t before = lines.size();
+    lines.erase(
+        std::remove_if(lines.begin(), lines.end(), [](const TOLDLine& l) { return l.dead; }),
+        lines.end());
+    for (std::size_t k = lines.size(); k < before; ++k) {
+        lines.push_back(NewLine(state.random, width));
+    }
+    return columns;
+}
+
+// W x H times one byte of the 3 x W x H is set back to its value before the
+// scratches. Only bytes of scratched columns differ, so only the draws that land there
+// matter: the gaps between them are geometric, which gives the same distribution with
+// a handful of draws instead of millions.
+void BreakScratches(const RgbPictureView& p, const std::vector<int>& columns,
+                    const std::vector<uint8_t>& saved, EffectRandom& random) {
+    if (columns.empty()) {
+        return;
+    }
+    const int64_t trials = static_cast<int64_t>(p.width) * p.height;
+    const double q = static_cast<double>(columns.size()) / p.width; // chance a draw hits
+    const double log_miss = q < 1.0 ? std::log1p(-q) : 0.0;
+    auto gap = [&]() -> int64_t {
+        if (q >= 1.0) {
+            return 0;
+        }
+        const double g = std::floor(std::log(random.unit_open_zero()) / log_miss);
+        return g > 1e18 ? int64_t{1} << 62 : static_cast<int64_t>(g);
+    };
+    const uint32_t bytes_per_column = static_cast<uint32_t>(p.height) * 3;
+    for (int64_t t = gap(); t < trials; t += 1 + gap()) {
+        const uint32_t k = random.below(static_cast<uint32_t>(columns.size()));
+        const uint32_t b = random.below(bytes_per_column); // row * 3 + channel
+        const int y = static_cast<int>(b / 3);
+        p.row(y)[3 * columns[k] + static_cast<int>(b % 3)] = saved[k * bytes_per_column + b];
+    }
+}
+
+// Multiplies every byte by the film picture scaled bilinearly to the region:
+// value := value * film / 256. Each film row is first interpolated across to the
+// region's width (16.16 steps, 8-bit weights), then each region row blends two of
+// those rows.
+void MultiplyFilm(const RgbPictureView& p, const RgbPicture& film) {
+    const int w = p.width;
+    const int h = p.height;
+    const int fw = film.width;
+    const int fh = film.height;
+    const std::size_t n = static_cast<std::size_t>(w) * 3;
+    // Pixel centres map onto pixel centres.
+    auto source_pos = [](int i, int out_size, int in_size) {
+        const int64_t pos =
+            ((2 * int64_t{i} + 1) * in_size * 65536) / (2 * int64_t{out_size}) - 32768; // 16.16
+        const int64_t max = int64_t{in_size - 1} * 65536;
+        return std::clamp<int64_t>(pos, 0, max);
+    };
+    std::vector<int> x0(static_cast<std::size_t>(w));
+    std::vector<int> x1(static_cast<std::size_t>(w));
+    std::vector<int> wx(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const int64_t pos = source_pos(x, w, fw);
+        x0[x] = static_cast<int>(pos >> 16);
+        x1[x] = std::min(x0[x] + 1, fw - 1);
+        wx[x] = static_cast<int>((pos >> 8) & 0xFF);
+    }
+    std::vector<uint16_t> across(static_cast<std::size_t>(fh) * n); // 8.8 fixed point
+    for (int fy = 0; fy < fh; ++fy) {
+        const uint8_t* src = film.row(fy);
+        uint16_t* dst = across.data() + static_cast<std::size_t>(fy) * n;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* a = src + 3 * x0[x];
+            const uint8_t* b = src + 3 * x1[x];
+            for (int c = 0; c < 3; ++c) {
+                dst[3 * x + c] = static_cast<uint16_t>(a[c] * (256 - wx[x]) + b[c] * wx[x]);
+            }
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        const int64_t pos = source_pos(y, h, fh);
+        const int y0 = static_cast<int>(pos >> 16);
+        const int y1 = std::min(y0 + 1, fh - 1);
+        const uint32_t wy = static_cast<uint32_t>((pos >> 8) & 0xFF);
+        const uint16_t* __restrict a = across.data() + static_cast<std::size_t>(y0) * n;
+        const uint16_t* __restrict b = across.data() + static_cast<std::size_t>(y1) * n;
+        uint8_t* __restrict row = p.row(y);
+        for (std::size_t i = 0; i < n; ++i) {
+            // Rounded to the nearest film byte, then multiplied.
+            const uint32_t f = (a[i] * (256 - wy) + b[i] * wy + 32768) >> 16;
+            row[i] = static_cast<uint8_t>((row[i] * f) >> 8);
+        }
+    }
+}
+
+} // namespace
+
+void RebuildScratchLines(OldFilmState& state, int count, int width) {
+    state.ScratchLines.clear();
+    for (int i = 0; i < count; ++i) {
+        state.ScratchLines.push_back(NewLine(state.random, width));
+    }
+}
+
+RgbPicture NextFilmPicture(FrameReader& film, const std::function<void()>& deliver_events) {
+    film.decode_next_frame();
+    // A clip that gives no picture even after winding back (or a reader with nothing
+    // open) would keep this loop going for ever: give up after a few rounds.
+    int rounds = 0;
+    while (!film.decode_next_frame()) {
+        if (++rounds > 4) {
+            return {};
+        }
+        if (deliver_events) {
+            deliver_events();
+        }
+        if (film.end_of_stream()) {
+            film.seek(0);
+        }
+        film.decode_next_frame();
+    }
+    return film.picture();
+}
+
+void OldFilmPass(const RgbPictureView& p, OldFilmState& state) {
+    if (p.width <= 0 || p.height <= 0) {
+        return;
+    }
+    std::vector<uint8_t> saved;
+    const std::vector<int> columns = DrawScratches(p, state, saved);
+    BreakScratches(p, columns, saved, state.random);
+    if (state.film != nullptr) {
+        const RgbPicture film = NextFilmPicture(*state.film, state.deliver_events);
+        if (!film.empty()) {
+            MultiplyFilm(p, film);
+        }
+    }
+}
+
+} // namespace movara::media
