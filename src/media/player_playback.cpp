@@ -127,6 +127,9 @@ bool Playback::open_decoder(int index, Decoder& decoder, std::string& error) {
 }
 
 bool Playback::open_sound(std::string& error) {
+    // SDL's sound starts its event loop, which would take SIGINT and SIGTERM over for a
+    // quit event that nobody reads: Movara would no longer end when the session asks.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("Cannot start the sound output: ") + SDL_GetError();
         return false;

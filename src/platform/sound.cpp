@@ -20,6 +20,9 @@ void SdlSound::close_device() {
 
 bool SdlSound::play(const std::string& wav_file) {
     if (!initialised_) {
+        // SDL's sound starts its event loop, which would take SIGINT and SIGTERM over
+        // for a quit event that nobody reads: Movara would no longer end when asked.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             return false;
         }

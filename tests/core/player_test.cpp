@@ -276,6 +276,17 @@ TEST_F(PlayerTest, SoundOnlyPlaysWithPositionsAndNoPicture) {
     EXPECT_GE(positions().back(), 1500000);
 }
 
+// While a file plays with sound, ending the session (SIGTERM) or Ctrl+C still ends
+// Movara: the sound output must not take these signals over for itself.
+TEST_F(PlayerTest, PlayingSoundLeavesTheEndSignalsToTheProgram) {
+    ASSERT_TRUE(player->open(test::fixture("tone.mp3").string(), false)) << player->last_error();
+    ASSERT_GE(player->audio_stream_index(), 0) << "the sound device is open";
+    ASSERT_TRUE(wait_for_state(TPlayState::psPlay));
+    EXPECT_TRUE(test::end_signals_are_default());
+    player->stop(true);
+    EXPECT_TRUE(test::end_signals_are_default());
+}
+
 TEST_F(PlayerTest, VolumeIsKeptInItsRange) {
     player->set_volume(200);
     EXPECT_EQ(player->volume(), 128);
