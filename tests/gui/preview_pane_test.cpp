@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "base/app_state.h"
 #include "job_list/job_list_controller.h"
+#include "jobs/job_tree.h"
 #include "media/image_writer.h"
 #include "media/media_api.h"
 #include "media/player.h"
@@ -14,12 +15,15 @@
 #include "support/recording_desktop.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -105,6 +109,7 @@ private slots:
     void volumeAndMuteToggle();
     void snapshotAndItsFolder();
     void theMainWindowPreviewsTheSelectedJob();
+    void aFileAddedThroughTheDialogPlaysAtOnce();
 };
 
 void PreviewPaneTest::startsWithOnlyTheFolderButtonEnabledAndEveryControlNamed() {
@@ -238,6 +243,46 @@ void PreviewPaneTest::theMainWindowPreviewsTheSelectedJob() {
     QTRY_VERIFY_WITH_TIMEOUT(panel != nullptr && !panel->picture().isNull(), kGuardMs);
     auto* time = form.findChild<QLabel*>(QStringLiteral("Label8"));
     QTRY_VERIFY_WITH_TIMEOUT(time->text() != QStringLiteral("00:00:00.000"), kGuardMs);
+}
+
+// Adding a file through the open dialog and pressing play at once, without clicking the
+// job's row: the new job stays selected, so the list's after-paint rule does not clear
+// the preview that is playing.
+void PreviewPaneTest::aFileAddedThroughTheDialogPlaysAtOnce() {
+    QTemporaryDir dir;
+    const fs::path here = dir.path().toStdString();
+    fs::create_directory_symlink(programDir() / "LibAV", here / "LibAV");
+    fs::copy_file(programDir() / "format.dat", here / "format.dat");
+    AppState state;
+    state.paths = AppPaths::for_program_dir(here.string());
+    MediaLibrary media;
+    test::RecordingDesktop desktop;
+    Program program(state, media, desktop);
+    QVERIFY(program.FormCreate());
+    TForm1& form = program.form();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString clip = QString::fromStdString(fixture("clip_640x360.mp4"));
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            dialog->selectFile(clip);
+            answered = true;
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as Open does
+        }
+    });
+    answer.start(0);
+    QTest::mouseClick(form.KivButton_add, Qt::LeftButton);
+    QVERIFY(answered);
+    auto* play = form.findChild<QAbstractButton*>(QStringLiteral("KivButton_play"));
+    QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), kGuardMs);
+    QTest::mouseClick(play, Qt::LeftButton);
+    auto* time = form.findChild<QLabel*>(QStringLiteral("Label8"));
+    QTRY_VERIFY_WITH_TIMEOUT(time->text() != QStringLiteral("00:00:00.000"), kGuardMs);
+    QCOMPARE(program.preview().PreviewFile(), clip.toStdString());
+    QCOMPARE(program.jobList().tree().selected_count(), 1);
 }
 
 QTEST_MAIN(PreviewPaneTest)
