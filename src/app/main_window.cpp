@@ -2,6 +2,7 @@
 
 #include "controls/kiv_button.h"
 #include "controls/widget_place.h"
+#include "preview/preview_pane.h"
 #include "profiles/profile_bar.h"
 
 #include <QAction>
@@ -51,31 +52,10 @@ TKivButton* pictureButton(QWidget* parent, const char* name, const QString& does
 } // namespace
 
 void TForm1::buildControls() {
-    Panel1 = place<QWidget>(this, "Panel1", 7, 29, 280, 209);
-    Panel1->setAccessibleName(QStringLiteral("display"));
-    Panel1->setAttribute(Qt::WA_StyledBackground);
-    Panel1->setStyleSheet(QStringLiteral("background: black;"));
-
-    Label8 = label(this, "Label8", QStringLiteral("00:00:00.000"), 24, 245);
-    label(this, "Label9", QStringLiteral("/"), 90, 245, 8);
-    Label7 = label(this, "Label7", QStringLiteral("00:00:00.000"), 98, 245);
-    auto* volume = place<QSlider>(this, "SOUND_VOL", 196, 246, 68, 17);
-    volume->setOrientation(Qt::Horizontal);
-    volume->setRange(0, 128);
-    volume->setValue(128);
-    volume->setAccessibleName(QStringLiteral("Volume"));
-    volume->setEnabled(false);
-    auto* position = place<QSlider>(this, "PLAY_BAR", 12, 262, 270, 21);
-    position->setOrientation(Qt::Horizontal);
-    position->setRange(0, 270);
-    position->setAccessibleName(QStringLiteral("Position"));
-    position->setEnabled(false);
-    pictureButton(this, "KivButton_play", QStringLiteral("Play"), "play", 51, 288);
-    pictureButton(this, "KivButton_pause", QStringLiteral("Pause"), "pause", 91, 287);
-    pictureButton(this, "KivButton_stop", QStringLiteral("Stop"), "stop", 131, 287);
-    pictureButton(this, "KivButton_shot", QStringLiteral("Take Snapshot"), "shot", 187, 295);
-    pictureButton(this, "KivButton_open", QStringLiteral("Open Snapshot Folder"), "open_folder",
-                  231, 295);
+    previewPane = new PreviewPane(this);
+    Panel1 = previewPane->Panel1;
+    Label7 = previewPane->Label7;
+    Label8 = previewPane->Label8;
 
     label(this, "Label4", QStringLiteral("Resolution:"), 20, 351, 72);
     Video_size = place<QComboBox>(this, "Video_size", 94, 347, 107, 20);

@@ -20,6 +20,7 @@ class QTreeView;
 
 namespace movara {
 
+class PreviewPane;
 class ProfileBar;
 
 // Every item of the main menu, held where it is made.
@@ -65,7 +66,9 @@ public:
     // Restores, raises and activates the window (a second start asked for it).
     void bringToFront();
 
-    // The controls, under their own names.
+    // The controls, under their own names. The preview pane holds Panel1, Label7, Label8
+    // and the player's controls.
+    PreviewPane* previewPane = nullptr;
     QWidget* Panel1 = nullptr;
     QLabel* Label7 = nullptr;
     QLabel* Label8 = nullptr;

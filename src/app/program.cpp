@@ -3,9 +3,16 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "base/app_state.h"
+#include "base/preferences.h"
 #include "conversion/output_folder.h"
 #include "effects_control/effects_controller.h"
 #include "job_list/job_list_controller.h"
+#include "media/image_writer.h"
+#include "media/media_api.h"
+#include "media/player.h"
+#include "platform/desktop_open.h"
+#include "platform/media_library.h"
+#include "preview/preview_pane.h"
 #include "profile_choice/profile_controller.h"
 #include "profiles/profile_bar.h"
 #include "run_control/run_controller.h"
@@ -19,8 +26,39 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace movara {
+
+// The snapshot settings of the live preferences (the run's, which the preferences
+// dialog edits, once the run exists; until then read from Setup.ini).
+class Program::SnapshotPrefs final : public SnapshotSettings {
+public:
+    explicit SnapshotPrefs(Program& program) : program_(program) {}
+
+    std::string snapshot_folder() const override { return prefs().snapshot_folder(); }
+    int snapshot_format() const override { return prefs().snapshot_format(); }
+    int64_t snapshot_count() const override { return prefs().snapshot_count(); }
+    void set_snapshot_count(int64_t count) override { prefs().set_snapshot_count(count); }
+
+private:
+    Preferences& prefs() const {
+        if (program_.run_) {
+            return program_.run_->preferences();
+        }
+        if (!own_) {
+            own_.emplace(program_.state_.paths);
+        }
+        return *own_;
+    }
+
+    Program& program_;
+    mutable std::optional<Preferences> own_;
+};
+
+void Program::SnapshotPrefsDeleter::operator()(SnapshotPrefs* prefs) const {
+    delete prefs;
+}
 
 Program::Program(AppState& state, MediaLibrary& media, DesktopOpen& desktop)
     : state_(state), media_(media), desktop_(desktop), form_(std::make_unique<TForm1>()) {
@@ -66,6 +104,8 @@ bool Program::FormCreate() {
     }
     f.video_name1->setText(QString::fromStdString(state_.run.OutputDir));
 
+    createPreview();
+
     JobListWidgets jobs;
     jobs.window = &f;
     jobs.Tree1 = f.Tree1;
@@ -102,7 +142,8 @@ bool Program::FormCreate() {
     c.Crop1 = f.menu.Crop1;
     c.Effects1 = f.menu.Effects1;
     c.StartConversion1 = f.menu.StartConversion1;
-    jobList_ = std::make_unique<JobListController>(state_.jobs, state_.profiles, media_, jobs);
+    jobList_ =
+        std::make_unique<JobListController>(state_.jobs, state_.profiles, media_, preview(), jobs);
     jobList_->heldOff = [this] { return run_ && run_->showing(); };
     QObject::connect(&f, &TForm1::treePainted, jobList_.get(), &JobListController::treePainted);
 
@@ -118,6 +159,20 @@ bool Program::FormCreate() {
                                             jobList_->tree(), jobList_->settings(), profiles);
     profiles_->profileApplied = [this] { jobList_->updateEnabling(); };
     return true;
+}
+
+// The player needs the media layer, which the creation sequence has loaded.
+void Program::createPreview() {
+    player_ = media_.api().create_player();
+    imageWriter_ = media_.api().create_image_writer();
+    snapshotPrefs_.reset(new SnapshotPrefs(*this));
+    PreviewPane& pane = *form_->previewPane;
+    pane.attach(*player_, *imageWriter_, *snapshotPrefs_, desktop_);
+    pane.controller()->FormCreate();
+}
+
+PreviewController& Program::preview() const {
+    return *form_->previewPane->controller();
 }
 
 void Program::setDialogs(TForm_info* info, TForm_About* about) {

@@ -6,6 +6,11 @@
 
 #include <memory>
 
+namespace movara::media {
+class ImageWriter;
+class Player;
+} // namespace movara::media
+
 namespace movara {
 
 struct AppState;
@@ -15,6 +20,7 @@ class HelpMenu;
 class JobListController;
 class MediaLibrary;
 class Power;
+class PreviewController;
 class ProfileController;
 class RunController;
 class TForm1;
@@ -49,6 +55,8 @@ public:
     // Valid after a successful FormCreate.
     JobListController& jobList() const { return *jobList_; }
     ProfileController& profiles() const { return *profiles_; }
+    // The preview pane's handlers (the clip editor borrows the player through them).
+    PreviewController& preview() const;
     // Valid after setRunWindows.
     RunController& run() const { return *run_; }
 
@@ -56,6 +64,16 @@ private:
     AppState& state_;
     MediaLibrary& media_;
     DesktopOpen& desktop_;
+    // The snapshot's settings: the run's live preferences once it exists.
+    class SnapshotPrefs;
+    struct SnapshotPrefsDeleter {
+        void operator()(SnapshotPrefs* prefs) const;
+    };
+    void createPreview();
+    // The player and the snapshot writer outlive the pane that drives them.
+    std::unique_ptr<media::Player> player_;
+    std::unique_ptr<media::ImageWriter> imageWriter_;
+    std::unique_ptr<SnapshotPrefs, SnapshotPrefsDeleter> snapshotPrefs_;
     // The controllers outlive the window: its widgets show their models and go first.
     std::unique_ptr<JobListController> jobList_;
     std::unique_ptr<ProfileController> profiles_;

@@ -29,11 +29,11 @@
 namespace movara {
 
 JobListController::JobListController(JobListState& jobs, ProfileState& profiles,
-                                     MediaLibrary& media, const JobListWidgets& widgets,
-                                     QObject* parent)
+                                     MediaLibrary& media, PreviewPort& preview,
+                                     const JobListWidgets& widgets, QObject* parent)
     : QObject(parent), w_(widgets), prober_(media.api().create_prober()),
       tree_(std::make_unique<JobTree>()),
-      settings_(std::make_unique<JobSettings>(profiles, jobs, *tree_)) {
+      settings_(std::make_unique<JobSettings>(profiles, jobs, *tree_)), preview_(preview) {
     JobListHost& host = *this;
     adder_ = std::make_unique<JobAdder>(jobs, profiles, *tree_, *settings_, *prober_, host);
     rules_ = std::make_unique<SelectionRules>(jobs, *tree_, *settings_, *prober_, preview_, host);

@@ -69,8 +69,10 @@ class JobListController : public QObject, private JobListHost {
     Q_OBJECT
 public:
     // The prober comes from the loaded media layer.
+    // The preview pane plays the selected file; it outlives the controller.
     JobListController(JobListState& jobs, ProfileState& profiles, MediaLibrary& media,
-                      const JobListWidgets& widgets, QObject* parent = nullptr);
+                      PreviewPort& preview, const JobListWidgets& widgets,
+                      QObject* parent = nullptr);
     ~JobListController() override;
 
     JobTree& tree() const { return *tree_; }
@@ -135,7 +137,7 @@ private:
     std::unique_ptr<media::Prober> prober_;
     std::unique_ptr<JobTree> tree_;
     std::unique_ptr<JobSettings> settings_;
-    IdlePreview preview_;
+    PreviewPort& preview_;
     std::unique_ptr<JobAdder> adder_;
     std::unique_ptr<SelectionRules> rules_;
     // Observes the tree: goes before it.

@@ -2,6 +2,8 @@
 
 #include "media/engine_impl.h"
 #include "media/frame_reader_impl.h"
+#include "media/image_writer_impl.h"
+#include "media/player_impl.h"
 #include "media/prober_impl.h"
 
 namespace movara::media {
@@ -14,6 +16,10 @@ public:
     std::unique_ptr<Engine> create_engine() override { return std::make_unique<EngineImpl>(); }
     std::unique_ptr<FrameReader> create_frame_reader() override {
         return std::make_unique<FrameReaderImpl>();
+    }
+    std::unique_ptr<Player> create_player() override { return std::make_unique<PlayerImpl>(); }
+    std::unique_ptr<ImageWriter> create_image_writer() override {
+        return std::make_unique<ImageWriterImpl>();
     }
 };
 

@@ -11,10 +11,12 @@ namespace movara::media {
 
 class Engine;
 class FrameReader;
+class ImageWriter;
+class Player;
 class Prober;
 
 // Raised whenever an interface below changes, so that a stale library is refused.
-inline constexpr int kMediaApiVersion = 2;
+inline constexpr int kMediaApiVersion = 3;
 
 class MediaApi {
 public:
@@ -24,6 +26,10 @@ public:
     // its worker.
     virtual std::unique_ptr<Engine> create_engine() = 0;
     virtual std::unique_ptr<FrameReader> create_frame_reader() = 0;
+    // A preview player with nothing open; destroying it stops and waits for its
+    // threads.
+    virtual std::unique_ptr<Player> create_player() = 0;
+    virtual std::unique_ptr<ImageWriter> create_image_writer() = 0;
 };
 
 // The one object of the loaded library. Thread-safe to call.

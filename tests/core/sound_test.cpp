@@ -25,6 +25,8 @@ TEST_F(SoundTest, PlaysTheChimeWithoutWaiting) {
     // A second sound cuts the first one off instead of failing, and plays itself.
     ASSERT_TRUE(sound.play((test::program_dir() / "Complete.wav").string()));
     EXPECT_GT(sound.bytes_to_play(), 0u);
+    // While the chime plays, ending the session (SIGTERM) or Ctrl+C still ends Movara.
+    EXPECT_TRUE(test::end_signals_are_default());
 }
 
 TEST_F(SoundTest, WhatCannotBePlayedStaysSilent) {

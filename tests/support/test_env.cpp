@@ -1,5 +1,6 @@
 #include "support/test_env.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -59,6 +60,16 @@ std::string read_file(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+bool end_signals_are_default() {
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction now {};
+        if (sigaction(sig, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace movara::test

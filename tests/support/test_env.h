@@ -30,4 +30,8 @@ private:
 void write_file(const std::filesystem::path& path, const std::string& text);
 std::string read_file(const std::filesystem::path& path);
 
+// Whether SIGINT and SIGTERM still end the process (their default action). SDL takes
+// them over for its quit event unless told not to, and nobody here reads that event.
+bool end_signals_are_default();
+
 } // namespace movara::test

@@ -1,0 +1,61 @@
+#pragma once
+// The preview pane's rules without widgets: the time text, which controls each event
+// enables, the position slider's arithmetic and the snapshot's file name.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace movara {
+
+// Microseconds as "hh:mm:ss.mmm": hours not wrapped (more digits past 99),
+// milliseconds truncated.
+std::string FormatPlayTime(int64_t time_us);
+
+// What an event does to the preview controls; an empty field leaves it as it is.
+struct PreviewEnabling {
+    std::optional<bool> play;
+    std::optional<bool> pause;
+    std::optional<bool> stop;
+    std::optional<bool> snapshot;
+    std::optional<bool> slider;
+    std::optional<int> slider_value;
+    std::optional<bool> volume;
+    bool operator==(const PreviewEnabling&) const = default;
+};
+
+enum class PreviewMoment {
+    ProgramStart,
+    NewFile,         // the job list previews a new file
+    NothingSelected, // the job list clears the preview
+    FileOpen,        // the player opened a file (the volume also takes its value)
+    PlayPressed,     // after the open or the resume
+    Paused,          // psPause and psStep
+    Stopped,         // psStop
+    ResumedAfterDrag // the slider was released after a drag that paused playback
+};
+
+PreviewEnabling EnablingFor(PreviewMoment moment);
+
+// The position slider runs from 0 to this.
+inline constexpr int kSliderMax = 270;
+
+// The slider value for a reported position: max * position div duration, kept in
+// 0..max. Only for duration > 0.
+int SliderValueFor(int64_t position_us, int64_t duration_us);
+// Where a slider value seeks to: duration * value div max.
+int64_t SeekPositionFor(int value, int64_t duration_us);
+// The progress bar's width behind the thumb: v - 0.11 v, halves to even.
+int PlayBarWidth(int value);
+
+// Snapshot formats in the order of the preferences' list, with their extensions.
+inline constexpr const char* kSnapshotExtensions[] = {".JPG",  ".BMP", ".TGA",
+                                                      ".TIFF", ".GIF", ".PNG"};
+// The extension of format `index`; the first one for an index out of range.
+std::string SnapshotExtension(int index);
+// folder + "/" (unless it ends with one) + the base name of `played_file` + "_" +
+// (count + 1) + extension.
+std::string SnapshotFileName(const std::string& folder, const std::string& played_file,
+                             int64_t count, int format_index);
+
+} // namespace movara
