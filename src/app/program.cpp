@@ -6,7 +6,9 @@
 #include "conversion/output_folder.h"
 #include "effects_control/effects_controller.h"
 #include "job_list/job_list_controller.h"
+#include "merge_control/merge_controller.h"
 #include "profile_choice/profile_controller.h"
+#include "profiles/job_settings.h"
 #include "run_control/run_controller.h"
 #include "update/help_menu.h"
 
@@ -153,6 +155,17 @@ void Program::setEffectEditor(TForm_effect* editor) {
     effects_ = std::make_unique<EffectsController>(state_.run, state_.paths, jobList_->tree(),
                                                    jobList_->preview(), media_, *editor, w);
     effects_->edited = [this] { jobList_->updateEnabling(); };
+}
+
+void Program::setMergeEditor(TForm_Merge* editor) {
+    TForm1& f = *form_;
+    MergeWidgets w;
+    w.button_merge = f.button_merge;
+    w.Merge1 = f.menu.Merge1;
+    merge_ =
+        std::make_unique<MergeController>(state_.jobs, state_.profiles, jobList_->tree(),
+                                          jobList_->settings(), jobList_->prober(), *editor, w);
+    merge_->edited = [this] { jobList_->updateEnabling(); };
 }
 
 } // namespace movara
