@@ -1,5 +1,7 @@
 #include "update/signature.h"
 
+#include "base/ascii_text.h"
+
 #include <sodium.h>
 
 #include <fcntl.h>
@@ -13,19 +15,6 @@ namespace {
 // The vendor's update signing key. Its secret half never enters this repository.
 constexpr std::string_view kVendorKeyHex =
     "d330d42ace13b4b12383f2165730bc923cffc682081627dc3b46bf19c6d662a1";
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // The file's bytes, mapped read-only for as long as the view lives.
 class MappedFile {
@@ -76,8 +65,8 @@ std::optional<PublicKey> parse_public_key(std::string_view hex) {
         return std::nullopt;
     }
     for (std::size_t i = 0; i < key.size(); ++i) {
-        const int high = hex_digit(hex[2 * i]);
-        const int low = hex_digit(hex[2 * i + 1]);
+        const int high = hex_digit_value(hex[2 * i]);
+        const int low = hex_digit_value(hex[2 * i + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

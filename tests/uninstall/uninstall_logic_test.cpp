@@ -68,6 +68,11 @@ const std::vector<std::string> kNeighbours = {"outside/keep.txt", "outside/empty
                                               "home/user/doc.txt", "prefix/bin/other-tool",
                                               "prefix/share/applications/other.desktop"};
 
+// Names the case in test names, which must stay the same from build to build.
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class UninstallListRun : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(UninstallListRun, RemovesOnlyWhatTheListMayReach) {
@@ -209,6 +214,11 @@ struct ReadCase {
     const char* text;               // nullptr: no file at all
     std::vector<std::string> lines; // empty: refused
 };
+
+// Names the case in test names, which must stay the same from build to build.
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UninstallListRead : public ::testing::TestWithParam<ReadCase> {};
 

@@ -204,6 +204,11 @@ struct FailureCase {
     long stall_timeout_ms = 30000;
 };
 
+// Names the case in test names, which must stay the same from build to build.
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DownloadFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(DownloadFailure, LeavesTheProgramFolderAsItWas) {
