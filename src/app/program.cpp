@@ -98,7 +98,9 @@ bool Program::FormCreate() {
     c.Effects1 = f.menu.Effects1;
     c.StartConversion1 = f.menu.StartConversion1;
     jobList_ = std::make_unique<JobListController>(state_.jobs, state_.profiles, media_, jobs);
-    jobList_->heldOff = [this] { return run_ && run_->showing(); };
+    jobList_->heldOff = [this] {
+        return (run_ && run_->showing()) || (merge_ && merge_->showing());
+    };
     QObject::connect(&f, &TForm1::treePainted, jobList_.get(), &JobListController::treePainted);
 
     ProfileWidgets profiles;
@@ -165,7 +167,8 @@ void Program::setMergeEditor(TForm_Merge* editor) {
     merge_ =
         std::make_unique<MergeController>(state_.jobs, state_.profiles, jobList_->tree(),
                                           jobList_->settings(), jobList_->prober(), *editor, w);
-    merge_->edited = [this] { jobList_->updateEnabling(); };
+    // The files handed over while the editor showed wait until it has closed.
+    merge_->ended = [this] { jobList_->openFiles({}); };
 }
 
 } // namespace movara

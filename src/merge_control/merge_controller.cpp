@@ -29,20 +29,23 @@ MergeController::~MergeController() {
     editor_.attach(nullptr);
 }
 
+bool MergeController::showing() const {
+    return editor_.isVisible();
+}
+
 bool MergeController::button_mergeClick() {
     if (!model_->Prepare(tree_)) {
         return false; // a merge job without a name: the window stays shut
     }
     editor_.attach(model_.get());
     const bool ok = editor_.exec() == QDialog::Accepted;
-    if (!ok) {
-        return false; // Cancel: the job list is as it was
+    if (ok) {
+        model_->Rebuild(tree_, prober_, settings_, profiles_.DefaultProfile);
+    } // Cancel: the job list is as it was
+    if (ended) {
+        ended();
     }
-    model_->Rebuild(tree_, prober_, settings_, profiles_.DefaultProfile);
-    if (edited) {
-        edited();
-    }
-    return true;
+    return ok;
 }
 
 } // namespace movara

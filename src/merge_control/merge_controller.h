@@ -44,9 +44,13 @@ public:
     bool button_mergeClick();
 
     MergeEditorModel& model() const { return *model_; }
+    // The editor shows: the job list must not change under it (OK rebuilds the list
+    // from what the editor was opened with), so files handed over meanwhile wait.
+    bool showing() const;
 
-    // OK has rebuilt the job list: the job list's enabling follows.
-    std::function<void()> edited;
+    // The editor has closed (after OK's rebuild): waiting files and the job list's
+    // enabling follow.
+    std::function<void()> ended;
 
 private:
     const ProfileState& profiles_;

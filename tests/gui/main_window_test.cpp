@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "base/app_state.h"
 #include "controls/kiv_button.h"
+#include "editing/merge_editor.h"
 #include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
@@ -15,9 +16,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <filesystem>
@@ -96,6 +100,7 @@ private slots:
     void unbuiltToolsDoNothing();
     void headersAndAccessibleNames();
     void handedFilesBecomeJobs();
+    void handedFilesWaitForTheMergeEditor();
 };
 
 void MainWindowTest::addsFilesAndShowsTheirColumns() {
@@ -211,6 +216,34 @@ void MainWindowTest::handedFilesBecomeJobs() {
     QVERIFY(!w.form->MAIN_LOGO->isVisible());
     QVERIFY(w.form->mmoLog->toPlainText().contains(QStringLiteral("/no/such/file.mp4")));
     QVERIFY(w.enabled("KivButton_remove"));
+}
+
+// OK rebuilds the job list from what the merge editor was opened with: a file handed
+// over while it shows must wait, or the rebuild would drop it.
+void MainWindowTest::handedFilesWaitForTheMergeEditor() {
+    Window w(videoProfileIndex());
+    TForm_Merge merge(w.form);
+    w.program->setMergeEditor(&merge);
+    w.program->jobList().addFiles({fixture("clip_640x360.mp4"), fixture("clip_ntsc.avi")});
+    w.program->jobList().updateEnabling();
+    QVERIFY(w.enabled("button_merge"));
+    int rowsWhileOpen = -1;
+    QTimer::singleShot(0, &merge, [&] {
+        if (!QTest::qWaitForWindowExposed(&merge, 10000)) {
+            merge.reject();
+            return;
+        }
+        w.program->jobList().openFiles({fixture("tone.mp3")});
+        rowsWhileOpen = w.form->Tree1->model()->rowCount();
+        merge.ListBox1->selectAll();
+        QTest::mouseClick(merge.button_merge, Qt::LeftButton);
+        QTest::mouseClick(merge.Button_OK, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.find<QAbstractButton>("button_merge"), Qt::LeftButton);
+    QCOMPARE(rowsWhileOpen, 2);
+    QCOMPARE(w.form->Tree1->model()->rowCount(), 2);
+    QCOMPARE(w.cell(0, 0), QStringLiteral("Merged Item 1"));
+    QCOMPARE(w.cell(1, 0), QStringLiteral("tone.mp3"));
 }
 
 QTEST_MAIN(MainWindowTest)
