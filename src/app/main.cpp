@@ -7,6 +7,7 @@
 #include "base/app_state.h"
 #include "conversion/progress_window.h"
 #include "editing/effects_editor.h"
+#include "editing/merge_editor.h"
 #include "job_list/job_list_controller.h"
 #include "jobs/command_line_files.h"
 #include "jobs/info_dialog.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     TForm_Convert Form_Convert(&Form1);
     TForm_seting Form_seting(&Form1);
     TForm_effect Form_effect(&Form1);
+    TForm_Merge Form_Merge(&Form1);
     TForm_SavePro Form_SavePro(&Form1);
     TForm_Preferences Form_Preferences(&Form1);
     TForm_info Form_info(&Form1, &desktop);
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<Power> power = make_logind_power();
     program.setRunWindows(&Form_Convert, &Form_Preferences, *power);
     program.setEffectEditor(&Form_effect);
+    program.setMergeEditor(&Form_Merge);
 
     // Updates: "Update Now" in the preferences, and the automatic check each time the
     // main window shows. A finished download ends the program so the helper can

@@ -10,10 +10,12 @@
 #include "media/image_writer.h"
 #include "media/media_api.h"
 #include "media/player.h"
+#include "merge_control/merge_controller.h"
 #include "platform/desktop_open.h"
 #include "platform/media_library.h"
 #include "preview/preview_pane.h"
 #include "profile_choice/profile_controller.h"
+#include "profiles/job_settings.h"
 #include "profiles/profile_bar.h"
 #include "run_control/run_controller.h"
 #include "update/help_menu.h"
@@ -144,7 +146,9 @@ bool Program::FormCreate() {
     c.StartConversion1 = f.menu.StartConversion1;
     jobList_ =
         std::make_unique<JobListController>(state_.jobs, state_.profiles, media_, preview(), jobs);
-    jobList_->heldOff = [this] { return run_ && run_->showing(); };
+    jobList_->heldOff = [this] {
+        return (run_ && run_->showing()) || (merge_ && merge_->showing());
+    };
     QObject::connect(&f, &TForm1::treePainted, jobList_.get(), &JobListController::treePainted);
 
     ProfileWidgets profiles;
@@ -215,6 +219,18 @@ void Program::setEffectEditor(TForm_effect* editor) {
     effects_ = std::make_unique<EffectsController>(state_.run, state_.paths, jobList_->tree(),
                                                    jobList_->preview(), media_, *editor, w);
     effects_->edited = [this] { jobList_->updateEnabling(); };
+}
+
+void Program::setMergeEditor(TForm_Merge* editor) {
+    TForm1& f = *form_;
+    MergeWidgets w;
+    w.button_merge = f.button_merge;
+    w.Merge1 = f.menu.Merge1;
+    merge_ =
+        std::make_unique<MergeController>(state_.jobs, state_.profiles, jobList_->tree(),
+                                          jobList_->settings(), jobList_->prober(), *editor, w);
+    // The files handed over while the editor showed wait until it has closed.
+    merge_->ended = [this] { jobList_->openFiles({}); };
 }
 
 } // namespace movara

@@ -18,6 +18,7 @@ class DesktopOpen;
 class EffectsController;
 class HelpMenu;
 class JobListController;
+class MergeController;
 class MediaLibrary;
 class Power;
 class PreviewController;
@@ -29,6 +30,7 @@ class TForm_Convert;
 class TForm_info;
 class TForm_Preferences;
 class TForm_SavePro;
+class TForm_Merge;
 class TForm_effect;
 class TForm_seting;
 
@@ -50,6 +52,8 @@ public:
     void setRunWindows(TForm_Convert* convert, TForm_Preferences* preferences, Power& power);
     // The effects editor; after setRunWindows (it shares the run's film clip).
     void setEffectEditor(TForm_effect* editor);
+    // The merge editor.
+    void setMergeEditor(TForm_Merge* editor);
 
     TForm1& form() const { return *form_; }
     // Valid after a successful FormCreate.
@@ -79,6 +83,7 @@ private:
     std::unique_ptr<ProfileController> profiles_;
     std::unique_ptr<RunController> run_;
     std::unique_ptr<EffectsController> effects_;
+    std::unique_ptr<MergeController> merge_;
     std::unique_ptr<TForm1> form_;
 };
 

@@ -42,10 +42,14 @@ struct RunState {
     bool RunActive = false;
     bool RunStartedOnce = false;
     std::vector<std::string> TaskJobIds;
-    // The merge run: part files, merge job ids and the join flag.
+    // The merge run: part files (each merge job's group ended by a " " line), merge job
+    // ids and the join flag.
     std::vector<std::string> MergeTemp;
     std::vector<std::string> Merge_ID_LIST;
     bool JoinPhase = false;
+    // The engine's join option for outputs: on for good once the first join step has
+    // run (it does nothing to a task with one input).
+    bool JoinOutputs = false;
 
     // ScratchLines, the film clip and the random numbers of the frame effects, shared
     // by the effects editor's preview and the conversion's frame hook. The film clip

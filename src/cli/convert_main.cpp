@@ -116,7 +116,6 @@ int main(int argc, char** argv) {
     request.files = args.files;
     request.settings.output_dir =
         args.output_dir ? absolute_folder(*args.output_dir) : usable_output_dir(settings);
-    request.settings.program_dir = paths.program_dir;
     request.settings.clip_mode =
         settings.boolean(keys::ClipMode) ? ClipMode::Accuracy : ClipMode::Speed;
 

@@ -3,6 +3,7 @@
 #include "base/app_state.h"
 #include "base/number_text.h"
 #include "base/preferences.h"
+#include "conversion/merge_run.h"
 #include "conversion/run_arithmetic.h"
 #include "jobs/job_tree.h"
 #include "media/engine.h"
@@ -50,8 +51,8 @@ StartOutcome ConversionRun::BuildQueue() {
 
     BuilderSettings settings;
     settings.output_dir = run_.OutputDir;
-    settings.program_dir = paths_.program_dir;
     settings.clip_mode = prefs_.clip_accuracy() ? ClipMode::Accuracy : ClipMode::Speed;
+    settings.join = run_.JoinOutputs;
     settings.join_phase = run_.JoinPhase;
     // The free name must also step over names this run has already given out:
     // two jobs of one source and one extension would otherwise share a file.
@@ -66,7 +67,12 @@ StartOutcome ConversionRun::BuildQueue() {
             continue;
         }
         if (job.IsMerge) {
-            // Merge jobs are queued by the merge run; until then they wait.
+            if (settings.merge_dir.empty()) {
+                settings.merge_dir = merge_temp_folder(paths_.program_dir);
+            }
+            if (!QueueMergeParts(*node, settings)) {
+                return StartOutcome::QueueRefused;
+            }
             continue;
         }
         const int task = engine().AddTask(job.SourceFile, build_input_options(job, settings));
@@ -97,7 +103,73 @@ StartOutcome ConversionRun::BuildQueue() {
     return StartOutcome::ShowWindow;
 }
 
+bool ConversionRun::QueueMergeParts(JobNode& node, const BuilderSettings& settings) {
+    TTree& job = node.record;
+    const std::string id = std::to_string(job.JobId);
+    run_.Merge_ID_LIST.push_back(id);
+    // A part's name is held on disk as soon as it is chosen, so that no other run can
+    // choose it before the engine writes the part.
+    const FileExistsFn part_taken = [this](const std::string& path) {
+        return given_.count(path) != 0 || reserve_part_file(path) == Reservation::Exists;
+    };
+    for (int i = 0; i < node.child_count(); ++i) {
+        const TTree& member = node.child(i)->record;
+        if (member.DisplayName == "Effect") {
+            continue;
+        }
+        // Every member is converted on its own, with the merge job's settings.
+        const int task = engine_.AddTask(member.SourceFile, build_input_options(member, settings));
+        job.SourceWidth = member.SourceWidth;
+        job.SourceHeight = member.SourceHeight;
+        job.SourceSampleAspect = member.SourceSampleAspect;
+        if (task < 0) {
+            continue; // a member the engine cannot take is left out
+        }
+        const auto output = build_output_options(job, settings, part_taken);
+        if (!output || !engine_.SetOutputFile(task, output->file_name, *output)) {
+            if (output) {
+                std::error_code ec;
+                std::filesystem::remove(output->file_name, ec);
+            }
+            engine_.RemoveTask(task);
+            port_.warning(kQueueErrorMessage);
+            return false;
+        }
+        given_.insert(output->file_name);
+        taskEffects_.resize(static_cast<std::size_t>(task) + 1);
+        if (output->frame_hook) {
+            taskEffects_[static_cast<std::size_t>(task)] = effect_settings_of(job);
+        }
+        if (!run_.JoinPhase) {
+            run_.TaskJobIds.push_back(id);
+        }
+        run_.MergeTemp.push_back(output->file_name);
+    }
+    run_.MergeTemp.push_back(kMergeGroupEnd);
+    return true;
+}
+
+void ConversionRun::RemovePartFiles() {
+    for (const std::string& part : run_.MergeTemp) {
+        if (part != kMergeGroupEnd) {
+            std::error_code ec;
+            std::filesystem::remove(part, ec); // a file that cannot be deleted is left
+        }
+    }
+    run_.MergeTemp.clear();
+    run_.Merge_ID_LIST.clear();
+}
+
 StartOutcome ConversionRun::Start() {
+    const StartOutcome outcome = StartQueue();
+    if (outcome != StartOutcome::ShowWindow) {
+        // No window will close on these: the names held for parts go now.
+        RemovePartFiles();
+    }
+    return outcome;
+}
+
+StartOutcome ConversionRun::StartQueue() {
     const StartOutcome queued = BuildQueue();
     if (queued != StartOutcome::ShowWindow) {
         return queued;
@@ -207,6 +279,89 @@ void ConversionRun::PreviewCheck(bool on) {
     Changed();
 }
 
+void ConversionRun::Timer_mergeTimer() {
+    if (!view_.Timer_merge) {
+        return;
+    }
+    if (!run_.RunActive || run_.JoinPhase) {
+        view_.Timer_merge = false; // the run was stopped or closed meanwhile
+        Changed();
+        return;
+    }
+    if (!engine_.ClearTasks()) {
+        return; // still working: tried again on the next tick
+    }
+    view_.Timer_merge = false;
+    taskEffects_.clear();
+
+    BuilderSettings settings;
+    settings.output_dir = run_.OutputDir;
+    settings.clip_mode = prefs_.clip_accuracy() ? ClipMode::Accuracy : ClipMode::Speed;
+    settings.join = run_.JoinOutputs;
+    const FileExistsFn taken = [this](const std::string& path) {
+        return given_.count(path) != 0 || file_exists_on_disk(path);
+    };
+    // One record serves every group: the parts' inputs, then the merge job's output.
+    TTree join;
+    std::size_t group = 0;
+    bool first_of_group = true;
+    int task = 0;
+    for (const std::string& line : run_.MergeTemp) {
+        if (line != kMergeGroupEnd) {
+            join.SourceFile = line;
+            join.OutputBase = line;
+            const media::InputOptions in = build_input_options(join, settings);
+            if (first_of_group) {
+                task = engine_.AddTask(line, in);
+                first_of_group = false;
+            } else {
+                engine_.AddInputFile(task, line, in);
+            }
+            continue;
+        }
+        run_.JoinPhase = true;
+        run_.JoinOutputs = true;
+        settings.join = true;
+        settings.join_phase = true;
+        JobNode* merge = nullptr;
+        if (group < run_.Merge_ID_LIST.size()) {
+            const auto id = parse_integer(run_.Merge_ID_LIST[group]);
+            merge = id ? tree_.FindJobById(static_cast<int32_t>(*id)) : nullptr;
+        }
+        std::optional<media::OutputOptions> output;
+        if (merge != nullptr) {
+            join = join_record_of(merge->record);
+            output = build_output_options(join, settings, taken);
+        }
+        if (output) {
+            std::error_code ec;
+            std::filesystem::create_directories(
+                std::filesystem::path(output->file_name).parent_path(), ec);
+        }
+        if (!output || !engine_.SetOutputFile(task, output->file_name, *output)) {
+            MergeError();
+            return;
+        }
+        given_.insert(output->file_name);
+        ++group;
+        first_of_group = true;
+    }
+    // Join task g belongs to merge job g.
+    run_.TaskJobIds = run_.Merge_ID_LIST;
+    run_.Merge_ID_LIST.clear();
+    engine_.set_preview(false);
+    view_.PREVIEW_CHECKEnabled = false;
+    engine_.StartTask();
+    Changed();
+}
+
+void ConversionRun::MergeError() {
+    port_.warning(kMergeErrorMessage);
+    FinishView();
+    run_.Merge_ID_LIST.clear();
+    port_.close_progress_window(); // which deletes the part files
+}
+
 void ConversionRun::SetStateOfTask(int task_index, bool merge_aware) {
     if (task_index < 0 || task_index >= static_cast<int>(run_.TaskJobIds.size())) {
         return;
@@ -251,7 +406,7 @@ void ConversionRun::Progress(int task_index, int64_t current_us, int64_t total_u
     Changed();
 }
 
-void ConversionRun::Finish() {
+void ConversionRun::FinishView() {
     view_.Gauge = 100;
     view_.GaugeText = "100 %";
     view_.Main_Gauge = 100;
@@ -268,6 +423,10 @@ void ConversionRun::Finish() {
     view_.Button2Enabled = false;
     Changed();
     port_.repaint_tree();
+}
+
+void ConversionRun::Finish() {
+    FinishView();
     port_.after_done(prefs_.after_done());
 }
 
@@ -277,7 +436,10 @@ void ConversionRun::End(const media::TTerminateInfo& info) {
     }
     if (info.task_index == -1) {
         if (!run_.MergeTemp.empty() && !run_.JoinPhase) {
-            // The merge jobs' join step follows here before the run finishes.
+            // The merge jobs' join step follows before the run finishes, once the
+            // engine has become idle.
+            view_.Timer_merge = true;
+            Changed();
             return;
         }
         Finish();
@@ -330,6 +492,7 @@ bool ConversionRun::CloseQuery() {
         engine().stop(true);
     }
     view_.Timer1 = false;
+    view_.Timer_merge = false;
     Changed();
     return true;
 }
@@ -337,14 +500,8 @@ bool ConversionRun::CloseQuery() {
 void ConversionRun::Closed() {
     run_.RunActive = false;
     port_.set_main_window_enabled(true);
-    for (const std::string& part : run_.MergeTemp) {
-        if (part != " ") {
-            std::error_code ec;
-            std::filesystem::remove(part, ec);
-        }
-    }
-    run_.MergeTemp.clear();
-    run_.Merge_ID_LIST.clear();
+    view_.Timer_merge = false;
+    RemovePartFiles();
     run_.JoinPhase = false;
     view_.PREVIEW_CHECKEnabled = true;
     Changed();

@@ -7,6 +7,7 @@
 // reach it through EngineEvents.
 
 #include "conversion/engine_events.h"
+#include "conversion/merge_run.h"
 #include "conversion/option_builder.h"
 
 #include <cstdint>
@@ -26,6 +27,7 @@ class Prober;
 
 struct AppPaths;
 struct RunState;
+class JobNode;
 class JobTree;
 class Preferences;
 
@@ -76,6 +78,8 @@ struct ProgressView {
     bool Button2Enabled = true;
     bool PREVIEW_CHECKEnabled = true;
     bool Timer1 = false;
+    // Timer_merge (500 ms): on while the join step waits for the engine to become idle.
+    bool Timer_merge = false;
     // Raised every time Image_preview is to be painted black.
     int previewBlackings = 0;
     int trayIcon = 0; // picture 0..10
@@ -147,6 +151,10 @@ public:
     void Timer1Timer();
     // PREVIEW_CHECK switched.
     void PreviewCheck(bool on);
+    // Timer_merge, every 500 ms while on: the join step. While the engine refuses
+    // ClearTasks (it has not become idle yet) the tick does nothing and the timer
+    // stays on; otherwise the join tasks are queued and started.
+    void Timer_mergeTimer();
 
     // Engine notifications, on the owner's thread.
     void Progress(int task_index, int64_t current_us, int64_t total_us);
@@ -184,7 +192,15 @@ public:
     void FrameHook(int task_index, const media::RgbPictureView& picture);
 
 private:
+    StartOutcome StartQueue();
     StartOutcome BuildQueue();
+    // Deletes the part files of MergeTemp and empties it and Merge_ID_LIST.
+    void RemovePartFiles();
+    // Queues one part task per member of merge job `node`; false when the engine
+    // refused an output (the user has been told).
+    bool QueueMergeParts(JobNode& node, const BuilderSettings& settings);
+    void MergeError();
+    void FinishView();
     void Finish();
     void SetStateOfTask(int task_index, bool merge_aware);
     std::string OutputOf(int task_index) const;

@@ -323,7 +323,7 @@ build_output_options(TTree& job, const BuilderSettings& settings, const FileExis
     std::string folder;
     std::string base;
     if (job.IsMerge) {
-        folder = with_slash(settings.program_dir) + "Merge/";
+        folder = with_slash(settings.merge_dir);
         base = "Merge_Temp";
     } else {
         folder = with_slash(settings.output_dir);

@@ -19,8 +19,8 @@ namespace movara {
 enum class ClipMode { Accuracy, Speed };
 
 struct BuilderSettings {
-    std::string output_dir;  // the user's output folder; "/" is appended when missing
-    std::string program_dir; // merge jobs write their parts to <program_dir>/Merge/
+    std::string output_dir; // the user's output folder; "/" is appended when missing
+    std::string merge_dir;  // the folder merge jobs write their parts to (merge_temp_folder)
     ClipMode clip_mode = ClipMode::Accuracy;
     bool join = false;       // the run's join flag: on for good after the first join step
     bool join_phase = false; // a join step is being built

@@ -3,11 +3,9 @@
 namespace movara {
 
 CommandEnabling available(CommandEnabling e) {
-    // The merge, clip and crop editors and the profile button's window.
-    e.button_merge = false;
+    // The clip and crop editors and the profile button's window.
     e.button_clip = false;
     e.Button_Crop = false;
-    e.Merge1 = false;
     e.Clip1 = false;
     e.Crop1 = false;
     e.Button_profile = false;

@@ -71,6 +71,10 @@ RunController::RunController(RunState& run, const AppPaths& paths, JobTree& tree
     Timer_close->setInterval(1000);
     Timer_close->setSingleShot(true);
     connect(Timer_close, &QTimer::timeout, w_.window, &QWidget::close);
+    Timer_merge = new QTimer(this);
+    Timer_merge->setObjectName(QStringLiteral("Timer_merge"));
+    Timer_merge->setInterval(500);
+    connect(Timer_merge, &QTimer::timeout, this, [this] { run_.Timer_mergeTimer(); });
     mirrorAfterDone();
 
     const auto start = [this] {
@@ -186,6 +190,9 @@ void RunController::after_done(int index) {
 void RunController::view_changed() {
     const ProgressView& v = run_.view();
     convert_.render(v);
+    if (Timer_merge != nullptr && v.Timer_merge != Timer_merge->isActive()) {
+        v.Timer_merge ? Timer_merge->start() : Timer_merge->stop();
+    }
     const std::string_view caption = v.Pause1Caption();
     Pause1->setText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
     Pause1->setEnabled(v.Pause1Enabled);

@@ -82,6 +82,8 @@ public:
     std::function<std::unique_ptr<media::Engine>()> makeEngine;
 
     QTimer* Timer_close = nullptr;
+    // The merge join step's timer (500 ms): on while the run's view asks for it.
+    QTimer* Timer_merge = nullptr;
     QMenu* TrayPopupMenu2 = nullptr;
     QAction* OpenWindow1 = nullptr;
     QAction* Pause1 = nullptr;

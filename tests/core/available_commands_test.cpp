@@ -27,8 +27,8 @@ template <class Enabling> Enabling all(bool on) {
 } // namespace
 
 TEST(AvailableCommands, EditorCommandsStayOffAndTheRestFollowTheList) {
-    const std::set<std::string> missing = {"button_merge", "button_clip", "Button_Crop",   "Merge1",
-                                           "Clip1",        "Crop1",       "Button_profile"};
+    const std::set<std::string> missing = {"button_clip", "Button_Crop", "Clip1", "Crop1",
+                                           "Button_profile"};
     for (const auto& [name, enabled] : available(all<CommandEnabling>(true)).items()) {
         EXPECT_EQ(enabled, missing.count(name) == 0) << name;
     }

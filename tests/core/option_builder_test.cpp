@@ -38,7 +38,7 @@ TTree ready_job() {
 BuilderSettings settings() {
     BuilderSettings s;
     s.output_dir = "/out";
-    s.program_dir = "/opt/movara/";
+    s.merge_dir = "/opt/movara/Merge/";
     return s;
 }
 
@@ -565,7 +565,7 @@ TEST(OptionBuilder, MergePartsFolderGetsItsSlash) {
     TTree job = ready_job();
     job.IsMerge = true;
     BuilderSettings s = settings();
-    s.program_dir = "/opt/movara";
+    s.merge_dir = "/opt/movara/Merge";
     EXPECT_EQ(build(job, s).file_name, "/opt/movara/Merge/Merge_Temp_(new).avi");
 }
 

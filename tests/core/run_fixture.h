@@ -85,7 +85,11 @@ public:
         outputs.emplace_back();
         return static_cast<int>(outputs.size()) - 1;
     }
-    bool AddInputFile(int, const std::string&, const media::InputOptions&) override { return true; }
+    bool AddInputFile(int task, const std::string& input_file,
+                      const media::InputOptions&) override {
+        calls.push_back("AddInputFile " + std::to_string(task) + " " + input_file);
+        return task >= 0 && task < task_count();
+    }
     bool SetOutputFile(int task, const std::string& file,
                        const media::OutputOptions& options) override {
         calls.push_back("SetOutputFile " + std::to_string(task));

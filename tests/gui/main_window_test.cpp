@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "base/app_state.h"
 #include "controls/kiv_button.h"
+#include "editing/merge_editor.h"
 #include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
@@ -16,10 +17,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <filesystem>
@@ -100,6 +104,7 @@ private slots:
     void aBatchKeepsTheWindowLiveWithItsCommandsOff();
     void closingTheWindowStopsABatch();
     void handedFilesBecomeJobs();
+    void handedFilesWaitForTheMergeEditor();
 };
 
 void MainWindowTest::addsFilesAndShowsTheirColumns() {
@@ -163,13 +168,15 @@ void MainWindowTest::unbuiltToolsDoNothing() {
     Window w(videoProfileIndex());
     w.program->jobList().addFiles({fixture("clip_640x360.mp4")});
     w.program->jobList().updateEnabling();
-    for (const char* button : {"button_merge", "button_clip", "Button_Crop"}) {
+    for (const char* button : {"button_clip", "Button_Crop"}) {
         QVERIFY2(!w.enabled(button), button);
     }
-    // The effects editor is built: its commands follow the job list.
+    // The effects and merge editors are built: their commands follow the job list.
     QVERIFY(w.enabled("button_effect"));
     QVERIFY(w.find<QAction>("Effects1")->isEnabled());
-    for (const char* item : {"Merge1", "Clip1", "Crop1"}) {
+    QVERIFY(w.enabled("button_merge"));
+    QVERIFY(w.find<QAction>("Merge1")->isEnabled());
+    for (const char* item : {"Clip1", "Crop1"}) {
         QAction* action = w.find<QAction>(item);
         QVERIFY2(!action->isEnabled(), item);
         action->trigger(); // a disabled action ignores this; nothing may open
@@ -259,6 +266,36 @@ void MainWindowTest::closingTheWindowStopsABatch() {
     QVERIFY(!w.program->jobList().addingFiles()); // stopped at once, not after the files
     QCoreApplication::processEvents();            // deliveries already queued add nothing
     QCOMPARE(w.form->Tree1->model()->rowCount(), 0);
+}
+
+// OK rebuilds the job list from what the merge editor was opened with: a file handed
+// over while it shows must wait, or the rebuild would drop it.
+void MainWindowTest::handedFilesWaitForTheMergeEditor() {
+    Window w(videoProfileIndex());
+    TForm_Merge merge(w.form);
+    w.program->setMergeEditor(&merge);
+    w.program->jobList().addFiles({fixture("clip_640x360.mp4"), fixture("clip_ntsc.avi")});
+    w.program->jobList().updateEnabling();
+    QVERIFY(w.enabled("button_merge"));
+    int rowsWhileOpen = -1;
+    QTimer::singleShot(0, &merge, [&] {
+        if (!QTest::qWaitForWindowExposed(&merge, 10000)) {
+            merge.reject();
+            return;
+        }
+        w.program->jobList().openFiles({fixture("tone.mp3")});
+        rowsWhileOpen = w.form->Tree1->model()->rowCount();
+        merge.ListBox1->selectAll();
+        QTest::mouseClick(merge.button_merge, Qt::LeftButton);
+        QTest::mouseClick(merge.Button_OK, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.find<QAbstractButton>("button_merge"), Qt::LeftButton);
+    QCOMPARE(rowsWhileOpen, 2);
+    // The waiting file is added after the rebuild, in a batch of its own.
+    QTRY_COMPARE(w.form->Tree1->model()->rowCount(), 2);
+    QVERIFY(!w.program->jobList().addingFiles());
+    QCOMPARE(w.cell(0, 0), QStringLiteral("Merged Item 1"));
+    QCOMPARE(w.cell(1, 0), QStringLiteral("tone.mp3"));
 }
 
 QTEST_MAIN(MainWindowTest)
