@@ -118,7 +118,7 @@ bool ConversionRun::QueueMergeParts(JobNode& node, const BuilderSettings& settin
             continue;
         }
         // Every member is converted on its own, with the merge job's settings.
-        const int task = engine_.AddTask(member.SourceFile, build_input_options(member, settings));
+        const int task = engine().AddTask(member.SourceFile, build_input_options(member, settings));
         job.SourceWidth = member.SourceWidth;
         job.SourceHeight = member.SourceHeight;
         job.SourceSampleAspect = member.SourceSampleAspect;
@@ -126,12 +126,12 @@ bool ConversionRun::QueueMergeParts(JobNode& node, const BuilderSettings& settin
             continue; // a member the engine cannot take is left out
         }
         const auto output = build_output_options(job, settings, part_taken);
-        if (!output || !engine_.SetOutputFile(task, output->file_name, *output)) {
+        if (!output || !engine().SetOutputFile(task, output->file_name, *output)) {
             if (output) {
                 std::error_code ec;
                 std::filesystem::remove(output->file_name, ec);
             }
-            engine_.RemoveTask(task);
+            engine().RemoveTask(task);
             port_.warning(kQueueErrorMessage);
             return false;
         }
@@ -288,7 +288,7 @@ void ConversionRun::Timer_mergeTimer() {
         Changed();
         return;
     }
-    if (!engine_.ClearTasks()) {
+    if (!engine().ClearTasks()) {
         return; // still working: tried again on the next tick
     }
     view_.Timer_merge = false;
@@ -312,10 +312,10 @@ void ConversionRun::Timer_mergeTimer() {
             join.OutputBase = line;
             const media::InputOptions in = build_input_options(join, settings);
             if (first_of_group) {
-                task = engine_.AddTask(line, in);
+                task = engine().AddTask(line, in);
                 first_of_group = false;
             } else {
-                engine_.AddInputFile(task, line, in);
+                engine().AddInputFile(task, line, in);
             }
             continue;
         }
@@ -338,7 +338,7 @@ void ConversionRun::Timer_mergeTimer() {
             std::filesystem::create_directories(
                 std::filesystem::path(output->file_name).parent_path(), ec);
         }
-        if (!output || !engine_.SetOutputFile(task, output->file_name, *output)) {
+        if (!output || !engine().SetOutputFile(task, output->file_name, *output)) {
             MergeError();
             return;
         }
@@ -349,9 +349,9 @@ void ConversionRun::Timer_mergeTimer() {
     // Join task g belongs to merge job g.
     run_.TaskJobIds = run_.Merge_ID_LIST;
     run_.Merge_ID_LIST.clear();
-    engine_.set_preview(false);
+    engine().set_preview(false);
     view_.PREVIEW_CHECKEnabled = false;
-    engine_.StartTask();
+    engine().StartTask();
     Changed();
 }
 
