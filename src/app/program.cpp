@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "base/app_state.h"
 #include "conversion/output_folder.h"
+#include "crop_control/crop_controller.h"
 #include "effects_control/effects_controller.h"
 #include "job_list/job_list_controller.h"
 #include "profile_choice/profile_controller.h"
@@ -153,6 +154,17 @@ void Program::setEffectEditor(TForm_effect* editor) {
     effects_ = std::make_unique<EffectsController>(state_.run, state_.paths, jobList_->tree(),
                                                    jobList_->preview(), media_, *editor, w);
     effects_->edited = [this] { jobList_->updateEnabling(); };
+}
+
+void Program::setCropEditor(TForm_crop* editor) {
+    TForm1& f = *form_;
+    CropWidgets w;
+    w.Button_Crop = f.Button_Crop;
+    w.Crop1 = f.menu.Crop1;
+    w.AddCrop1 = jobList_->popup().AddCrop1;
+    crop_ =
+        std::make_unique<CropController>(jobList_->tree(), jobList_->preview(), media_, *editor, w);
+    crop_->edited = [this] { jobList_->updateEnabling(); };
 }
 
 } // namespace movara

@@ -9,6 +9,7 @@
 namespace movara {
 
 struct AppState;
+class CropController;
 class DesktopOpen;
 class EffectsController;
 class HelpMenu;
@@ -23,6 +24,7 @@ class TForm_Convert;
 class TForm_info;
 class TForm_Preferences;
 class TForm_SavePro;
+class TForm_crop;
 class TForm_effect;
 class TForm_seting;
 
@@ -44,6 +46,7 @@ public:
     void setRunWindows(TForm_Convert* convert, TForm_Preferences* preferences, Power& power);
     // The effects editor; after setRunWindows (it shares the run's film clip).
     void setEffectEditor(TForm_effect* editor);
+    void setCropEditor(TForm_crop* editor);
 
     TForm1& form() const { return *form_; }
     // Valid after a successful FormCreate.
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<ProfileController> profiles_;
     std::unique_ptr<RunController> run_;
     std::unique_ptr<EffectsController> effects_;
+    std::unique_ptr<CropController> crop_;
     std::unique_ptr<TForm1> form_;
 };
 

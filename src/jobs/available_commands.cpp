@@ -3,20 +3,17 @@
 namespace movara {
 
 CommandEnabling available(CommandEnabling e) {
-    // The merge, clip and crop editors and the profile button's window.
+    // The merge and clip editors and the profile button's window.
     e.button_merge = false;
     e.button_clip = false;
-    e.Button_Crop = false;
     e.Merge1 = false;
     e.Clip1 = false;
-    e.Crop1 = false;
     e.Button_profile = false;
     return e;
 }
 
 PopupEnabling available(PopupEnabling e) {
     e.AddClip1 = false;
-    e.AddCrop1 = false;
     return e;
 }
 

@@ -159,13 +159,15 @@ void MainWindowTest::unbuiltToolsDoNothing() {
     Window w(videoProfileIndex());
     w.program->jobList().addFiles({fixture("clip_640x360.mp4")});
     w.program->jobList().updateEnabling();
-    for (const char* button : {"button_merge", "button_clip", "Button_Crop"}) {
+    for (const char* button : {"button_merge", "button_clip"}) {
         QVERIFY2(!w.enabled(button), button);
     }
-    // The effects editor is built: its commands follow the job list.
+    // The effects and crop editors are built: their commands follow the job list.
     QVERIFY(w.enabled("button_effect"));
     QVERIFY(w.find<QAction>("Effects1")->isEnabled());
-    for (const char* item : {"Merge1", "Clip1", "Crop1"}) {
+    QVERIFY(w.enabled("Button_Crop"));
+    QVERIFY(w.find<QAction>("Crop1")->isEnabled());
+    for (const char* item : {"Merge1", "Clip1"}) {
         QAction* action = w.find<QAction>(item);
         QVERIFY2(!action->isEnabled(), item);
         action->trigger(); // a disabled action ignores this; nothing may open
