@@ -75,6 +75,16 @@ private:
     AVDictionary* dict_ = nullptr;
 };
 
+// How long a decoded frame lasts, in the time base its time stamp was in when it came
+// from the decoder; 0 when the file does not say. The field changed its name in FFmpeg 6.
+inline int64_t& frame_duration(AVFrame* frame) {
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 30, 100)
+    return frame->duration;
+#else
+    return frame->pkt_duration;
+#endif
+}
+
 inline Frame make_frame() {
     return Frame(av_frame_alloc());
 }

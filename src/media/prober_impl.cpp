@@ -10,6 +10,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -188,6 +190,59 @@ void ProberImpl::InputCloser::operator()(AVFormatContext* input) const {
     avformat_close_input(&input);
 }
 
+// A read-only file in memory behind FFmpeg's custom I/O.
+struct ProberImpl::MemoryInput {
+    const uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t position = 0;
+    AVIOContext* io = nullptr;
+
+    static int read(void* opaque, uint8_t* buffer, int wanted) {
+        auto* m = static_cast<MemoryInput*>(opaque);
+        const std::size_t left = m->size - m->position;
+        if (left == 0) {
+            return AVERROR_EOF;
+        }
+        const std::size_t n = std::min(left, static_cast<std::size_t>(wanted));
+        std::memcpy(buffer, m->data + m->position, n);
+        m->position += n;
+        return static_cast<int>(n);
+    }
+
+    static int64_t seek(void* opaque, int64_t offset, int whence) {
+        auto* m = static_cast<MemoryInput*>(opaque);
+        if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE) {
+            return static_cast<int64_t>(m->size);
+        }
+        int64_t base = 0;
+        switch (whence & ~AVSEEK_FORCE) {
+        case SEEK_SET:
+            break;
+        case SEEK_CUR:
+            base = static_cast<int64_t>(m->position);
+            break;
+        case SEEK_END:
+            base = static_cast<int64_t>(m->size);
+            break;
+        default:
+            return AVERROR(EINVAL);
+        }
+        if (offset > static_cast<int64_t>(m->size) - base || base + offset < 0) {
+            return AVERROR(EINVAL);
+        }
+        m->position = static_cast<std::size_t>(base + offset);
+        return static_cast<int64_t>(m->position);
+    }
+};
+
+void ProberImpl::MemoryInputCloser::operator()(MemoryInput* memory) const {
+    if (memory->io != nullptr) {
+        av_freep(&memory->io->buffer);
+        avio_context_free(&memory->io);
+    }
+    delete memory;
+}
+
 ProberImpl::ProberImpl() {
     ff::install_log();
 }
@@ -196,6 +251,7 @@ ProberImpl::~ProberImpl() = default;
 
 void ProberImpl::close() {
     input_.reset();
+    memory_.reset();
     report_.clear();
     format_name_.clear();
     format_long_name_.clear();
@@ -238,6 +294,45 @@ bool ProberImpl::open(const std::string& path) {
         return fail(path, ff::error_text(opened));
     }
     input_.reset(raw);
+    return read_streams(path);
+}
+
+bool ProberImpl::open_bytes(const uint8_t* data, std::size_t size, const std::string& name) {
+    close();
+    error_.clear();
+
+    constexpr int kBufferSize = 4096;
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
+    if (buffer == nullptr) {
+        return fail(name, "Out of memory");
+    }
+    memory_.reset(new MemoryInput{data, size, 0, nullptr});
+    memory_->io = avio_alloc_context(buffer, kBufferSize, 0, memory_.get(), &MemoryInput::read,
+                                     nullptr, &MemoryInput::seek);
+    if (memory_->io == nullptr) {
+        av_free(buffer);
+        return fail(name, "Out of memory");
+    }
+    AVFormatContext* raw = avformat_alloc_context();
+    if (raw == nullptr) {
+        return fail(name, "Out of memory");
+    }
+    raw->pb = memory_->io;
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Nothing a file in memory names (a playlist's entries) may be opened.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "", 0);
+    const int opened = avformat_open_input(&raw, name.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        return fail(name, ff::error_text(opened)); // the context is freed on failure
+    }
+    input_.reset(raw);
+    return read_streams(name);
+}
+
+bool ProberImpl::read_streams(const std::string& path) {
+    AVFormatContext* raw = input_.get();
 
     // Like the ffmpeg command, go on with what could be learnt as long as there are
     // streams: a damaged or truncated file may still convert.

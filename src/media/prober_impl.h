@@ -5,6 +5,8 @@
 
 #include "media/prober.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 struct AVFormatContext;
@@ -19,6 +21,9 @@ public:
     ProberImpl& operator=(const ProberImpl&) = delete;
 
     bool open(const std::string& path) override;
+    // The same reading of a file held in memory, which must outlive the opening (the
+    // fuzzer's way in: no file, no protocol). `name` stands for the file in messages.
+    bool open_bytes(const uint8_t* data, std::size_t size, const std::string& name);
     const std::string& last_error() const override { return error_; }
     void close() override;
 
@@ -39,10 +44,18 @@ private:
         void operator()(AVFormatContext* input) const;
     };
 
+    struct MemoryInput;
+    struct MemoryInputCloser {
+        void operator()(MemoryInput* memory) const;
+    };
+
     bool fail(const std::string& path, const std::string& reason);
+    bool read_streams(const std::string& path);
     void read_facts(const std::string& path);
 
     std::unique_ptr<AVFormatContext, InputCloser> input_;
+    // Declared after input_ so that it is released after the context that reads it.
+    std::unique_ptr<MemoryInput, MemoryInputCloser> memory_;
     std::string error_;
     std::string report_;
     std::string format_name_;

@@ -27,7 +27,12 @@ bool TaskTimeline::place_video(AVFrame* frame, const InputFile& in) {
     if (local < 0) {
         return false; // before the input's start offset: decoded only to get there
     }
-    video_end_us_ = std::max(video_end_us_, local + video_frame_us_);
+    // A picture of a variable-rate file lasts its own time, which may be several
+    // nominal frame times; from here on the duration is in microseconds, like pts.
+    int64_t& duration = ff::frame_duration(frame);
+    duration = duration > 0 ? av_rescale_q(duration, in.video_stream()->time_base, AV_TIME_BASE_Q)
+                            : video_frame_us_;
+    video_end_us_ = std::max(video_end_us_, local + duration);
     int64_t t = base_us_ + local - start_us_;
     if (t < 0) {
         return false;

@@ -290,7 +290,12 @@ Status VideoPath::build_graph(const Source& source) {
         add("setsar=sar=" + rational_text(out_sample_aspect_) + ":max=255");
     }
     if (constant_rate_) {
-        add("fps=fps=" + rational_text(out_rate_));
+        // The pictures fill the output from its next free slot: the first of the task at
+        // 0 even when the file's pictures start a little after its sound, as the ffmpeg
+        // command does, and a graph built anew mid-task goes on where the last ended.
+        char start[32];
+        std::snprintf(start, sizeof start, "%.6f", static_cast<double>(end_us()) / AV_TIME_BASE);
+        add("fps=fps=" + rational_text(out_rate_) + ":start_time=" + start);
     }
     const AVPixelFormat* formats = plan.video_encoder->pix_fmts;
     if (encoder_ && encoder_pix_fmt_ != AV_PIX_FMT_NONE) {
@@ -384,6 +389,7 @@ int64_t VideoPath::end_us() const {
 
 Status VideoPath::push(AVFrame* frame, StreamEvents& events) {
     AVFrame* input = frame;
+    const int64_t lasts_us = ff::frame_duration(frame);
     if (hook_) {
         Result<AVFrame*> rgb = to_rgb(frame);
         if (!rgb) {
@@ -408,6 +414,7 @@ Status VideoPath::push(AVFrame* frame, StreamEvents& events) {
         }
     }
     last_input_pts_ = input->pts;
+    last_input_us_ = lasts_us > 0 ? lasts_us : input_frame_us_;
     ff::clear_logged_error();
     int ret = av_buffersrc_add_frame_flags(buffer_src_, input, 0);
     if (ret < 0) {
@@ -427,10 +434,11 @@ Status VideoPath::push(AVFrame* frame, StreamEvents& events) {
 }
 
 Status VideoPath::drain_graph(StreamEvents& events) {
-    // The last picture lasts its frame time: the frame rate conversion then keeps it.
+    // The last picture lasts its own time (or one frame time when the file does not say):
+    // the frame rate conversion then keeps it for as long as it was shown.
     int ret = last_input_pts_ == AV_NOPTS_VALUE
                   ? av_buffersrc_add_frame_flags(buffer_src_, nullptr, 0)
-                  : av_buffersrc_close(buffer_src_, last_input_pts_ + input_frame_us_, 0);
+                  : av_buffersrc_close(buffer_src_, last_input_pts_ + last_input_us_, 0);
     last_input_pts_ = AV_NOPTS_VALUE;
     while (ret >= 0 && (ret = av_buffersink_get_frame(buffer_sink_, filtered_.get())) >= 0) {
         Status encoded = encode(filtered_.get(), events);

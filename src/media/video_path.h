@@ -81,6 +81,7 @@ private:
     int64_t last_pts_ = AV_NOPTS_VALUE;       // of the last encoded picture
     int64_t last_input_pts_ = AV_NOPTS_VALUE; // of the last picture into the graph
     int64_t input_frame_us_ = 40000;
+    int64_t last_input_us_ = 0; // how long the last picture into the graph lasts
 
     ff::Frame rgb_frame_;
     ff::Frame upright_frame_;

@@ -238,16 +238,20 @@ std::optional<std::vector<std::string>> read_text_lines(const std::string& path)
     if (in.bad()) {
         return std::nullopt;
     }
+    return split_text_lines(content);
+}
+
+std::vector<std::string> split_text_lines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(content.substr(start));
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
             break;
         }
-        lines.push_back(content.substr(start, end - start));
-        start = end + (content.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return lines;
 }

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,9 @@ CatalogueResult parse_catalogue(const std::vector<std::string>& lines);
 // The lines of a text file, each without its ending (CR LF, LF or CR); a final line
 // ending does not start another line. Nothing when the file cannot be read.
 std::optional<std::vector<std::string>> read_text_lines(const std::string& path);
+
+// The lines of a text, each ended by CR LF, LF or CR (the last one need not be ended).
+std::vector<std::string> split_text_lines(std::string_view text);
 
 // The value of a tag line: the text after the first ">" up to the next "<", or to the
 // end of the line when no "<" follows. Without any ">", the text from the line's start.

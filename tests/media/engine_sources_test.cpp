@@ -1,5 +1,6 @@
 // Sources of the shapes real files have: an odd picture size, pictures stored out of
-// display order, 5.1 sound and a second sound track. Each
+// display order, 5.1 sound, a second sound track and a variable frame rate whose last
+// picture lasts three frame times. Each
 // converts the way the program converts for a profile (a set frame size, rate, sample
 // rate and channels), and is read back by ffprobe and the media layer's own reader.
 
@@ -87,7 +88,8 @@ TEST_P(EngineSource, ConvertsToTheProfilesShape) {
 
     // Every picture once, in display order: the times rise by one picture each.
     const auto times = test::ffprobe_packet_times(out_path, "v");
-    EXPECT_NEAR(static_cast<double>(times.size()), c.pictures, 1);
+    EXPECT_NEAR(static_cast<double>(times.size()), c.pictures, 1)
+        << ::testing::PrintToString(times);
     auto reader = media_api().create_frame_reader();
     ASSERT_TRUE(reader->open(out_path.string())) << reader->last_error();
     int frames = 0;
@@ -98,13 +100,14 @@ TEST_P(EngineSource, ConvertsToTheProfilesShape) {
     EXPECT_EQ(reader->picture().width, 320);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, EngineSource,
-                         ::testing::Values(SourceCase{"OddSize", "clip_321x241.avi", 1.0, 25, 440},
-                                           SourceCase{"BFrames", "clip_bframes.mp4", 1.0, 25, 440},
-                                           SourceCase{"Surround51", "clip_5_1.mp4", 1.0, 25, 440},
-                                           SourceCase{"SecondSoundTrack", "clip_two_tracks.mkv",
-                                                      1.0, 25, 440}),
-                         [](const auto& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, EngineSource,
+    ::testing::Values(SourceCase{"OddSize", "clip_321x241.avi", 1.0, 25, 440},
+                      SourceCase{"BFrames", "clip_bframes.mp4", 1.0, 25, 440},
+                      SourceCase{"Surround51", "clip_5_1.mp4", 1.0, 25, 440},
+                      SourceCase{"SecondSoundTrack", "clip_two_tracks.mkv", 1.0, 25, 440},
+                      SourceCase{"VariableRate", "clip_vfr.mkv", 1.0, 25, 440}),
+    [](const auto& row) { return row.param.name; });
 
 } // namespace
 } // namespace movara::media

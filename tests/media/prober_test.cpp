@@ -1,5 +1,6 @@
 #include "media/media_api.h"
 #include "media/prober.h"
+#include "media/prober_impl.h"
 #include "media/report_format.h"
 #include "support/test_env.h"
 
@@ -329,6 +330,35 @@ TEST_F(ProberTest, RefusesWhatIsNotMediaAndSaysWhy) {
                   "Cannot open \"" + path.string() + "\": " + std::string(row.reason));
         expect_nothing_open(*prober_);
     }
+}
+
+// The fuzzer's way in: a file held in memory reads as the file on disk does, and what
+// is not media is refused the same way.
+TEST_F(ProberTest, ReadsAFileHeldInMemoryAsOnDisk) {
+    for (const auto& row : clip_rows()) {
+        SCOPED_TRACE(row.file);
+        const std::string path = fixture(row.file).string();
+        ASSERT_TRUE(prober_->open(path)) << prober_->last_error();
+        const std::string bytes = read_file(path);
+        ProberImpl memory;
+        ASSERT_TRUE(
+            memory.open_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path))
+            << memory.last_error();
+        EXPECT_EQ(memory.report(), prober_->report());
+        EXPECT_EQ(memory.duration_us(), prober_->duration_us());
+        EXPECT_EQ(memory.file_size_bytes(), static_cast<int64_t>(bytes.size()));
+        EXPECT_EQ(memory.video_stream_count(), prober_->video_stream_count());
+        EXPECT_EQ(memory.audio_stream_count(), prober_->audio_stream_count());
+        EXPECT_EQ(memory.default_video().width, prober_->default_video().width);
+        EXPECT_EQ(memory.default_audio().sample_rate_hz, prober_->default_audio().sample_rate_hz);
+    }
+    const std::string notes = "Shopping list\r\nmilk\r\nbread\r\n";
+    ProberImpl memory;
+    EXPECT_FALSE(memory.open_bytes(reinterpret_cast<const uint8_t*>(notes.data()), notes.size(),
+                                   "notes.txt"));
+    EXPECT_EQ(memory.last_error(),
+              "Cannot open \"notes.txt\": Invalid data found when processing input");
+    EXPECT_FALSE(memory.open_bytes(nullptr, 0, "empty"));
 }
 
 TEST_F(ProberTest, NeverWaitsOnAPipe) {
