@@ -6,6 +6,7 @@
 #include "app/splash_window.h"
 #include "base/app_state.h"
 #include "conversion/progress_window.h"
+#include "editing/crop_editor.h"
 #include "editing/effects_editor.h"
 #include "editing/merge_editor.h"
 #include "job_list/job_list_controller.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     TForm_info Form_info(&Form1, &desktop);
     auto logo_flash = std::make_unique<Tlogo_flash>();
     TForm_About Form_About(&Form1, &desktop);
+    TForm_crop Form_crop(&Form1);
     TForm_Update Form_Update(&Form1);
     program.setDialogs(&Form_info, &Form_About);
     program.setProfileDialogs(&Form_seting, &Form_SavePro);
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
     program.setRunWindows(&Form_Convert, &Form_Preferences, *power);
     program.setEffectEditor(&Form_effect);
     program.setMergeEditor(&Form_Merge);
+    program.setCropEditor(&Form_crop);
 
     // Updates: "Update Now" in the preferences, and the automatic check each time the
     // main window shows. A finished download ends the program so the helper can

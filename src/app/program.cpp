@@ -5,6 +5,7 @@
 #include "base/app_state.h"
 #include "base/preferences.h"
 #include "conversion/output_folder.h"
+#include "crop_control/crop_controller.h"
 #include "effects_control/effects_controller.h"
 #include "job_list/job_list_controller.h"
 #include "media/image_writer.h"
@@ -231,6 +232,17 @@ void Program::setMergeEditor(TForm_Merge* editor) {
                                           jobList_->settings(), jobList_->prober(), *editor, w);
     // The files handed over while the editor showed wait until it has closed.
     merge_->ended = [this] { jobList_->openFiles({}); };
+}
+
+void Program::setCropEditor(TForm_crop* editor) {
+    TForm1& f = *form_;
+    CropWidgets w;
+    w.Button_Crop = f.Button_Crop;
+    w.Crop1 = f.menu.Crop1;
+    w.AddCrop1 = jobList_->popup().AddCrop1;
+    crop_ =
+        std::make_unique<CropController>(jobList_->tree(), jobList_->preview(), media_, *editor, w);
+    crop_->edited = [this] { jobList_->updateEnabling(); };
 }
 
 } // namespace movara

@@ -14,6 +14,7 @@ class Player;
 namespace movara {
 
 struct AppState;
+class CropController;
 class DesktopOpen;
 class EffectsController;
 class HelpMenu;
@@ -31,6 +32,7 @@ class TForm_info;
 class TForm_Preferences;
 class TForm_SavePro;
 class TForm_Merge;
+class TForm_crop;
 class TForm_effect;
 class TForm_seting;
 
@@ -54,6 +56,7 @@ public:
     void setEffectEditor(TForm_effect* editor);
     // The merge editor.
     void setMergeEditor(TForm_Merge* editor);
+    void setCropEditor(TForm_crop* editor);
 
     TForm1& form() const { return *form_; }
     // Valid after a successful FormCreate.
@@ -84,6 +87,7 @@ private:
     std::unique_ptr<RunController> run_;
     std::unique_ptr<EffectsController> effects_;
     std::unique_ptr<MergeController> merge_;
+    std::unique_ptr<CropController> crop_;
     std::unique_ptr<TForm1> form_;
 };
 

@@ -54,76 +54,41 @@ void PictureRectView::paintEvent(QPaintEvent*) {
     }
 }
 
+RectF PictureRectView::bandBounds() const {
+    if (keepInPicture_ && !picture_.isNull()) {
+        const PicturePlace p = place();
+        return {static_cast<double>(p.left), static_cast<double>(p.top),
+                static_cast<double>(p.right), static_cast<double>(p.bottom)};
+    }
+    return {0, 0, static_cast<double>(width()), static_cast<double>(height())};
+}
+
 int PictureRectView::edgeAt(const QPointF& p) const {
-    if (!bandVisible_) {
-        return None;
-    }
-    const bool inY = p.y() >= band_.top - kGrip && p.y() <= band_.bottom + kGrip;
-    const bool inX = p.x() >= band_.left - kGrip && p.x() <= band_.right + kGrip;
-    int edge = None;
-    if (inY && std::abs(p.x() - band_.left) <= kGrip) {
-        edge |= Left;
-    } else if (inY && std::abs(p.x() - band_.right) <= kGrip) {
-        edge |= Right;
-    }
-    if (inX && std::abs(p.y() - band_.top) <= kGrip) {
-        edge |= Top;
-    } else if (inX && std::abs(p.y() - band_.bottom) <= kGrip) {
-        edge |= Bottom;
-    }
-    if (edge == None && p.x() > band_.left && p.x() < band_.right && p.y() > band_.top &&
-        p.y() < band_.bottom) {
-        edge = Move;
-    }
-    return edge;
+    return bandVisible_ ? band_grip_at(band_, p.x(), p.y(), kGrip) : GripNone;
 }
 
 void PictureRectView::mousePressEvent(QMouseEvent* event) {
-    dragging_ = event->button() == Qt::LeftButton ? edgeAt(event->position()) : None;
+    dragging_ = event->button() == Qt::LeftButton ? edgeAt(event->position()) : GripNone;
     dragStart_ = event->position();
     bandAtStart_ = band_;
 }
 
 void PictureRectView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF p = event->position();
-    if (dragging_ == None) {
+    if (dragging_ == GripNone) {
         const int edge = edgeAt(p);
-        const bool diagonalA = edge == (Left | Top) || edge == (Right | Bottom);
-        const bool diagonalB = edge == (Right | Top) || edge == (Left | Bottom);
-        setCursor(edge == Move                   ? Qt::SizeAllCursor
-                  : diagonalA                    ? Qt::SizeFDiagCursor
-                  : diagonalB                    ? Qt::SizeBDiagCursor
-                  : (edge & (Left | Right)) != 0 ? Qt::SizeHorCursor
-                  : (edge & (Top | Bottom)) != 0 ? Qt::SizeVerCursor
-                                                 : Qt::ArrowCursor);
+        const bool diagonalA = edge == (GripLeft | GripTop) || edge == (GripRight | GripBottom);
+        const bool diagonalB = edge == (GripRight | GripTop) || edge == (GripLeft | GripBottom);
+        setCursor(edge == GripMove                       ? Qt::SizeAllCursor
+                  : diagonalA                            ? Qt::SizeFDiagCursor
+                  : diagonalB                            ? Qt::SizeBDiagCursor
+                  : (edge & (GripLeft | GripRight)) != 0 ? Qt::SizeHorCursor
+                  : (edge & (GripTop | GripBottom)) != 0 ? Qt::SizeVerCursor
+                                                         : Qt::ArrowCursor);
         return;
     }
-    const double dx = p.x() - dragStart_.x();
-    const double dy = p.y() - dragStart_.y();
-    const double w = width();
-    const double h = height();
-    RectF r = bandAtStart_;
-    if (dragging_ == Move) {
-        const double bw = r.right - r.left;
-        const double bh = r.bottom - r.top;
-        r.left = std::clamp(r.left + dx, 0.0, std::max(0.0, w - bw));
-        r.top = std::clamp(r.top + dy, 0.0, std::max(0.0, h - bh));
-        r.right = r.left + bw;
-        r.bottom = r.top + bh;
-    } else {
-        if (dragging_ & Left) {
-            r.left = std::clamp(r.left + dx, 0.0, r.right - kMinSize);
-        }
-        if (dragging_ & Right) {
-            r.right = std::clamp(r.right + dx, r.left + kMinSize, w);
-        }
-        if (dragging_ & Top) {
-            r.top = std::clamp(r.top + dy, 0.0, r.bottom - kMinSize);
-        }
-        if (dragging_ & Bottom) {
-            r.bottom = std::clamp(r.bottom + dy, r.top + kMinSize, h);
-        }
-    }
+    const RectF r = drag_band(bandAtStart_, dragging_, p.x() - dragStart_.x(),
+                              p.y() - dragStart_.y(), bandBounds(), kMinSize);
     if (!(r == band_)) {
         band_ = r;
         update();
@@ -132,7 +97,7 @@ void PictureRectView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PictureRectView::mouseReleaseEvent(QMouseEvent*) {
-    dragging_ = None;
+    dragging_ = GripNone;
 }
 
 } // namespace movara

@@ -2,7 +2,8 @@
 // A picture control of the editors: black, the picture scaled to fit and centred with
 // nearest-neighbour scaling, and optionally a rubber-band rectangle that the user
 // moves by dragging inside it and resizes by dragging an edge or a corner. The
-// rectangle is reported in the control's coordinates and kept inside the control.
+// rectangle is reported in the control's coordinates and kept inside the control, or
+// inside the picture when asked to (the crop editor's rectangle).
 
 #include "editing/picture_place.h"
 
@@ -26,6 +27,8 @@ public:
     const RectF& band() const { return band_; }
     // Sets the rectangle without telling bandChanged (the program's own change).
     void setBand(const RectF& band);
+    // The user's drags keep the rectangle inside the picture instead of the control.
+    void setKeepInPicture(bool keep) { keepInPicture_ = keep; }
 
 signals:
     // The user moved or resized the rectangle.
@@ -38,13 +41,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    enum Edge { None = 0, Left = 1, Top = 2, Right = 4, Bottom = 8, Move = 16 };
-    int edgeAt(const QPointF& p) const;
+    int edgeAt(const QPointF& p) const; // a BandGrip
+    RectF bandBounds() const;
 
     QImage picture_;
     RectF band_;
     bool bandVisible_ = false;
-    int dragging_ = None;
+    bool keepInPicture_ = false;
+    int dragging_ = GripNone;
     QPointF dragStart_;
     RectF bandAtStart_;
 };

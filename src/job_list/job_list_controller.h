@@ -82,6 +82,7 @@ public:
     const TreePopupActions& popup() const { return popup_; }
     // The file the preview shows, for the windows that open on the selected job.
     const PreviewPort& preview() const { return preview_; }
+    PreviewPort& preview() { return preview_; }
 
     // The information dialog, created after the main window.
     void setInfoDialog(TForm_info* info) { info_ = info; }

@@ -8,6 +8,7 @@
 #include "conversion/engine_events.h"
 #include "core/job_list_fixture.h"
 #include "core/run_fixture.h"
+#include "editing/crop_editor_model.h"
 #include "jobs/job_tree.h"
 #include "media/engine.h"
 #include "media/frame_reader.h"
@@ -18,9 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace movara {
 namespace {
@@ -312,6 +316,105 @@ TEST_F(RealRunTest, LightnessOnARegionMakesItWhiteAndLeavesTheRestAsItWas) {
     EXPECT_GE(inside_min, 235) << "white inside the rectangle";
     EXPECT_LT(inside_without / inside_n, 200) << "the source is not white there";
     EXPECT_LT(outside_diff / outside_n, 3.0) << "the rest is the source";
+}
+
+// The mean Y, U and V of a w x h area at x, y of the first picture of `file`, as ffprobe
+// reads them (its own decoder and the signalstats filter).
+std::array<double, 3> probed_yuv(const fs::path& file, int x, int y, int w, int h) {
+    const std::string graph = "movie=" + file.string() + ",crop=" + std::to_string(w) + ":" +
+                              std::to_string(h) + ":" + std::to_string(x) + ":" +
+                              std::to_string(y) + ",signalstats";
+    const std::string command = "ffprobe -v error -f lavfi -i '" + graph +
+                                "' -read_intervals %+#1 -show_entries "
+                                "frame_tags=lavfi.signalstats.YAVG,lavfi.signalstats.UAVG,"
+                                "lavfi.signalstats.VAVG -of csv=p=0 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            text += buffer;
+        }
+        pclose(pipe);
+    }
+    std::array<double, 3> yuv{-1, -1, -1};
+    std::istringstream first(text.substr(0, text.find('\n')));
+    std::string value;
+    for (double& v : yuv) {
+        if (std::getline(first, value, ',')) {
+            v = std::atof(value.c_str());
+        }
+    }
+    return yuv;
+}
+
+TEST_F(RealRunTest, ACropKeepsExactlyTheChosenRegion) {
+    // quadrants_640x480.mp4: red, green, blue and yellow quarters at 160..480 x
+    // 120..360 inside grey. Cropped to that region at its own size, each corner of the
+    // output is one colour; the same crop switched off by its branch's check box
+    // leaves grey corners.
+    for (int k = 0; k < 2; ++k) {
+        JobNode* node = job("quadrants_640x480.mp4");
+        TTree& r = node->record;
+        ASSERT_EQ(r.SourceWidth, 640);
+        ASSERT_EQ(r.SourceHeight, 480);
+        r.Width = 320;
+        r.Height = 240;
+        r.VideoBitrate = 2000000;
+        r.CropLeft = 160;
+        r.CropRight = 480;
+        r.CropTop = 120;
+        r.CropBottom = 360;
+        RebuildCropBranch(tree, *node);
+    }
+    ASSERT_TRUE(tree.root(1)->record.HasCrop);
+    tree.root(1)->record.HasCrop = false; // what unchecking "Crop" does
+    ASSERT_EQ(run->Start(), StartOutcome::ShowWindow);
+    run->Activate();
+    pump();
+    ASSERT_EQ(state_of(0), "Done");
+    ASSERT_EQ(state_of(1), "Done");
+
+    struct Corner {
+        const char* name;
+        int x;
+        int y;
+        std::array<double, 3> yuv; // BT.601 studio range
+    };
+    const Corner corners[] = {{"top left: red", 2, 2, {81, 90, 240}},
+                              {"top right: green", 302, 2, {145, 54, 34}},
+                              {"bottom left: blue", 2, 222, {41, 240, 110}},
+                              {"bottom right: yellow", 302, 222, {210, 16, 146}}};
+    const fs::path out = dir / "Output";
+    const fs::path cropped = out / "quadrants_640x480_(new).mp4";
+    const fs::path whole = out / "quadrants_640x480_(new_1).mp4";
+    for (const fs::path& file : {cropped, whole}) {
+        const std::string size = [&] {
+            FILE* pipe = popen(("ffprobe -v error -select_streams v:0 -show_entries "
+                                "stream=width,height -of csv=p=0 '" +
+                                file.string() + "' 2>/dev/null")
+                                   .c_str(),
+                               "r");
+            char buffer[64] = {};
+            if (pipe != nullptr) {
+                if (fgets(buffer, sizeof buffer, pipe) == nullptr) {
+                    buffer[0] = '\0';
+                }
+                pclose(pipe);
+            }
+            return std::string(buffer);
+        }();
+        EXPECT_EQ(size, "320,240\n") << file;
+    }
+    for (const Corner& c : corners) {
+        const std::array<double, 3> got = probed_yuv(cropped, c.x, c.y, 16, 16);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(got[i], c.yuv[i], 12) << c.name << " component " << i;
+        }
+        const std::array<double, 3> grey = probed_yuv(whole, c.x, c.y, 16, 16);
+        EXPECT_NEAR(grey[0], 126, 12) << "uncropped " << c.name;
+        EXPECT_NEAR(grey[1], 128, 6) << "uncropped " << c.name;
+        EXPECT_NEAR(grey[2], 128, 6) << "uncropped " << c.name;
+    }
 }
 
 } // namespace

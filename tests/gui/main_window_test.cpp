@@ -168,15 +168,17 @@ void MainWindowTest::unbuiltToolsDoNothing() {
     Window w(videoProfileIndex());
     w.program->jobList().addFiles({fixture("clip_640x360.mp4")});
     w.program->jobList().updateEnabling();
-    for (const char* button : {"button_clip", "Button_Crop"}) {
+    for (const char* button : {"button_clip"}) {
         QVERIFY2(!w.enabled(button), button);
     }
-    // The effects and merge editors are built: their commands follow the job list.
+    // The effects, merge and crop editors are built: their commands follow the job list.
     QVERIFY(w.enabled("button_effect"));
     QVERIFY(w.find<QAction>("Effects1")->isEnabled());
     QVERIFY(w.enabled("button_merge"));
     QVERIFY(w.find<QAction>("Merge1")->isEnabled());
-    for (const char* item : {"Clip1", "Crop1"}) {
+    QVERIFY(w.enabled("Button_Crop"));
+    QVERIFY(w.find<QAction>("Crop1")->isEnabled());
+    for (const char* item : {"Clip1"}) {
         QAction* action = w.find<QAction>(item);
         QVERIFY2(!action->isEnabled(), item);
         action->trigger(); // a disabled action ignores this; nothing may open
