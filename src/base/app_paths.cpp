@@ -6,8 +6,6 @@
 
 namespace movara {
 
-namespace {
-
 std::string with_slash(std::string dir) {
     if (dir.empty() || dir.back() != '/') {
         dir += '/';
@@ -19,8 +17,6 @@ std::string env_or(const char* name, const std::string& fallback) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? std::string(value) : fallback;
 }
-
-} // namespace
 
 AppPaths AppPaths::for_program_dir(const std::string& program_dir) {
     AppPaths paths;

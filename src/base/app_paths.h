@@ -31,6 +31,11 @@ struct AppPaths {
     std::string default_sound_file() const { return program_dir + "Complete.wav"; }
 };
 
+// `dir` ending with exactly the "/" it may already have.
+std::string with_slash(std::string dir);
+// The environment variable's value, or `fallback` when it is unset or empty.
+std::string env_or(const char* name, const std::string& fallback);
+
 // When settings live apart from the program folder and the user has no Setup.ini yet,
 // copies the shipped one there, so that a system-wide install starts with the same
 // defaults as a writable one. An existing Setup.ini is never overwritten. Returns

@@ -1,5 +1,7 @@
 #include "conversion/merge_run.h"
 
+#include "base/app_paths.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -8,22 +10,6 @@
 #include <unistd.h>
 
 namespace movara {
-
-namespace {
-
-std::string with_slash(std::string dir) {
-    if (dir.empty() || dir.back() != '/') {
-        dir += '/';
-    }
-    return dir;
-}
-
-std::string env_or(const char* name, const std::string& fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::string(value) : fallback;
-}
-
-} // namespace
 
 bool writable_folder(const std::string& folder) {
     std::error_code ec;

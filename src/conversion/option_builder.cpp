@@ -1,5 +1,6 @@
 #include "conversion/option_builder.h"
 
+#include "base/app_paths.h"
 #include "base/number_text.h"
 
 #include <algorithm>
@@ -20,13 +21,6 @@ std::string lower(std::string text) {
 
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
-}
-
-std::string with_slash(std::string folder) {
-    if (folder.empty() || folder.back() != '/') {
-        folder += '/';
-    }
-    return folder;
 }
 
 std::string file_name_part(const std::string& path) {
