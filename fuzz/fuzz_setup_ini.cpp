@@ -1,7 +1,7 @@
 // Setup.ini as anyone could have edited it, read through the key table. Reading never
-// crashes; reading a whole file at once gives what reading key by key gives; and a
-// write changes its own key only: afterwards the key reads as written and every other
-// key of the table as before.
+// crashes; reading a whole file at once gives what reading key by key gives; a damaged
+// file mended once is whole; and a write changes its own key only: afterwards the key
+// reads as written and every other key of the table as before.
 
 #include "base/ini_file.h"
 #include "base/settings.h"
@@ -50,6 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto keys = movara::keys::all();
     for (std::size_t i = 0; i < keys.size(); ++i) {
         FUZZ_CHECK(read_as_text(snapshot, *keys[i]) == before[i]);
+    }
+
+    const movara::IniDamage damage = movara::inspect_ini_file(path, movara::keys::number_keys());
+    FUZZ_CHECK(damage.damaged() == (damage.bad_lines > 0));
+    if (damage.damaged()) {
+        const std::string mended = fuzz::scratch().write(
+            "Mended.ini", reinterpret_cast<const uint8_t*>(damage.mended.data()),
+            damage.mended.size());
+        FUZZ_CHECK(!movara::inspect_ini_file(mended, movara::keys::number_keys()).damaged());
     }
 
     // The key written depends on the input, so that every key gets its turn.

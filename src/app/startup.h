@@ -4,6 +4,7 @@
 // here; the window shows the outcome.
 
 #include <string>
+#include <vector>
 
 namespace movara {
 
@@ -17,6 +18,14 @@ struct StartupOutcome {
     bool ok = false;
     std::string message; // what the user is told when !ok
 };
+
+struct AppPaths;
+
+// Looks over Setup.ini and User.ini for damage (base/ini_file.h: inspect_ini_file).
+// A damaged file is mended: the readable lines stay, the damaged original is kept
+// beside it as "<name>.damaged", so the next start finds nothing to say. Returns one
+// message per damaged file, naming it and what was lost; empty when all is well.
+std::vector<std::string> mend_settings_files(const AppPaths& paths);
 
 // Fills `state` from the program folder and Setup.ini. On failure nothing of the
 // catalogue is left in `state`.

@@ -1,18 +1,13 @@
 #include "base/ini_file.h"
 
 #include "base/ascii_text.h"
+#include "base/file_text.h"
 #include "base/number_text.h"
 
-#include <atomic>
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
-#include <filesystem>
 #include <limits>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace movara {
 
@@ -129,95 +124,6 @@ KeyLocation locate(const std::vector<Line>& lines, std::string_view section, std
     return where;
 }
 
-enum class ReadStatus { Ok, Missing, Failed };
-
-ReadStatus read_all(const std::string& path, std::string& content) {
-    content.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
-    }
-    char buffer[16384];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            ::close(fd);
-            return ReadStatus::Failed;
-        }
-        if (got == 0) {
-            break;
-        }
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return ReadStatus::Ok;
-}
-
-bool write_all(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t put = ::write(fd, data.data(), data.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-// Writes `content` beside `path` and renames it over `path`: readers see either the old
-// or the new file. Keeps the permissions of an existing file.
-bool replace_file(const std::string& path, const std::string& content) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target = path;
-    if (fs::is_symlink(target, ec)) {
-        fs::path resolved = fs::canonical(target, ec);
-        if (!ec) {
-            target = resolved;
-        }
-    }
-    fs::path folder = target.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    struct stat old_stat {};
-    const bool existed = ::stat(target.c_str(), &old_stat) == 0;
-
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = (folder / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
-                          "-" + std::to_string(counter++)))
-                   .string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return false;
-        }
-    }
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = write_all(fd, content);
-    if (ok && existed) {
-        ok = ::fchmod(fd, old_stat.st_mode & 07777) == 0;
-    }
-    // Flushed before the rename, or a power cut could leave an empty file in its place.
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-    }
-    return ok;
-}
-
 std::string join(const std::vector<Line>& lines) {
     std::string content;
     for (const Line& line : lines) {
@@ -275,7 +181,7 @@ std::string readable_value(std::string_view value) {
 std::optional<std::string> lookup(const std::string& path, std::string_view section,
                                   std::string_view key) {
     std::string content;
-    if (read_all(path, content) != ReadStatus::Ok) {
+    if (read_file_text(path, content) != ReadStatus::Ok) {
         return std::nullopt;
     }
     std::vector<Line> lines = split_lines(content);
@@ -298,7 +204,7 @@ std::optional<double> real_of(const std::optional<std::string>& text) {
 
 IniSnapshot::IniSnapshot(const std::string& path) {
     std::string content;
-    if (read_all(path, content) != ReadStatus::Ok) {
+    if (read_file_text(path, content) != ReadStatus::Ok) {
         return; // reads as a missing file
     }
     const std::vector<Line> lines = split_lines(content);
@@ -435,7 +341,7 @@ bool IniFile::write_values(const std::vector<IniValue>& values) {
         }
     }
     std::string content;
-    if (read_all(path_, content) == ReadStatus::Failed) {
+    if (read_file_text(path_, content) == ReadStatus::Failed) {
         return false; // never replace a file we could not read
     }
     std::vector<Line> lines = split_lines(content);
@@ -457,6 +363,111 @@ bool IniFile::write_bool(std::string_view section, std::string_view key, bool va
 
 bool IniFile::write_real(std::string_view section, std::string_view key, double value) {
     return write_string(section, key, real_text(value));
+}
+
+namespace {
+
+bool reads_as_number(std::string_view value, bool real) {
+    const std::string text = readable_value(value);
+    return real ? parse_real(text).has_value() : parse_ini_integer(text).has_value();
+}
+
+const IniNumberKey* number_key(const std::vector<IniNumberKey>& keys, std::string_view section,
+                               std::string_view key) {
+    for (const IniNumberKey& k : keys) {
+        if (same_text_ignoring_case(k.section, section) && same_text_ignoring_case(k.key, key)) {
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+bool comment(std::string_view trimmed) {
+    return !trimmed.empty() && (trimmed.front() == ';' || trimmed.front() == '#');
+}
+
+// One look over the lines: the number of bad ones; the others go to `kept`.
+int sort_out_bad_lines(const std::vector<Line>& lines, const std::vector<IniNumberKey>& number_keys,
+                       std::vector<Line>& kept) {
+    int bad_lines = 0;
+    // Only the first section of a name and the first key of a name in it are ever read.
+    std::vector<std::string> sections_seen;
+    std::vector<std::string> keys_seen;
+    bool in_section = false;
+    bool first_of_name = false;
+    std::string section;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& text = lines[i].text;
+        const ParsedLine parsed = parse_line(text, i == 0);
+        const std::string_view trimmed = trim(std::string_view(text).substr(
+            i == 0 && text.compare(0, kBom.size(), kBom) == 0 ? kBom.size() : 0));
+        bool bad = false;
+        if (comment(trimmed)) {
+            // Kept as it is, whatever the reading makes of it.
+        } else if (parsed.kind == LineKind::Section) {
+            section = std::string(parsed.name);
+            in_section = true;
+            first_of_name = std::none_of(
+                sections_seen.begin(), sections_seen.end(),
+                [&](const std::string& seen) { return same_text_ignoring_case(seen, section); });
+            if (first_of_name) {
+                sections_seen.push_back(section);
+            }
+            keys_seen.clear();
+        } else if (parsed.kind == LineKind::Key) {
+            bad = !in_section || text.find('\0') != std::string::npos;
+            const bool first_key =
+                first_of_name &&
+                std::none_of(keys_seen.begin(), keys_seen.end(), [&](const std::string& seen) {
+                    return same_text_ignoring_case(seen, parsed.name);
+                });
+            if (!bad && first_key) {
+                keys_seen.emplace_back(parsed.name);
+                const IniNumberKey* number = number_key(number_keys, section, parsed.name);
+                bad = number != nullptr && !reads_as_number(parsed.value, number->real);
+            }
+        } else {
+            bad = !trimmed.empty();
+        }
+        if (bad) {
+            ++bad_lines;
+        } else {
+            kept.push_back(lines[i]);
+        }
+    }
+    return bad_lines;
+}
+
+} // namespace
+
+IniDamage inspect_ini_file(const std::string& path, const std::vector<IniNumberKey>& number_keys) {
+    IniDamage damage;
+    std::string content;
+    const ReadStatus status = read_file_text(path, content);
+    if (status == ReadStatus::Missing) {
+        return damage;
+    }
+    if (status == ReadStatus::Failed) {
+        damage.unreadable = true;
+        return damage;
+    }
+    // Once a bad key line goes, a later line of the same name is the one read, and it
+    // may be bad too: looked over again until nothing more goes, so that the mended
+    // file is whole.
+    std::vector<Line> lines = split_lines(content);
+    for (;;) {
+        std::vector<Line> kept;
+        const int bad = sort_out_bad_lines(lines, number_keys, kept);
+        if (bad == 0) {
+            break;
+        }
+        damage.bad_lines += bad;
+        lines = std::move(kept);
+    }
+    if (damage.bad_lines > 0) {
+        damage.mended = join(lines);
+    }
+    return damage;
 }
 
 } // namespace movara

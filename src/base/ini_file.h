@@ -89,6 +89,34 @@ private:
     std::vector<Section> sections_; // in file order
 };
 
+// A key whose value must read as a number: an integer, or a real number when `real`.
+struct IniNumberKey {
+    std::string section;
+    std::string key;
+    bool real = false;
+};
+
+// What a look over a whole file finds that reading it passes over: damage, from a
+// crash of another program, a disk fault or a careless edit.
+struct IniDamage {
+    bool unreadable = false; // it exists but could not be read: every key reads as its default
+    // Lines the reading skips or cannot make sense of: a line that is neither blank, a
+    // comment (";" or "#" first), a section nor a key; a key before the first section; a
+    // key line holding a NUL byte (what a power cut leaves in a file); a key of
+    // `number_keys` (where it counts: the first of its name in the first section of its
+    // name) whose value is no number.
+    int bad_lines = 0;
+    // The file without those lines, every other line and line ending as it was. Its
+    // keys read as in the damaged file, except that a key whose line went reads as its
+    // default (or as a later line of the same name). Empty when nothing was bad.
+    std::string mended;
+
+    bool damaged() const { return unreadable || bad_lines > 0; }
+};
+
+// Looks over the file at `path`; a missing file is not damaged.
+IniDamage inspect_ini_file(const std::string& path, const std::vector<IniNumberKey>& number_keys);
+
 // An integer as the dialect reads it: decimal with an optional sign, or "0x"/"0X"
 // followed by hexadecimal digits. Nothing may stand around it.
 std::optional<int64_t> parse_ini_integer(std::string_view text);

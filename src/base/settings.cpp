@@ -69,6 +69,16 @@ std::span<const SettingKey* const> all() {
     return AllKeys;
 }
 
+std::vector<IniNumberKey> number_keys() {
+    std::vector<IniNumberKey> result;
+    for (const SettingKey* key : all()) {
+        if (key->type != SettingType::Text) {
+            result.push_back({key->section, key->key, false});
+        }
+    }
+    return result;
+}
+
 } // namespace keys
 
 Settings::Settings(AppPaths paths) : paths_(std::move(paths)) {}

@@ -4,10 +4,12 @@
 // disk the moment it changes and nothing needs saving on exit.
 
 #include "base/app_paths.h"
+#include "base/ini_file.h"
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace movara {
 
@@ -56,6 +58,8 @@ extern const SettingKey UpdateKey;    // replaces the built-in update signing ke
 
 // Every key of Setup.ini, in the order of the sections above.
 std::span<const SettingKey* const> all();
+// The integer and boolean keys, for telling a damaged file.
+std::vector<IniNumberKey> number_keys();
 } // namespace keys
 
 // Typed access to Setup.ini in the settings folder of `paths`. A missing file, section

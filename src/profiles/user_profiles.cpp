@@ -122,6 +122,19 @@ UserProfileRecord read_slot(const IniSnapshot& ini, int slot) {
 
 } // namespace
 
+std::vector<IniNumberKey> user_ini_number_keys() {
+    std::vector<IniNumberKey> keys;
+    for (int slot = 1; slot <= kUserProfileSlots; ++slot) {
+        for (const IniValue& v : section_values(slot, UserProfileRecord{})) {
+            const bool text = v.key == "Name" || v.key == "AudioEncoder" || v.key == "VideoEncoder";
+            if (!text) {
+                keys.push_back({v.section, v.key, v.key == "Frame_Rate"});
+            }
+        }
+    }
+    return keys;
+}
+
 UserProfileRecord read_user_profile(const std::string& ini_path, int slot) {
     return read_slot(IniSnapshot(ini_path), slot);
 }

@@ -3,6 +3,7 @@
 // appended to the profile table at start-up and listed under "User Defined".
 
 #include "base/format.h"
+#include "base/ini_file.h"
 #include "base/job_record.h"
 
 #include <string>
@@ -39,6 +40,9 @@ struct UserProfileItem {
     std::string Name;
     int entry = -1; // its ProfileTable index
 };
+
+// The keys of every slot that hold numbers, for telling a damaged file.
+std::vector<IniNumberKey> user_ini_number_keys();
 
 // Section `slot` (1..20) of the User.ini at `ini_path`.
 UserProfileRecord read_user_profile(const std::string& ini_path, int slot);
