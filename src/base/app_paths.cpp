@@ -18,9 +18,18 @@ std::string env_or(const char* name, const std::string& fallback) {
     return value != nullptr && *value != '\0' ? std::string(value) : fallback;
 }
 
+std::string xdg_state_home() {
+    const std::string state = env_or("XDG_STATE_HOME", "");
+    if (!state.empty() && state.front() == '/') {
+        return state;
+    }
+    return env_or("HOME", "/tmp") + "/.local/state";
+}
+
 AppPaths AppPaths::for_program_dir(const std::string& program_dir) {
     AppPaths paths;
     paths.program_dir = with_slash(program_dir);
+    paths.state_dir = with_slash(xdg_state_home()) + "movara/";
     if (access(paths.program_dir.c_str(), W_OK) == 0) {
         paths.settings_dir = paths.program_dir;
         paths.user_dir = paths.program_dir;

@@ -13,6 +13,9 @@ struct AppPaths {
     std::string program_dir;  // ends with "/"
     std::string settings_dir; // ends with "/"
     std::string user_dir;     // base of the default Output and Snapshot folders; ends with "/"
+    // The user's state folder for Movara ($XDG_STATE_HOME/movara/), wherever the program
+    // is installed: what a session leaves for the next one. Ends with "/".
+    std::string state_dir;
 
     // Paths for a program installed in `program_dir`; the environment decides only
     // when that folder is not writable.
@@ -29,12 +32,18 @@ struct AppPaths {
     std::string default_output_dir() const { return user_dir + "Output"; }
     std::string default_snapshot_dir() const { return user_dir + "Snapshot"; }
     std::string default_sound_file() const { return program_dir + "Complete.wav"; }
+    // The copy of the job list kept against a crash.
+    std::string job_list_copy() const { return state_dir + "jobs"; }
 };
 
 // `dir` ending with exactly the "/" it may already have.
 std::string with_slash(std::string dir);
 // The environment variable's value, or `fallback` when it is unset or empty.
 std::string env_or(const char* name, const std::string& fallback);
+
+// $XDG_STATE_HOME when it is set to an absolute path, else ~/.local/state (a relative
+// value is to be ignored, as the base directory rules say). Without "/" at the end.
+std::string xdg_state_home();
 
 // When settings live apart from the program folder and the user has no Setup.ini yet,
 // copies the shipped one there, so that a system-wide install starts with the same

@@ -130,6 +130,8 @@ struct TTree {
 
     // The text of the column "States".
     std::string_view StateText() const { return job_state_text(State); }
+
+    bool operator==(const TTree&) const = default;
 };
 
 // Whether a job goes into a run: it has a profile and is not done yet.

@@ -29,7 +29,8 @@ TEST(HelpLinks, SetupIniOverridesEachAddress) {
 
 TEST(HelpLinks, MailAndHelpTargets) {
     EXPECT_EQ(mail_url("support@movara.example.org"), "mailto:support@movara.example.org");
-    AppPaths paths{"/opt/movara/", "/home/u/.config/movara/", "/home/u/Movara/"};
+    AppPaths paths{"/opt/movara/", "/home/u/.config/movara/", "/home/u/Movara/",
+                   "/home/u/.local/state/movara/"};
     EXPECT_EQ(help_file_path(paths), "/opt/movara/Help.html");
     EXPECT_STREQ(kVersionText, "2.0");
 }

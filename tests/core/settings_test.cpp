@@ -102,7 +102,8 @@ TEST_F(SettingsTest, WritingCreatesTheFileAndReadsBack) {
 TEST_F(SettingsTest, TakesFileAndDefaultsFromItsPaths) {
     // As for a system-wide install: settings, user folders and program folder all differ.
     AppPaths system_wide{"/usr/lib/movara/", (dir.path() / "config" / "movara").string() + "/",
-                         (dir.path() / "home" / "Movara").string() + "/"};
+                         (dir.path() / "home" / "Movara").string() + "/",
+                         (dir.path() / "state" / "movara").string() + "/"};
     fs::create_directories(system_wide.settings_dir);
     Settings elsewhere(system_wide);
     EXPECT_EQ(elsewhere.text(keys::OutputDir), system_wide.user_dir + "Output");
@@ -116,7 +117,7 @@ TEST_F(SettingsTest, TakesFileAndDefaultsFromItsPaths) {
 TEST(SeedUserSettings, CopiesTheShippedDefaultsOnlyOnce) {
     TempDir dir;
     const AppPaths apart{(dir / "program").string() + "/", (dir / "config").string() + "/",
-                         (dir / "home").string() + "/"};
+                         (dir / "home").string() + "/", (dir / "state").string() + "/"};
     fs::create_directories(apart.program_dir);
     fs::create_directories(apart.settings_dir);
 
@@ -132,7 +133,8 @@ TEST(SeedUserSettings, CopiesTheShippedDefaultsOnlyOnce) {
     EXPECT_EQ(Settings(apart).integer(keys::Default), 5);
 
     // Settings beside the program: the shipped file is the user's file already.
-    const AppPaths together{apart.program_dir, apart.program_dir, apart.program_dir};
+    const AppPaths together{apart.program_dir, apart.program_dir, apart.program_dir,
+                            apart.state_dir};
     EXPECT_FALSE(seed_user_settings(together));
     EXPECT_EQ(read_file(together.setup_ini()), "[ProFiles]\nDefault=76\n");
 }
