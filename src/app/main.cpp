@@ -157,6 +157,10 @@ int main(int argc, char** argv) {
     }
 
     Form1.show();
-    QTimer::singleShot(0, &Form1, [&program, files] { program.jobList().openFiles(files); });
-    return app.exec();
+    QTimer::singleShot(0, &Form1, [&program, files] { program.FormShown(files); });
+    const int code = app.exec();
+    // Ended in order (File > Exit, closing the window, a quit signal, an update): the
+    // job list's copy is not needed. A kill or a crash never comes here.
+    program.endSession();
+    return code;
 }

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/last_session.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "base/app_state.h"
@@ -8,6 +9,7 @@
 #include "crop_control/crop_controller.h"
 #include "effects_control/effects_controller.h"
 #include "job_list/job_list_controller.h"
+#include "job_list/job_list_keeper.h"
 #include "media/image_writer.h"
 #include "media/media_api.h"
 #include "media/player.h"
@@ -151,6 +153,7 @@ bool Program::FormCreate() {
         return (run_ && run_->showing()) || (merge_ && merge_->showing());
     };
     QObject::connect(&f, &TForm1::treePainted, jobList_.get(), &JobListController::treePainted);
+    keeper_ = std::make_unique<JobListKeeper>(jobList_->tree(), state_.paths.job_list_copy());
 
     ProfileWidgets profiles;
     profiles.window = &f;
@@ -164,6 +167,21 @@ bool Program::FormCreate() {
                                             jobList_->tree(), jobList_->settings(), profiles);
     profiles_->profileApplied = [this] { jobList_->updateEnabling(); };
     return true;
+}
+
+void Program::FormShown(const std::vector<std::string>& files) {
+    TForm1& f = *form_;
+    report_damaged_settings(&f, state_.paths);
+    if (offer_last_session(&f, *jobList_, keeper_->path()) != LastSession::Unanswered) {
+        keeper_->start();
+    }
+    jobList_->openFiles(files);
+}
+
+void Program::endSession() {
+    if (keeper_) {
+        keeper_->finish();
+    }
 }
 
 // The player needs the media layer, which the creation sequence has loaded.

@@ -5,6 +5,8 @@
 // its windows exist, the run. main() makes one; the window tests make one the same way.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace movara::media {
 class ImageWriter;
@@ -19,6 +21,7 @@ class DesktopOpen;
 class EffectsController;
 class HelpMenu;
 class JobListController;
+class JobListKeeper;
 class MergeController;
 class MediaLibrary;
 class Power;
@@ -58,12 +61,22 @@ public:
     void setMergeEditor(TForm_Merge* editor);
     void setCropEditor(TForm_crop* editor);
 
+    // After the main window first shows: reports damaged settings files, offers the
+    // jobs a crashed session left, starts keeping the job list's copy (unless the
+    // program was asked to end meanwhile) and adds the command line's `files`.
+    void FormShown(const std::vector<std::string>& files);
+    // The clean end of the program: the copy of the job list goes. Not called when the
+    // program is killed or crashes, which is what the copy is for.
+    void endSession();
+
     TForm1& form() const { return *form_; }
     // Valid after a successful FormCreate.
     JobListController& jobList() const { return *jobList_; }
     ProfileController& profiles() const { return *profiles_; }
     // The preview pane's handlers (the clip editor borrows the player through them).
     PreviewController& preview() const;
+    // Keeps the copy of the job list; valid after a successful FormCreate.
+    JobListKeeper& keeper() const { return *keeper_; }
     // Valid after setRunWindows.
     RunController& run() const { return *run_; }
 
@@ -83,6 +96,7 @@ private:
     std::unique_ptr<SnapshotPrefs, SnapshotPrefsDeleter> snapshotPrefs_;
     // The controllers outlive the window: its widgets show their models and go first.
     std::unique_ptr<JobListController> jobList_;
+    std::unique_ptr<JobListKeeper> keeper_;
     std::unique_ptr<ProfileController> profiles_;
     std::unique_ptr<RunController> run_;
     std::unique_ptr<EffectsController> effects_;

@@ -4,6 +4,7 @@
 // enabling that follows every repaint of the list. It owns the job list's model and
 // rules and drives the widgets it is given. GUI thread only.
 
+#include "jobs/job_list_copy.h"
 #include "jobs/job_list_menus.h"
 #include "jobs/job_list_ports.h"
 
@@ -109,6 +110,11 @@ public:
     // Files from the command line or a later start: jobs as with Add Files, once no
     // batch or run is under way.
     void openFiles(const std::vector<std::string>& paths);
+    // Jobs of a session that ended without closing (jobs/job_list_copy.h), appended to
+    // the list; a file no longer there is left out (`exists` tells). Returns what came
+    // back and what was left out.
+    RestoredJobs restoreJobs(const std::vector<SavedNode>& nodes,
+                             const std::function<bool(const std::string&)>& exists);
     void InformationClick();
     // Applies the command enabling now (it otherwise follows each repaint of the list).
     void updateEnabling();
@@ -134,6 +140,7 @@ private:
     void connectCommands();
     void Tree1ContextPopup(const QPoint& pos);
 
+    JobListState& jobs_;
     JobListWidgets w_;
     std::unique_ptr<media::Prober> prober_;
     std::unique_ptr<JobTree> tree_;
