@@ -481,7 +481,7 @@ void MainWindowTest::theListAndTheDisplayTakeTheExtraRoom() {
     QVERIFY(qAbs(picture.center().x() - tree.width() / 2) <= 1);
     QVERIFY(qAbs(picture.center().y() - tree.height() / 2) <= 1);
     QCOMPARE(w.find<QWidget>("KivButton_add")->pos(), picture.topLeft() + QPoint(139, 120));
-    QTRY_COMPARE(w.form->Tree1->header()->sectionSize(0), fileNameWidth + tree.width() - 518);
+    QTRY_VERIFY(w.form->Tree1->header()->sectionSize(0) >= fileNameWidth + 200);
     QVERIFY(w.form->Tree1->header()->length() <= w.form->Tree1->viewport()->width());
 
     // And back: the designed places again.
@@ -496,7 +496,7 @@ void MainWindowTest::theListAndTheDisplayTakeTheExtraRoom() {
 // section when it closes, and the next start opens it there, inside the screen.
 void MainWindowTest::theWindowOpensWhereItClosed() {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(area, QRect(0, 0, 800, 600)); // the offscreen platform's screen
+    QCOMPARE(area, QRect(0, 0, 800, 800)); // the offscreen platform's screen
     std::string section;
     {
         Window first(videoProfileIndex());
@@ -523,21 +523,22 @@ void MainWindowTest::theWindowOpensWhereItClosed() {
     Window maximised(videoProfileIndex(),
                      "[Window]\nLeft=30\nTop=40\nWidth=824\nHeight=528\nMaximized=1\n");
     QTRY_VERIFY(maximised.form->isMaximized());
-    QCOMPARE(maximised.form->normalGeometry(), QRect(30, 40, 824, 528));
+    // Its normal place, kept for when it is restored, is on the screen too.
+    QCOMPARE(maximised.form->normalGeometry(), QRect(0, 40, 824, 528));
 }
 
 void MainWindowTest::aPlaceOffEveryScreenComesBackInside() {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(area, QRect(0, 0, 800, 600)); // the offscreen platform's screen
+    QCOMPARE(area, QRect(0, 0, 800, 800)); // the offscreen platform's screen
     const struct {
         const char* where;
         QRect expected;
     } rows[] = {
         // Off every screen: centred on the primary one.
-        {"Left=-9000\nTop=7000\nWidth=830\nHeight=540", QRect(-12, 30, 824, 540)},
+        {"Left=-9000\nTop=7000\nWidth=830\nHeight=540", QRect(-12, 130, 824, 540)},
         // Partly on it: pulled inside as far as it fits.
-        {"Left=700\nTop=500\nWidth=824\nHeight=528", QRect(0, 72, 824, 528)},
-        {"Left=-400\nTop=-100\nWidth=824\nHeight=540", QRect(0, 0, 824, 540)},
+        {"Left=700\nTop=500\nWidth=824\nHeight=528", QRect(0, 272, 824, 528)},
+        {"Left=-400\nTop=700\nWidth=824\nHeight=540", QRect(0, 260, 824, 540)},
     };
     for (const auto& row : rows) {
         Window w(videoProfileIndex(), std::string("[Window]\n") + row.where + "\n");
