@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/window_layout.h"
 #include "controls/kiv_button.h"
 #include "controls/widget_place.h"
 #include "preview/preview_pane.h"
@@ -18,6 +19,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSlider>
 #include <QTreeView>
@@ -204,21 +206,76 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Movara"));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/app_icon.png")));
-    setFixedSize(824, 528);
+    // The designed size is where it opens and the least it can be made.
+    setMinimumSize(kFormWidth, kFormHeight);
+    resize(kFormWidth, kFormHeight);
     buildControls();
     buildMenus();
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow()) {
+            const QRect r = child->geometry();
+            designed_.emplace_back(child, ScreenBox{r.x(), r.y(), r.width(), r.height()});
+        }
+    }
 }
 
-void TForm1::placeOnScreen() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + area.width() / 2 - width() / 2,
-             area.y() + area.height() / 2 - height() / 2);
+namespace {
+
+ScreenBox boxOf(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+} // namespace
+
+void TForm1::placeOnScreen(const std::optional<WindowPlace>& remembered) {
+    std::vector<ScreenBox> available;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        available.push_back(boxOf(screen->availableGeometry()));
+    }
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        const std::optional<ScreenBox> normal =
+            remembered ? std::optional(remembered->normal) : std::nullopt;
+        const ScreenBox box =
+            opening_box(normal, {0, 0, kFormWidth, kFormHeight}, available,
+                        boxOf(primary->geometry()), boxOf(primary->availableGeometry()));
+        setGeometry(box.left, box.top, box.width, box.height);
+    }
+    if (remembered && remembered->maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized); // takes effect when shown
     }
     OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
     OpenDialog1->setOption(QFileDialog::ReadOnly, false);
-    MAIN_LOGO->move(299, 23);
+    layoutControls(); // the start panel over the list, at 299, 23 in the designed size
     MAIN_LOGO->raise();
+}
+
+WindowPlace TForm1::currentPlace() const {
+    WindowPlace place;
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    place.normal = boxOf(normal);
+    place.maximized = isMaximized();
+    return place;
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void TForm1::layoutControls() {
+    const WindowGrowth growth = window_growth(width(), height());
+    for (const auto& [control, designed] : designed_) {
+        const ScreenBox box =
+            grown_box(designed, anchor_of(control->objectName().toStdString()), growth);
+        control->setGeometry(box.left, box.top, box.width, box.height);
+    }
+    // The start panel's picture and its add button stay together in its middle.
+    if (auto* picture = MAIN_LOGO->findChild<QLabel*>(QStringLiteral("MAIN_LOGO_picture"))) {
+        const QPoint origin((MAIN_LOGO->width() - picture->width()) / 2,
+                            (MAIN_LOGO->height() - picture->height()) / 2);
+        picture->move(origin);
+        KivButton_add->move(origin + QPoint(139, 120));
+    }
 }
 
 void TForm1::bringToFront() {

@@ -4,7 +4,13 @@
 // its widgets and menus; the job list, profile choosing and the run are driven by
 // their controllers, which Program creates and wires.
 
+#include "base/window_geometry.h"
+
 #include <QWidget>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
@@ -61,8 +67,13 @@ class TForm1 : public QWidget {
 public:
     explicit TForm1(QWidget* parent = nullptr);
 
-    // Centres the window on the screen and puts the start panel over the list.
-    void placeOnScreen();
+    // Opens the window where it was when it last closed, inside the screens there
+    // are now (maximised when it was), or at its designed size centred on the screen;
+    // puts the start panel over the list.
+    void placeOnScreen(const std::optional<WindowPlace>& remembered = std::nullopt);
+    // Where the window is now, to be remembered: its normal place and whether it is
+    // maximised.
+    WindowPlace currentPlace() const;
     // Restores, raises and activates the window (a second start asked for it).
     void bringToFront();
 
@@ -105,10 +116,16 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildControls();
     void buildMenus();
+    // Places every control for the window's present size.
+    void layoutControls();
+
+    // Each control of the window with its place in the designed window.
+    std::vector<std::pair<QWidget*, ScreenBox>> designed_;
 };
 
 } // namespace movara

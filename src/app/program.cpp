@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "base/app_state.h"
 #include "base/preferences.h"
+#include "base/window_geometry.h"
 #include "conversion/output_folder.h"
 #include "crop_control/crop_controller.h"
 #include "effects_control/effects_controller.h"
@@ -81,6 +82,10 @@ Program::Program(AppState& state, MediaLibrary& media, DesktopOpen& desktop)
         open_output_folder(form_->video_name1->text().toStdString(), desktop_);
     });
     QObject::connect(&f, &TForm1::closing, &f, [this] {
+        // The window opens there next time. A window never shown has no place of its own.
+        if (form_->isVisible()) {
+            write_window_place(state_.paths, form_->currentPlace());
+        }
         // A batch of files being added stops with the window, and files waiting for
         // it are not added any more.
         if (jobList_) {
@@ -98,7 +103,7 @@ Program::~Program() {
 
 bool Program::FormCreate() {
     TForm1& f = *form_;
-    f.placeOnScreen();
+    f.placeOnScreen(read_window_place(state_.paths));
     const StartupOutcome outcome = run_creation_sequence(state_, media_);
     if (!outcome.ok) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Movara"),

@@ -45,6 +45,11 @@ constinit const SettingKey ProductPage    {"Links", "ProductPage",     Text,    
 constinit const SettingKey Email          {"Links", "Email",           Text,    "support@movara.example.org", 0};
 constinit const SettingKey UpdateServer   {"Links", "UpdateServer",    Text,    "https://movara.example.org", 0};
 constinit const SettingKey UpdateKey      {"Links", "UpdateKey",       Text,    "", 0};
+constinit const SettingKey WindowLeft     {"Window", "Left",           Integer, "", 0};
+constinit const SettingKey WindowTop      {"Window", "Top",            Integer, "", 0};
+constinit const SettingKey WindowWidth    {"Window", "Width",          Integer, "", 0};
+constinit const SettingKey WindowHeight   {"Window", "Height",         Integer, "", 0};
+constinit const SettingKey WindowMaximized{"Window", "Maximized",      Boolean, "", 0};
 // clang-format on
 
 namespace {
@@ -55,6 +60,7 @@ constinit const SettingKey* const AllKeys[] = {
     &RecentKeys[2], &RecentKeys[3], &RecentKeys[4], &RecentKeys[5],  &RecentKeys[6],
     &RecentKeys[7], &RecentKeys[8], &RecentKeys[9], &Root,           &Subitem,
     &HomePage,      &ProductPage,   &Email,         &UpdateServer,   &UpdateKey,
+    &WindowLeft,    &WindowTop,     &WindowWidth,   &WindowHeight,   &WindowMaximized,
 };
 } // namespace
 

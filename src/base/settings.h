@@ -55,6 +55,13 @@ extern const SettingKey ProductPage;
 extern const SettingKey Email;        // the support address, without "mailto:"
 extern const SettingKey UpdateServer; // where the update list is fetched from
 extern const SettingKey UpdateKey;    // replaces the built-in update signing key (hex)
+// Section "Window": where the main window was, in its normal (not maximised) state, and
+// whether it was maximised. Written when the window closes.
+extern const SettingKey WindowLeft;
+extern const SettingKey WindowTop;
+extern const SettingKey WindowWidth; // 0: nothing remembered yet
+extern const SettingKey WindowHeight;
+extern const SettingKey WindowMaximized;
 
 // Every key of Setup.ini, in the order of the sections above.
 std::span<const SettingKey* const> all();

@@ -48,6 +48,7 @@ StartOutcome ConversionRun::BuildQueue() {
     run_.MergeTemp.clear();
     run_.Merge_ID_LIST.clear();
     given_.clear();
+    queuedJobs_.clear();
 
     BuilderSettings settings;
     settings.output_dir = run_.OutputDir;
@@ -73,6 +74,7 @@ StartOutcome ConversionRun::BuildQueue() {
             if (!QueueMergeParts(*node, settings)) {
                 return StartOutcome::QueueRefused;
             }
+            queuedJobs_.push_back(job.JobId);
             continue;
         }
         const int task = engine().AddTask(job.SourceFile, build_input_options(job, settings));
@@ -99,6 +101,7 @@ StartOutcome ConversionRun::BuildQueue() {
         if (!run_.JoinPhase) {
             run_.TaskJobIds.push_back(std::to_string(job.JobId));
         }
+        queuedJobs_.push_back(job.JobId);
     }
     return StartOutcome::ShowWindow;
 }
@@ -436,7 +439,21 @@ void ConversionRun::FinishView() {
 
 void ConversionRun::Finish() {
     FinishView();
+    port_.finished(Tally());
     port_.after_done(prefs_.after_done());
+}
+
+RunTally ConversionRun::Tally() const {
+    RunTally tally;
+    for (const int32_t id : queuedJobs_) {
+        const JobNode* node = tree_.FindJobById(id);
+        if (node != nullptr && node->record.State == JobState::Done) {
+            ++tally.converted;
+        } else {
+            ++tally.failed;
+        }
+    }
+    return tally;
 }
 
 void ConversionRun::End(const media::TTerminateInfo& info) {

@@ -95,6 +95,13 @@ struct ProgressView {
     }
 };
 
+// How a run's jobs ended: converted (state "Done"), or not (failed, or stopped).
+// A merge job counts once.
+struct RunTally {
+    int converted = 0;
+    int failed = 0;
+};
+
 // What the run asks of the windows around it.
 class RunPort {
 public:
@@ -113,6 +120,8 @@ public:
     virtual void close_progress_window() = 0;
     // Closes the main window, which ends the program.
     virtual void close_main_window() = 0;
+    // The run has finished with these jobs converted and failed; after_done follows.
+    virtual void finished(const RunTally& tally) { (void)tally; }
     // The run has finished: the after-done action of that index.
     virtual void after_done(int index) = 0;
     // view() changed.
@@ -202,6 +211,7 @@ private:
     void MergeError();
     void FinishView();
     void Finish();
+    RunTally Tally() const;
     void SetStateOfTask(int task_index, bool merge_aware);
     std::string OutputOf(int task_index) const;
     void Changed();
@@ -222,6 +232,8 @@ private:
     bool previewOn_ = true;
     bool inTray_ = false;
     std::set<std::string> given_;
+    // The JobId of every job this run queued, merge jobs included, for its tally.
+    std::vector<int32_t> queuedJobs_;
     // The effect settings of each queued task; none for tasks without effects. Written
     // while the queue is built, read by the frame hook while the engine works.
     std::vector<std::optional<media::FrameEffectSettings>> taskEffects_;

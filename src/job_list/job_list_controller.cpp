@@ -19,16 +19,39 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 
 namespace movara {
+
+namespace {
+
+// The local files a drag carries, in its order; addresses of other kinds are left out.
+std::vector<std::string> localPaths(const QMimeData* mime) {
+    std::vector<std::string> paths;
+    if (mime == nullptr || !mime->hasUrls()) {
+        return paths;
+    }
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+            paths.push_back(QDir::cleanPath(url.toLocalFile()).toStdString());
+        }
+    }
+    return paths;
+}
+
+} // namespace
 
 JobListController::JobListController(JobListState& jobs, ProfileState& profiles,
                                      MediaLibrary& media, PreviewPort& preview,
@@ -67,6 +90,13 @@ JobListController::JobListController(JobListState& jobs, ProfileState& profiles,
     connectCommands();
     set_add_commands_enabled(true);
     updateEnabling();
+
+    // The start panel covers the empty list: both take files and folders dropped on
+    // them. The viewport is where a tree view receives its drags.
+    for (QWidget* target : {w_.Tree1->viewport(), w_.MAIN_LOGO}) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
 }
 
 JobListController::~JobListController() = default;
@@ -132,6 +162,48 @@ void JobListController::openFiles(const std::vector<std::string>& paths) {
     updateEnabling();
 }
 
+void JobListController::dropFiles(const std::vector<std::string>& paths) {
+    if (takesDrops()) {
+        adder_->AddDropped(paths);
+        updateEnabling();
+    }
+}
+
+bool JobListController::takesDrops() const {
+    return !addingFiles() && (!heldOff || !heldOff()) && w_.KivButton_ADD1->isEnabled();
+}
+
+bool JobListController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != w_.Tree1->viewport() && watched != w_.MAIN_LOGO) {
+        return QObject::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (takesDrops() && !localPaths(drag->mimeData()).empty()) {
+            drag->acceptProposedAction();
+        } else {
+            drag->ignore();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        std::vector<std::string> paths = localPaths(drop->mimeData());
+        if (paths.empty() || !takesDrops()) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        dropFiles(paths);
+        return true;
+    }
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
 void JobListController::startAddFolder(const std::string& folder) {
     adder_->AddFolder(folder);
     updateEnabling();
@@ -165,7 +237,10 @@ void JobListController::waitForBatch() {
     }
     QEventLoop loop;
     batchLoop_ = &loop;
-    loop.exec(); // batch_running(false) ends it
+    // batch_running(false) ends each round; the next batch of a drop may follow.
+    while (addingFiles()) {
+        loop.exec();
+    }
     batchLoop_ = nullptr;
     updateEnabling();
 }

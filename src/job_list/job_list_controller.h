@@ -115,12 +115,21 @@ public:
     // back and what was left out.
     RestoredJobs restoreJobs(const std::vector<SavedNode>& nodes,
                              const std::function<bool(const std::string&)>& exists);
+    // Files and folders dropped on the list or the start panel: files as Add Files
+    // adds them, folders as Add Folder does, in the drop's order; returns at once.
+    // Both take drops only while the add commands are on.
+    void dropFiles(const std::vector<std::string>& paths);
+    bool takesDrops() const;
     void InformationClick();
     // Applies the command enabling now (it otherwise follows each repaint of the list).
     void updateEnabling();
     // The tree has been painted: the enabling follows once the paint is done, so that
     // it sees the list as the user sees it.
     void treePainted();
+
+protected:
+    // Drags and drops on the tree's viewport and the start panel.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // JobListHost.

@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace movara {
@@ -66,13 +67,14 @@ private:
 
 } // namespace
 
-const std::array<OpenDialogFilter, 12>& open_dialog_filters() {
+const std::array<OpenDialogFilter, 13>& open_dialog_filters() {
     static const std::string audio = "*.MP3;*.AAC;*.WAV;*.WMA;*.CDA;*.FLAC;*.M4A;*.MID;*.MKA;*.MP2;"
                                      "*.MPA;*.MPC;*.APE;*.OFR;*.OGG;*.RA;*.WV;*.TTA;*.AC3;*.DTS";
     static const std::string video = "*.AVI;*.AVM;*.ASF;*.WMV;*.AVS;*.FLV;*.SWF;*.MKV;*.MOV;*.3GP;"
                                      "*.MP4;*.MPG;*.MPEG;*.DAT;*.OGM;*.VOB;*.RM;*.RMVB;*.TS;*.TP;"
                                      "*.IFO;*.NSV";
-    static const std::array<OpenDialogFilter, 12> filters = {{
+    static const std::string today = "*.webm;*.ogv;*.m4v;*.mts;*.m2ts;*.opus;*.oga;*.weba";
+    static const std::array<OpenDialogFilter, 13> filters = {{
         {"AVI *.avi;*.avm;*.avs", "*.avi;*.avm;*.avs"},
         {"MPEG *.mpg;*.mpeg;*.m1v;*.mp2;*.DAT", "*.mpg;*.mpeg;*.m1v;*.mp2;*.DAT"},
         {"Windows Media *.wmv;*.wm;*.asf", "*.wmv;*.wm;*.asf"},
@@ -86,6 +88,7 @@ const std::array<OpenDialogFilter, 12>& open_dialog_filters() {
         {"All Audio Media  " + audio, audio},
         {"All Video Media  " + video, video},
         {"All Media", video + ";" + audio},
+        {"Today's Media  " + today, today},
     }};
     return filters;
 }
@@ -127,6 +130,21 @@ std::vector<std::string> folder_media_files(const std::string& folder) {
         names.push_back(std::move(name));
     }
     return names;
+}
+
+std::vector<AddBatch> drop_batches(const std::vector<std::string>& paths) {
+    std::vector<AddBatch> batches;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) {
+            batches.push_back({true, {path}});
+        } else if (!batches.empty() && !batches.back().folder) {
+            batches.back().paths.push_back(path);
+        } else {
+            batches.push_back({false, {path}});
+        }
+    }
+    return batches;
 }
 
 ReportTexts read_report(std::string_view report) {
@@ -267,7 +285,7 @@ void JobAdder::deliver() {
         pool_.reset();
         host_.batch_running(false);
         finish_batch();
-        AddWaiting();
+        next_batch();
     }
 }
 
@@ -285,6 +303,7 @@ void JobAdder::stop_pool() {
 }
 
 void JobAdder::Cancel() {
+    dropped_.clear();
     if (pool_ == nullptr) {
         return;
     }
@@ -294,6 +313,7 @@ void JobAdder::Cancel() {
 
 void JobAdder::CancelAll() {
     waiting_.clear();
+    dropped_.clear();
     stop_pool();
 }
 
@@ -307,12 +327,39 @@ void JobAdder::finish_batch() {
 
 void JobAdder::AddFiles(const std::vector<std::string>& paths) {
     files_batch(paths);
-    AddWaiting();
+    next_batch();
 }
 
 void JobAdder::AddFolder(std::string folder) {
     folder_batch(std::move(folder));
-    AddWaiting();
+    next_batch();
+}
+
+void JobAdder::AddDropped(const std::vector<std::string>& paths) {
+    if (busy_ || (run_under_way && run_under_way())) {
+        return;
+    }
+    for (AddBatch& batch : drop_batches(paths)) {
+        dropped_.push_back(std::move(batch));
+    }
+    next_batch();
+}
+
+void JobAdder::next_batch() {
+    // A batch that ends within its own call (no prober threads) lets the next one
+    // start here; one probed off the GUI thread comes back here when it ends.
+    while (!busy_ && !dropped_.empty()) {
+        AddBatch batch = std::move(dropped_.front());
+        dropped_.pop_front();
+        if (batch.folder) {
+            folder_batch(batch.paths.front());
+        } else {
+            files_batch(batch.paths);
+        }
+    }
+    if (dropped_.empty()) {
+        AddWaiting();
+    }
 }
 
 void JobAdder::Open(const std::vector<std::string>& paths) {

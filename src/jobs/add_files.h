@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,19 +39,22 @@ struct OpenDialogFilter {
     std::string patterns;
 };
 
-// The twelve filters, in order; the last ("All Media") is the one selected at first.
-const std::array<OpenDialogFilter, 12>& open_dialog_filters();
+// The twelve filters of old, in order, then one for the formats of today's phones,
+// cameras and web pages. The twelfth ("All Media") is the one selected at first.
+const std::array<OpenDialogFilter, 13>& open_dialog_filters();
 inline constexpr int kInitialOpenFilter = 11;
 // A filter as a file dialog takes it: "AVI *.avi;*.avm;*.avs (*.avi *.avm *.avs)".
 std::string filter_line(const OpenDialogFilter& filter);
 
 inline constexpr const char* kFolderBrowserTitle = "Please Select Folder...";
 // A file qualifies for Add Folder when its lower-cased extension, dot included, occurs
-// anywhere in this text (so ".m" does, through ".mpg").
+// anywhere in this text (so ".m" does, through ".mpg"). The list of old comes first,
+// unchanged; today's formats follow after the last "|".
 inline constexpr const char* kFolderExtensionList =
     "*.avi*.avm*.avs|*.mpg*.mpeg*.m1v*.mp2*.dat|*.wmv*.wm*.asf|*.vob|*.dvr-ms|*.rm*.rmvb|"
     "*.flv|*.mov|*.mp4*.3gp*.mkv*.ogm*.ts*.tp*.ifo*.nsv*.mp3*.aac*.wav*.wma*.cda*.flac*."
-    "m4a*.mid*.mka*.mp2*.mpa*.mpc*.ape*.ofr*.ogg*.ra*.wv*.tta*.ac3*.dts";
+    "m4a*.mid*.mka*.mp2*.mpa*.mpc*.ape*.ofr*.ogg*.ra*.wv*.tta*.ac3*.dts"
+    "|*.webm*.ogv*.m4v*.mts*.m2ts*.opus*.oga*.weba";
 
 // Whether Add Folder takes an entry of this name: not hidden ("." first), with an
 // extension (from the last "." on) that occurs in kFolderExtensionList.
@@ -60,6 +64,17 @@ bool folder_entry_qualifies(std::string_view name);
 // lists them. Subfolders are neither entered nor taken. Empty when the folder cannot
 // be read.
 std::vector<std::string> folder_media_files(const std::string& folder);
+
+// One batch of a drop: files, added as Add Files adds them, or one folder, added as Add
+// Folder adds it.
+struct AddBatch {
+    bool folder = false;
+    std::vector<std::string> paths; // the files, or the one folder
+};
+// The batches a drop of these paths makes, in the drop's order: files that follow each
+// other make one Add Files batch, each folder is an Add Folder batch of its own. A path
+// that is not a folder (a missing one too) counts as a file: its batch logs it.
+std::vector<AddBatch> drop_batches(const std::vector<std::string>& paths);
 
 // The texts the job list cuts out of the prober's report.
 struct ReportTexts {
@@ -98,9 +113,14 @@ public:
     // Every qualifying file of `folder`; then the selection handler for the last job
     // added (or with no node when none was).
     void AddFolder(std::string folder);
+    // Files and folders dropped on the list, batch by batch as drop_batches makes
+    // them, one after another. Ignored while a batch or a conversion run is under way
+    // (the add commands are off then too).
+    void AddDropped(const std::vector<std::string>& paths);
     // Stops the running batch at once: no further job is added; the selection
-    // handler runs for the last job that was. Files waiting (see Open) are then added:
-    // they were handed over on their own. Harmless without a batch.
+    // handler runs for the last job that was. The rest of a drop is not added. Files
+    // waiting (see Open) are then added: they were handed over on their own. Harmless
+    // without a batch.
     void Cancel();
     // The window closes: stops the running batch as Cancel does and forgets the
     // files waiting, so that no batch starts any more.
@@ -120,6 +140,8 @@ public:
     std::function<bool()> run_under_way;
 
 private:
+    // The next batch of a drop once none is running, then the files waiting.
+    void next_batch();
     void files_batch(const std::vector<std::string>& paths);
     void folder_batch(std::string folder);
     void run_batch(std::vector<std::string> paths, bool folder);
@@ -146,6 +168,7 @@ private:
     std::vector<std::unique_ptr<ProbePool>> retired_;       // cancelled, joined on destruction
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // for calls queued to the GUI thread
     std::vector<std::string> waiting_;
+    std::deque<AddBatch> dropped_; // the batches of a drop still to come
 };
 
 } // namespace movara

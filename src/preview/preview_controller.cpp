@@ -96,6 +96,13 @@ void PreviewController::KivButton_playClick() {
     view_.show_display();
 }
 
+void PreviewController::DisplayResized() {
+    if (ScreenWidth > 0 || ScreenHeight > 0 || (clip_ != nullptr && clip_->shown())) {
+        return;
+    }
+    player_.set_display_size(view_.display_width(), view_.display_height());
+}
+
 void PreviewController::KivButton_pauseClick() {
     player_.pause();
 }

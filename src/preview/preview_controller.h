@@ -112,6 +112,10 @@ public:
     void SOUND_VOLChange(int volume);
     void SOUND_ONClick();
     void SOUND_OFFClick();
+    // The display panel has a new size (the window grew or shrank): the pictures fit
+    // it from the next one on, unless the picture box is set or the clip editor has
+    // the player.
+    void DisplayResized();
 
     // The main window's variants of the player events (routed here when the clip
     // editor is not shown).

@@ -104,9 +104,9 @@ void TDisplayPanel::paintEvent(QPaintEvent*) {
         return;
     }
     // The player already fitted the picture to the panel; a picture of another size
-    // (the panel changed) is fitted here, keeping its shape.
+    // (the panel changed since it was made) is fitted here, keeping its shape.
     QSize size = picture_.size();
-    if (size.width() > width() || size.height() > height()) {
+    if (size.width() != width() && size.height() != height()) {
         size.scale(this->size(), Qt::KeepAspectRatio);
     }
     const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
@@ -142,6 +142,7 @@ PreviewPane::PreviewPane(QWidget* form) : QObject(form), form_(form) {
     PLAY_BAR->setAttribute(Qt::WA_TransparentForMouseEvents);
     PLAY_BAR->setStyleSheet(QStringLiteral("background: #2876d4; border-radius: 2px;"));
     bsSkinSlider2->installEventFilter(this);
+    Panel1->installEventFilter(this);
 
     KivButton_play = pictureButton(form, "KivButton_play", QStringLiteral("Play"), "play", 51, 288);
     KivButton_pause =
@@ -180,6 +181,9 @@ void PreviewPane::attach(media::Player& player, media::ImageWriter& writer,
 }
 
 bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel1 && event->type() == QEvent::Resize && controller_) {
+        controller_->DisplayResized();
+    }
     if (watched == bsSkinSlider2) {
         auto* mouse = dynamic_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {

@@ -10,10 +10,12 @@
 #include "media/prober.h"
 #include "platform/media_library.h"
 #include "preferences/preferences_dialog.h"
+#include "run_control/run_notifier.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -66,6 +68,8 @@ RunController::RunController(RunState& run, const AppPaths& paths, JobTree& tree
     convert_.Image_preview->drawn = [this] { events_.preview_drawn(); };
     dialog_.attach(prefs_, desktop_);
     buildTray();
+    notifier = new RunNotifier(trayIcon_, desktop_, this);
+    w_.window->installEventFilter(this);
     Timer_close = new QTimer(w_.window);
     Timer_close->setObjectName(QStringLiteral("Timer_close"));
     Timer_close->setInterval(1000);
@@ -179,6 +183,24 @@ void RunController::close_progress_window() {
 
 void RunController::close_main_window() {
     w_.window->close();
+}
+
+void RunController::finished(const RunTally& tally) {
+    WindowShown shown = WindowShown::Normal;
+    if (run_.InTray() || !w_.window->isVisible()) {
+        shown = WindowShown::InTray;
+    } else if (w_.window->isMinimized()) {
+        shown = WindowShown::Minimised;
+    }
+    notifier->notify(shown, tally, runState_.OutputDir);
+}
+
+bool RunController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == w_.window && event->type() == QEvent::WindowStateChange &&
+        !w_.window->isMinimized() && !run_.InTray()) {
+        notifier->windowBack();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void RunController::after_done(int index) {

@@ -38,6 +38,7 @@ struct AppPaths;
 struct RunState;
 class DesktopOpen;
 class JobTree;
+class RunNotifier;
 class MediaLibrary;
 class Power;
 class TForm_Convert;
@@ -84,10 +85,16 @@ public:
     QTimer* Timer_close = nullptr;
     // The merge join step's timer (500 ms): on while the run's view asks for it.
     QTimer* Timer_merge = nullptr;
+    // Tells the user of a run's end while the window is out of view.
+    RunNotifier* notifier = nullptr;
     QMenu* TrayPopupMenu2 = nullptr;
     QAction* OpenWindow1 = nullptr;
     QAction* Pause1 = nullptr;
     QAction* Exit2 = nullptr;
+
+protected:
+    // The main window coming back from minimised.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // RunPort.
@@ -99,6 +106,7 @@ private:
     void play_sound(const std::string& file) override;
     void close_progress_window() override;
     void close_main_window() override;
+    void finished(const RunTally& tally) override;
     void after_done(int index) override;
     void view_changed() override;
 

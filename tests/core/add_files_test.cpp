@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,15 +83,49 @@ TEST(AddFiles, FolderEntriesQualifyByTheExtensionList) {
         {"a.mp", true},
         {"a.mkvx", false},
         {"", false},
+        {"phone.MTS", true},
+        {"clip.web", true},   // ".web" occurs in ".webm"
+        {"clip.webp", false}, // a picture, not listed
+        {"song.opusx", false},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(folder_entry_qualifies(row.name), row.qualifies) << row.name;
     }
 }
 
+// Every extension of the folder list of old, and today's that follow it: each one
+// qualifies, in any case.
+TEST(AddFiles, EveryListedExtensionQualifies) {
+    const char* const old_list[] = {
+        "avi", "avm",    "avs", "mpg",  "mpeg", "m1v", "mp2", "dat", "wmv",  "wm",  "asf",
+        "vob", "dvr-ms", "rm",  "rmvb", "flv",  "mov", "mp4", "3gp", "mkv",  "ogm", "ts",
+        "tp",  "ifo",    "nsv", "mp3",  "aac",  "wav", "wma", "cda", "flac", "m4a", "mid",
+        "mka", "mpa",    "mpc", "ape",  "ofr",  "ogg", "ra",  "wv",  "tta",  "ac3", "dts"};
+    const char* const today[] = {"webm", "ogv", "m4v", "mts", "m2ts", "opus", "oga", "weba"};
+    for (const auto& extensions :
+         {std::vector<std::string>(std::begin(old_list), std::end(old_list)),
+          std::vector<std::string>(std::begin(today), std::end(today))}) {
+        for (const std::string& ext : extensions) {
+            std::string upper = ext;
+            std::transform(upper.begin(), upper.end(), upper.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            EXPECT_TRUE(folder_entry_qualifies("clip." + ext)) << ext;
+            EXPECT_TRUE(folder_entry_qualifies("CLIP." + upper)) << upper;
+        }
+    }
+    // The list of old stands first and unchanged; today's formats follow it.
+    const std::string list = kFolderExtensionList;
+    EXPECT_EQ(list.rfind("*.avi*.avm*.avs|*.mpg*.mpeg*.m1v*.mp2*.dat|*.wmv*.wm*.asf|*.vob|"
+                         "*.dvr-ms|*.rm*.rmvb|*.flv|*.mov|*.mp4*.3gp*.mkv*.ogm*.ts*.tp*.ifo*.nsv*."
+                         "mp3*.aac*.wav*.wma*.cda*.flac*.m4a*.mid*.mka*.mp2*.mpa*.mpc*.ape*.ofr*."
+                         "ogg*.ra*.wv*.tta*.ac3*.dts|",
+                         0),
+              0u);
+}
+
 TEST(AddFiles, TheOpenDialogFilters) {
     const auto& filters = open_dialog_filters();
-    ASSERT_EQ(filters.size(), 12u);
+    ASSERT_EQ(filters.size(), 13u);
     EXPECT_EQ(kInitialOpenFilter, 11);
     EXPECT_EQ(filters[0].description, "AVI *.avi;*.avm;*.avs");
     EXPECT_EQ(filters[0].patterns, "*.avi;*.avm;*.avs");
@@ -103,6 +139,50 @@ TEST(AddFiles, TheOpenDialogFilters) {
     EXPECT_EQ(filters[11].patterns, filters[10].patterns + ";" + filters[9].patterns);
     EXPECT_EQ(filter_line(filters[3]), "DVD *.vob (*.vob)");
     EXPECT_EQ(filter_line(filters[0]), "AVI *.avi;*.avm;*.avs (*.avi *.avm *.avs)");
+    // One entry more, after the twelve, for today's formats.
+    EXPECT_EQ(filters[12].patterns, "*.webm;*.ogv;*.m4v;*.mts;*.m2ts;*.opus;*.oga;*.weba");
+    EXPECT_EQ(filters[12].description, "Today's Media  " + filters[12].patterns);
+    EXPECT_EQ(filter_line(filters[12]),
+              "Today's Media  *.webm;*.ogv;*.m4v;*.mts;*.m2ts;*.opus;*.oga;*.weba (*.webm *.ogv "
+              "*.m4v *.mts *.m2ts *.opus *.oga *.weba)");
+}
+
+TEST(AddFiles, ADropMakesFileAndFolderBatchesInItsOrder) {
+    test::TempDir dir;
+    fs::create_directory(dir / "holiday");
+    fs::create_directory(dir / "phone");
+    test::write_file(dir / "a.mp4", "");
+    test::write_file(dir / "b.webm", "");
+    test::write_file(dir / "c.mts", "");
+    const std::string a = (dir / "a.mp4").string();
+    const std::string b = (dir / "b.webm").string();
+    const std::string c = (dir / "c.mts").string();
+    const std::string holiday = (dir / "holiday").string();
+    const std::string phone = (dir / "phone").string();
+    const std::string missing = (dir / "gone.avi").string();
+    const struct {
+        const char* what;
+        std::vector<std::string> dropped;
+        std::vector<AddBatch> batches;
+    } rows[] = {
+        {"files only: one batch", {a, b, c}, {{false, {a, b, c}}}},
+        {"a folder only", {holiday}, {{true, {holiday}}}},
+        {"two files and a folder", {a, b, holiday}, {{false, {a, b}}, {true, {holiday}}}},
+        {"a folder between files",
+         {a, holiday, b, c},
+         {{false, {a}}, {true, {holiday}}, {false, {b, c}}}},
+        {"two folders: one batch each", {holiday, phone}, {{true, {holiday}}, {true, {phone}}}},
+        {"a missing path is a file", {missing, a}, {{false, {missing, a}}}},
+        {"nothing", {}, {}},
+    };
+    for (const auto& row : rows) {
+        const std::vector<AddBatch> batches = drop_batches(row.dropped);
+        ASSERT_EQ(batches.size(), row.batches.size()) << row.what;
+        for (std::size_t i = 0; i < batches.size(); ++i) {
+            EXPECT_EQ(batches[i].folder, row.batches[i].folder) << row.what << " " << i;
+            EXPECT_EQ(batches[i].paths, row.batches[i].paths) << row.what << " " << i;
+        }
+    }
 }
 
 // The size text the report gives for a file of this many bytes, upper-cased.
@@ -331,6 +411,53 @@ TEST_F(AddFilesWithProber, FolderNamesWithAnyListedPieceQualify) {
     EXPECT_EQ(job_names(), (std::vector<std::string>{"x.m"}));
     ASSERT_EQ(host.log_lines.size(), 1u); // fake.mp4 was tried and logged
     EXPECT_NE(host.log_lines[0].find("fake.mp4"), std::string::npos);
+}
+
+// A drop of two files and a folder adds what Add Files with the two and then Add Folder
+// add, with the handler as each of them runs it.
+TEST_F(AddFilesWithProber, ADropAddsAsTheTwoCommandsDo) {
+    fs::create_directory(dir / "phone");
+    fs::copy_file(test::fixture("clip_640x360.mp4"), dir / "phone" / "video.m4v");
+    fs::copy_file(test::fixture("tone.mp3"), dir / "phone" / "voice.opus.mp3");
+    test::write_file(dir / "phone" / "notes.txt", "not media");
+    fs::copy_file(test::fixture("clip_silent.mkv"), dir / "clip.webm");
+    const std::vector<std::string> files = {(dir / "clip.webm").string(),
+                                            test::fixture("tone.mp3").string()};
+    const std::string folder = (dir / "phone").string();
+
+    adder->AddFiles(files);
+    adder->AddFolder(folder);
+    std::vector<std::string> by_commands = job_names();
+    const std::vector<std::string> handler_by_commands = handler_runs;
+    ASSERT_EQ(by_commands.size(), 4u);
+
+    list.tree.clear();
+    handler_runs.clear();
+    adder->AddDropped({files[0], files[1], folder});
+    EXPECT_EQ(job_names(), by_commands);
+    EXPECT_EQ(handler_runs, handler_by_commands);
+    EXPECT_FALSE(adder->busy());
+    EXPECT_FALSE(list.state.jobs.UpdatingControls);
+    // Each batch turns the add commands off and on again, as each command does.
+    EXPECT_EQ(host.add_commands,
+              (std::vector<bool>{false, true, false, true, false, true, false, true}));
+}
+
+TEST_F(AddFilesWithProber, NoDropIsTakenWhileABatchOrARunIsUnderWay) {
+    const std::string clip = test::fixture("clip_silent.mkv").string();
+    bool dropped = false;
+    host.on_messages = [&] {
+        if (!dropped) {
+            dropped = true;
+            adder->AddDropped({test::fixture("tone.mp3").string()});
+        }
+    };
+    adder->AddFiles({clip});
+    EXPECT_EQ(job_names(), (std::vector<std::string>{"clip_silent.mkv"}));
+    host.on_messages = nullptr;
+    adder->run_under_way = [] { return true; };
+    adder->AddDropped({clip});
+    EXPECT_EQ(list.tree.root_count(), 1);
 }
 
 TEST_F(AddFilesWithProber, AnEmptyFolderRunsTheHandlerWithNoNode) {
@@ -635,6 +762,66 @@ TEST_F(AddFilesOffTheGuiThread, FilesHandedOverWaitForTheBackgroundBatch) {
     adder.reset(); // joins the stalled prober threads
     posted.run_pending();
     EXPECT_TRUE(job_names().empty());
+}
+
+// Cancel stops the whole drop: the folder after the stalled files is not scanned.
+TEST_F(AddFilesOffTheGuiThread, CancelStopsTheRestOfADrop) {
+    const std::string stall = test::fixture("clip_ntsc.avi").string();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stalled = false;
+    bool released = false;
+    adder->make_prober = [&] {
+        return std::make_unique<StallingProber>(
+            test::make_prober(), stall,
+            [&] {
+                {
+                    const std::lock_guard lock(mutex);
+                    stalled = true;
+                }
+                changed.notify_all();
+            },
+            [&] {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return released; });
+            });
+    };
+    fs::create_directory(dir / "folder");
+    fs::copy_file(test::fixture("tone.mp3"), dir / "folder" / "song.mp3");
+    adder->AddDropped(
+        {test::fixture("clip_640x360.mp4").string(), stall, (dir / "folder").string()});
+    posted.run_until([&] { return list.tree.root_count() == 1; });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stalled; });
+    }
+    adder->Cancel();
+    EXPECT_FALSE(adder->busy());
+    EXPECT_EQ(host.batches, (std::vector<bool>{true, false}));
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    adder.reset(); // joins the prober threads
+    posted.run_pending();
+    EXPECT_EQ(job_names(), (std::vector<std::string>{"clip_640x360.mp4"}));
+}
+
+// Off the GUI thread the drop's batches follow each other as their results come back.
+TEST_F(AddFilesOffTheGuiThread, ADropsBatchesFollowEachOther) {
+    fs::create_directory(dir / "folder");
+    fs::copy_file(test::fixture("tone.mp3"), dir / "folder" / "song.mp3");
+    adder->AddDropped({test::fixture("clip_640x360.mp4").string(), (dir / "folder").string(),
+                       test::fixture("clip_silent.mkv").string()});
+    EXPECT_TRUE(adder->busy());
+    posted.run_until([&] { return !adder->busy(); });
+    EXPECT_EQ(job_names(),
+              (std::vector<std::string>{"clip_640x360.mp4", "song.mp3", "clip_silent.mkv"}));
+    EXPECT_EQ(host.batches, (std::vector<bool>{true, false, true, false, true, false}));
+    EXPECT_EQ(handler_runs,
+              (std::vector<std::string>{"clip_640x360.mp4", "song.mp3", "clip_silent.mkv"}));
+    EXPECT_TRUE(on_owner_thread);
 }
 
 TEST_F(AddFilesWithProber, FilesHandedOverWaitForABatchAndARunToEnd) {

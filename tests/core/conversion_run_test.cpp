@@ -310,6 +310,27 @@ TEST_F(RunTest, ProgressAndEndMarkTheJobs) {
     EXPECT_TRUE(state.run.RunActive) << "a failed task does not end the run";
 }
 
+// The run's end says how many of the jobs it queued were converted and how many were
+// not, before the after-done action; unchecked jobs and jobs done before do not count.
+TEST_F(RunTest, TheEndTalliesConvertedAndFailedJobs) {
+    JobNode* before = job("/videos/earlier.mp4");
+    before->record.State = JobState::Done;
+    JobNode* unchecked = job("/videos/unchecked.mp4");
+    tree.set_check_state(unchecked, CheckState::Unchecked);
+    started(4);
+    run->End({0, true, false, ""});
+    run->End({1, false, true, "broken"}); // failed at once
+    run->Progress(2, 1000000, 2000000);   // under way, never finished
+    run->End({3, true, false, ""});
+    EXPECT_TRUE(port.tallies.empty());
+    run->End({-1, true, false, ""});
+    ASSERT_EQ(port.tallies.size(), 1u);
+    EXPECT_EQ(port.tallies[0].converted, 2);
+    EXPECT_EQ(port.tallies[0].failed, 2);
+    EXPECT_EQ(port.after_done_calls.size(), 1u);
+    EXPECT_EQ(tree.root(0)->record.State, JobState::Done);
+}
+
 TEST_F(RunTest, NotificationsAreIgnoredWhileNoRunIsActive) {
     started(1);
     run->CloseQuery();
@@ -321,6 +342,7 @@ TEST_F(RunTest, NotificationsAreIgnoredWhileNoRunIsActive) {
     EXPECT_EQ(tree.root(0)->record.State, JobState::Ready);
     EXPECT_EQ(run->view().Gauge, before.Gauge);
     EXPECT_TRUE(port.after_done_calls.empty());
+    EXPECT_TRUE(port.tallies.empty());
     EXPECT_FALSE(run->AcceptsPreview());
 }
 

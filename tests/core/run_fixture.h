@@ -32,6 +32,7 @@ public:
     std::vector<bool> run_button_enabled;
     std::vector<std::string> sounds;
     std::vector<int> after_done_calls;
+    std::vector<RunTally> tallies; // every finished() call
     int repaints = 0;
     int progress_closes = 0;
     int main_closes = 0;
@@ -58,6 +59,7 @@ public:
         }
     }
     void close_main_window() override { ++main_closes; }
+    void finished(const RunTally& tally) override { tallies.push_back(tally); }
     void after_done(int index) override { after_done_calls.push_back(index); }
     void view_changed() override {}
 };

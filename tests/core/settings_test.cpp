@@ -205,6 +205,11 @@ TEST(SettingKeys, TheTableHoldsEveryKeyUnderItsStoredName) {
         {"Links", "Email", SettingType::Text},
         {"Links", "UpdateServer", SettingType::Text},
         {"Links", "UpdateKey", SettingType::Text},
+        {"Window", "Left", SettingType::Integer},
+        {"Window", "Top", SettingType::Integer},
+        {"Window", "Width", SettingType::Integer},
+        {"Window", "Height", SettingType::Integer},
+        {"Window", "Maximized", SettingType::Boolean},
     };
     auto table = keys::all();
     ASSERT_EQ(table.size(), std::size(expected));

@@ -12,22 +12,30 @@
 #include "platform/media_library.h"
 #include "profiles/profile_bar.h"
 #include "support/recording_desktop.h"
+#include "support/test_env.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 using namespace movara;
 namespace fs = std::filesystem;
@@ -46,12 +54,13 @@ struct Window {
     std::unique_ptr<Program> program;
     TForm1* form = nullptr;
 
-    explicit Window(int default_profile) {
+    explicit Window(int default_profile, const std::string& more_setup = {}) {
         const fs::path programDir = qEnvironmentVariable("MOVARA_PROGRAM_DIR").toStdString();
         const fs::path here = dir.path().toStdString();
         fs::create_directory_symlink(programDir / "LibAV", here / "LibAV");
         fs::copy_file(programDir / "format.dat", here / "format.dat");
-        std::ofstream(here / "Setup.ini") << "[ProFiles]\nDefault=" << default_profile << "\n";
+        std::ofstream(here / "Setup.ini") << "[ProFiles]\nDefault=" << default_profile << "\n"
+                                          << more_setup;
         state.paths = AppPaths::for_program_dir(here.string());
         program = std::make_unique<Program>(state, media, desktop);
         form = &program->form();
@@ -105,7 +114,59 @@ private slots:
     void closingTheWindowStopsABatch();
     void handedFilesBecomeJobs();
     void handedFilesWaitForTheMergeEditor();
+    void dropsAddAsTheDialogsDo_data();
+    void dropsAddAsTheDialogsDo();
+    void dragsWithoutLocalFilesAreRefused();
+    void theListAndTheDisplayTakeTheExtraRoom();
+    void theWindowOpensWhereItClosed();
+    void aPlaceOffEveryScreenComesBackInside();
 };
+
+namespace {
+
+// A drag of these addresses as a file manager starts it.
+QMimeData* urlsData(const QList<QUrl>& urls) {
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    return mime;
+}
+
+// Sends a drag's enter and then, when it was taken, its drop to `target`, as the window
+// system does; true when the target took the drag.
+bool dragAndDrop(QWidget* target, const QList<QUrl>& urls) {
+    const QPoint at(target->width() / 2, target->height() / 2);
+    std::unique_ptr<QMimeData> mime(urlsData(urls));
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, mime.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(QPointF(at), enter.dropAction(), mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// What the list shows, row by row: every column.
+QStringList rowsOf(const Window& w) {
+    QStringList rows;
+    QAbstractItemModel* model = w.form->Tree1->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            cells << w.cell(r, c);
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The place of a control, as the window lays it out.
+QRect placeOf(const Window& w, const char* name) {
+    return w.find<QWidget>(name)->geometry();
+}
+
+} // namespace
 
 void MainWindowTest::addsFilesAndShowsTheirColumns() {
     Window w(videoProfileIndex());
@@ -298,6 +359,191 @@ void MainWindowTest::handedFilesWaitForTheMergeEditor() {
     QVERIFY(!w.program->jobList().addingFiles());
     QCOMPARE(w.cell(0, 0), QStringLiteral("Merged Item 1"));
     QCOMPARE(w.cell(1, 0), QStringLiteral("tone.mp3"));
+}
+
+void MainWindowTest::dropsAddAsTheDialogsDo_data() {
+    QTest::addColumn<QString>("target");
+    QTest::newRow("on the start panel") << QStringLiteral("MAIN_LOGO");
+    QTest::newRow("on the job list") << QStringLiteral("Tree1");
+}
+
+// Two files and a folder of a phone's videos dropped together add the jobs that Add
+// Files with the two files and then Add Folder add; an address that is no local file
+// is left out.
+void MainWindowTest::dropsAddAsTheDialogsDo() {
+    QFETCH(QString, target);
+    QTemporaryDir media;
+    const fs::path here = media.path().toStdString();
+    fs::create_directory(here / "phone");
+    fs::copy_file(fixture("clip_640x360.mp4"), here / "phone" / "VID_0001.m4v");
+    fs::copy_file(fixture("clip_silent.mkv"), here / "phone" / "VID_0002.webm");
+    fs::copy_file(fixture("tone.mp3"), here / "phone" / "memo.mp3");
+    std::ofstream(here / "phone" / "thumbs.db") << "not media";
+    fs::copy_file(fixture("clip_ntsc.avi"), here / "holiday.mts");
+    const std::vector<std::string> files = {(here / "holiday.mts").string(), fixture("tone.mp3")};
+    const std::string folder = (here / "phone").string();
+
+    Window byDialogs(videoProfileIndex());
+    byDialogs.program->jobList().addFiles(files);
+    byDialogs.program->jobList().addFolder(folder);
+    const QStringList expected = rowsOf(byDialogs);
+    QCOMPARE(expected.size(), 5);
+
+    Window w(videoProfileIndex());
+    QWidget* on = target == "Tree1" ? w.form->Tree1->viewport() : w.form->MAIN_LOGO;
+    QVERIFY(dragAndDrop(on, {QUrl::fromLocalFile(QString::fromStdString(files[0])),
+                             QUrl::fromLocalFile(QString::fromStdString(files[1])),
+                             QUrl(QStringLiteral("https://example.org/clip.mp4")),
+                             QUrl::fromLocalFile(QString::fromStdString(folder))}));
+    // Probed off the GUI thread as the dialogs' files are, batch after batch.
+    QVERIFY(w.program->jobList().addingFiles());
+    QVERIFY(!w.enabled("KivButton_ADD1"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.program->jobList().addingFiles(), 120000);
+    QCOMPARE(rowsOf(w), expected);
+    QVERIFY(!w.form->MAIN_LOGO->isVisible());
+    QVERIFY(w.form->mmoLog->toPlainText().isEmpty());
+    QTRY_VERIFY(w.enabled("KivButton_ADD1"));
+}
+
+void MainWindowTest::dragsWithoutLocalFilesAreRefused() {
+    Window w(videoProfileIndex());
+    for (QWidget* target : {w.form->Tree1->viewport(), w.form->MAIN_LOGO}) {
+        QVERIFY(!dragAndDrop(target, {QUrl(QStringLiteral("https://example.org/a.mp4")),
+                                      QUrl(QStringLiteral("ftp://example.org/b.avi"))}));
+        QVERIFY(!dragAndDrop(target, {}));
+    }
+    // Text alone is no file either.
+    auto mime = std::make_unique<QMimeData>();
+    mime->setText(QString::fromStdString(fixture("tone.mp3")));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form->MAIN_LOGO, &enter);
+    QVERIFY(!enter.isAccepted());
+    QCOMPARE(w.form->Tree1->model()->rowCount(), 0);
+
+    // While a batch is being added the add commands are off, and so is dropping.
+    w.program->jobList().startAddFiles({fixture("clip_640x360.mp4")});
+    QVERIFY(w.program->jobList().addingFiles());
+    QVERIFY(!dragAndDrop(w.form->Tree1->viewport(),
+                         {QUrl::fromLocalFile(QString::fromStdString(fixture("tone.mp3")))}));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.program->jobList().addingFiles(), 120000);
+    QCOMPARE(w.form->Tree1->model()->rowCount(), 1);
+}
+
+// At its designed size every control is where it was designed; made larger, the list
+// and the display grow and the buttons keep their distances to the edges.
+void MainWindowTest::theListAndTheDisplayTakeTheExtraRoom() {
+    Window w(videoProfileIndex());
+    QCOMPARE(w.form->size(), QSize(824, 528));
+    QCOMPARE(w.form->minimumSize(), QSize(824, 528));
+    QVERIFY(w.form->maximumWidth() > 824); // it can be resized and maximised
+    const struct {
+        const char* name;
+        QRect designed;
+    } controls[] = {
+        {"Tree1", {300, 23, 518, 368}},        {"MAIN_LOGO", {299, 23, 520, 369}},
+        {"Panel1", {7, 29, 280, 209}},         {"Label4", {20, 351, 72, 16}},
+        {"button_effect", {744, 400, 65, 25}}, {"profile_bar", {94, 460, 488, 21}},
+        {"bsSkinButton1", {592, 490, 46, 21}}, {"Video_size", {94, 347, 107, 20}},
+        {"bsSkinSlider2", {12, 262, 270, 21}},
+    };
+    for (const auto& c : controls) {
+        QCOMPARE(placeOf(w, c.name), c.designed);
+    }
+    QCOMPARE(placeOf(w, "KivButton_RUN").topLeft(), QPoint(714, 445));
+    QCOMPARE(placeOf(w, "KivButton_ADD1").topLeft(), QPoint(314, 396));
+    const int fileNameWidth = w.form->Tree1->header()->sectionSize(0);
+
+    w.form->resize(1224, 828); // 400 across, 300 down
+    QTRY_COMPARE(w.form->size(), QSize(1224, 828));
+    const QRect tree = placeOf(w, "Tree1");
+    const QRect display = placeOf(w, "Panel1");
+    QVERIFY(tree.width() > 518);
+    QCOMPARE(tree.height(), 368 + 300);
+    QVERIFY(display.width() > 280 && display.height() > 209);
+    // The display keeps its shape, and the list still starts 13 pixels right of it.
+    QVERIFY(qAbs(display.width() * 209 - display.height() * 280) <= 280);
+    QCOMPARE(tree.left() - display.right(), 300 - 286);
+    QCOMPARE(w.form->width() - tree.right(), 824 - 817);
+    QCOMPARE(placeOf(w, "MAIN_LOGO").size(), tree.size() + QSize(2, 1));
+    // Buttons and bars keep their distance to their edges.
+    QCOMPARE(placeOf(w, "button_effect").topLeft(), QPoint(744 + 400, 400 + 300));
+    QCOMPARE(placeOf(w, "KivButton_RUN").topLeft(), QPoint(714 + 400, 445 + 300));
+    QCOMPARE(placeOf(w, "KivButton_ADD1").topLeft(), QPoint(tree.left() + 14, 396 + 300));
+    QCOMPARE(placeOf(w, "profile_bar"), QRect(94, 460 + 300, 488, 21));
+    QCOMPARE(placeOf(w, "bsSkinButton1"), QRect(592, 490 + 300, 46, 21));
+    QCOMPARE(placeOf(w, "Video_size"), QRect(94, 347 + 300, 107, 20));
+    QCOMPARE(placeOf(w, "bsSkinSlider2").top() - display.bottom(), 262 - 237);
+    QCOMPARE(placeOf(w, "MainMenu").width(), 1224);
+    // The start panel's picture stays in its middle with the add button on it; File Name
+    // takes the list's new width.
+    const QRect picture = w.find<QWidget>("MAIN_LOGO_picture")->geometry();
+    QCOMPARE(picture.size(), QSize(520, 369));
+    QVERIFY(qAbs(picture.center().x() - tree.width() / 2) <= 1);
+    QVERIFY(qAbs(picture.center().y() - tree.height() / 2) <= 1);
+    QCOMPARE(w.find<QWidget>("KivButton_add")->pos(), picture.topLeft() + QPoint(139, 120));
+    QTRY_VERIFY(w.form->Tree1->header()->sectionSize(0) >= fileNameWidth + 200);
+    QVERIFY(w.form->Tree1->header()->length() <= w.form->Tree1->viewport()->width());
+
+    // And back: the designed places again.
+    w.form->resize(824, 528);
+    QTRY_COMPARE(w.form->size(), QSize(824, 528));
+    for (const auto& c : controls) {
+        QCOMPARE(placeOf(w, c.name), c.designed);
+    }
+}
+
+// The window's place, size and maximised state are written into Setup.ini's own
+// section when it closes, and the next start opens it there, inside the screen.
+void MainWindowTest::theWindowOpensWhereItClosed() {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(area, QRect(0, 0, 800, 800)); // the offscreen platform's screen
+    std::string section;
+    {
+        Window first(videoProfileIndex());
+        const QRect placed(10, 20, 900, 560);
+        first.form->setGeometry(placed);
+        QTRY_COMPARE(first.form->geometry(), placed);
+        QVERIFY(first.form->close());
+        const std::string setup =
+            test::read_file(fs::path(first.dir.path().toStdString()) / "Setup.ini");
+        QVERIFY2(setup.find("[ProFiles]\nDefault=") == 0, setup.c_str()); // untouched
+        const auto at = setup.find("[Window]");
+        QVERIFY2(at != std::string::npos, setup.c_str());
+        section = setup.substr(at);
+    }
+    QCOMPARE(QString::fromStdString(section),
+             QStringLiteral("[Window]\nLeft=10\nTop=20\nWidth=900\nHeight=560\nMaximized=0\n"));
+    // The screen is narrower than the window was: it keeps its least width at the
+    // screen's left edge, and the rest of its place.
+    Window second(videoProfileIndex(), section);
+    QCOMPARE(second.form->geometry(), QRect(0, 20, 824, 560));
+    QVERIFY(!second.form->isMaximized());
+    QCOMPARE(placeOf(second, "button_effect").topLeft(), QPoint(744, 400 + 32));
+
+    Window maximised(videoProfileIndex(),
+                     "[Window]\nLeft=30\nTop=40\nWidth=824\nHeight=528\nMaximized=1\n");
+    QTRY_VERIFY(maximised.form->isMaximized());
+    // Its normal place, kept for when it is restored, is on the screen too.
+    QCOMPARE(maximised.form->normalGeometry(), QRect(0, 40, 824, 528));
+}
+
+void MainWindowTest::aPlaceOffEveryScreenComesBackInside() {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(area, QRect(0, 0, 800, 800)); // the offscreen platform's screen
+    const struct {
+        const char* where;
+        QRect expected;
+    } rows[] = {
+        // Off every screen: centred on the primary one.
+        {"Left=-9000\nTop=7000\nWidth=830\nHeight=540", QRect(-12, 130, 824, 540)},
+        // Partly on it: pulled inside as far as it fits.
+        {"Left=700\nTop=500\nWidth=824\nHeight=528", QRect(0, 272, 824, 528)},
+        {"Left=-400\nTop=700\nWidth=824\nHeight=540", QRect(0, 260, 824, 540)},
+    };
+    for (const auto& row : rows) {
+        Window w(videoProfileIndex(), std::string("[Window]\n") + row.where + "\n");
+        QCOMPARE(w.form->geometry(), row.expected);
+    }
 }
 
 QTEST_MAIN(MainWindowTest)
