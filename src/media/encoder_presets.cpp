@@ -40,9 +40,9 @@ std::optional<EncoderOptionList> x264_preset(const std::string& bare) {
     return std::nullopt;
 }
 
-// x265's "medium" converts 1080p at about one picture a second on two cores; "faster"
-// is several times quicker, and at the profiles' fixed bit rates the slower presets
-// gain only a few per cent of quality. x265 writes its banner and statistics to the
+// x265's own default "medium" is tuned for archives; "faster" searches less and
+// converts 1080p on two cores at a practical speed, and at the profiles' fixed bit
+// rates the slower presets buy little. x265 writes its banner and statistics to the
 // terminal by itself: only its errors are wanted there.
 std::optional<EncoderOptionList> x265_preset(const std::string& bare) {
     const std::string name = bare == "default" ? "faster" : bare;
@@ -52,8 +52,8 @@ std::optional<EncoderOptionList> x265_preset(const std::string& bare) {
     return EncoderOptionList{{"preset", name}, {"x265-params", "log-level=error"}};
 }
 
-// SVT-AV1 presets run from 0 (slowest) to 13; 10 keeps 1080p practical on two cores
-// and still beats VP9 at the same bit rate.
+// SVT-AV1 presets run from 0 (slowest) to 13; 10 keeps 1080p practical on two
+// cores.
 std::optional<EncoderOptionList> svtav1_preset(const std::string& bare) {
     if (bare == "default") {
         return EncoderOptionList{{"preset", "10"}};
@@ -65,10 +65,9 @@ std::optional<EncoderOptionList> svtav1_preset(const std::string& bare) {
     return std::nullopt;
 }
 
-// libvpx's defaults (deadline "good", cpu-used 0 or 1, one thread per tile row off)
-// are for archives, at a fraction of a picture a second for 1080p. cpu-used 4 is the
-// fastest setting that keeps the "good" quality mode's choices, and row-mt lets both
-// cores work on every picture.
+// libvpx's defaults (deadline "good", cpu-used 1, row multithreading off) are for
+// archives. cpu-used 4 (of the good mode's 0 to 5) searches much less, and row-mt
+// lets both cores work on every picture.
 std::optional<EncoderOptionList> vp9_preset(const std::string& bare) {
     if (bare == "default") {
         return EncoderOptionList{{"deadline", "good"}, {"cpu-used", "4"}, {"row-mt", "1"}};
