@@ -46,6 +46,16 @@ ArgsResult parse_convert_args(const std::vector<std::string>& argv) {
             help = true;
         } else if (arg == "--list-profiles") {
             list = true;
+        } else if (arg == "--json") {
+            args.json = true;
+        } else if (is_option(arg, "--jobs")) {
+            const auto text = option_value(argv, i, "--jobs");
+            const auto number = text ? parse_integer(*text) : std::nullopt;
+            if (!number || *number < 1 || *number > kMaxJobs) {
+                return refuse("--jobs needs a number of files to convert at once, from 1 to " +
+                              std::to_string(kMaxJobs) + (text ? ", not " + *text : std::string()));
+            }
+            args.jobs = static_cast<int>(*number);
         } else if (is_option(arg, "--profile")) {
             profile_text = option_value(argv, i, "--profile");
             if (!profile_text) {
@@ -68,6 +78,9 @@ ArgsResult parse_convert_args(const std::vector<std::string>& argv) {
         if (profile_text || !args.files.empty()) {
             return refuse("--list-profiles takes no profile and no files");
         }
+        if (args.json || args.jobs != 1) {
+            return refuse("--json and --jobs are for converting, not for --list-profiles");
+        }
         args.command = Command::ListProfiles;
         return ArgsResult{args, {}};
     }
@@ -89,14 +102,20 @@ ArgsResult parse_convert_args(const std::vector<std::string>& argv) {
 
 std::string usage_text() {
     return "Usage: movara-convert --list-profiles\n"
-           "       movara-convert --profile N [--output-dir DIR] FILE...\n"
+           "       movara-convert --profile N [--output-dir DIR] [--jobs J] [--json] FILE...\n"
            "\n"
-           "Converts each FILE with profile N of the catalogue, one after another, into\n"
-           "the output folder of the settings (or DIR), and prints each output's path.\n"
+           "Converts each FILE with profile N of the catalogue into the output folder of\n"
+           "the settings (or DIR), and prints each output's path. An output never replaces\n"
+           "a file: a taken name gets a number, as in the program.\n"
            "\n"
            "  --list-profiles    print index, category, name and extension of every profile\n"
            "  --profile N        the profile to convert with\n"
            "  --output-dir DIR   write the outputs into DIR instead of the output folder\n"
+           "  --jobs J           convert up to J files at once (1 to 64; default 1: one\n"
+           "                     after another)\n"
+           "  --json             print one JSON object per finished file instead of its\n"
+           "                     path: input, output, profile, seconds, result\n"
+           "                     (\"converted\", \"failed\" or \"interrupted\") and reason\n"
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 all files converted, 1 some file failed, 2 wrong command line,\n"

@@ -9,10 +9,16 @@ namespace movara::cli {
 
 enum class Command { Help, ListProfiles, Convert };
 
+// The most files --jobs converts at once: each conversion already keeps several
+// threads busy, and a number beyond this is a typing error rather than a plan.
+inline constexpr int kMaxJobs = 64;
+
 struct ConvertArgs {
     Command command = Command::Help;
     int profile = -1;
     std::optional<std::string> output_dir; // --output-dir wins over Setup.ini
+    bool json = false;                     // --json: one JSON object per finished file
+    int jobs = 1;                          // --jobs N: files converted at once
     std::vector<std::string> files;
 };
 

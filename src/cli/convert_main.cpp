@@ -13,6 +13,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -114,10 +115,17 @@ int main(int argc, char** argv) {
     request.table = &table;
     request.profile = args.profile;
     request.files = args.files;
+    request.jobs = args.jobs;
+    request.json = args.json;
     request.settings.output_dir =
         args.output_dir ? absolute_folder(*args.output_dir) : usable_output_dir(settings);
     request.settings.clip_mode =
         settings.boolean(keys::ClipMode) ? ClipMode::Accuracy : ClipMode::Speed;
+
+    // SVT-AV1 prints its settings and statistics to the terminal unless told
+    // otherwise, between our progress lines; errors only, unless the user asked for
+    // more. Set before any thread exists (the environment is not thread-safe).
+    setenv("SVT_LOG", "1", 0);
 
     Console console;
     console.bar = isatty(STDERR_FILENO) == 1;

@@ -1,120 +1,254 @@
 #include "cli/convert_run.h"
 
 #include "cli/convert_job.h"
+#include "cli/json_line.h"
 #include "cli/progress_text.h"
 #include "conversion/engine_events.h"
+#include "conversion/merge_run.h"
 #include "jobs/new_job.h"
 #include "media/engine.h"
 #include "media/media_api.h"
 #include "media/prober.h"
 #include "profiles/apply_profile.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <thread>
 #include <variant>
 
 namespace movara::cli {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// How often the console is redrawn and the workers look whether the user interrupted.
+constexpr auto kRedraw = std::chrono::milliseconds(100);
+constexpr int kRedrawMs = 100;
+
 struct FileOutcome {
     bool ok = false;
     bool interrupted = false;
-    std::string output;  // the written file
+    std::string output;  // the written file (what was kept of it, when interrupted)
     std::string reason;  // why it failed
     std::string warning; // what the user should know about a file that converted
+    double seconds = 0;
+};
+
+// A file being converted, as the console shows it.
+struct Running {
+    std::size_t file = 0;
+    bool converting = false; // the engine took it: before that there is nothing to show
+    int64_t current_us = 0;
+    int64_t total_us = 0;
+};
+
+struct Finished {
+    std::size_t file = 0;
+    FileOutcome outcome;
+    Running last; // the progress at the end
 };
 
 class Runner {
 public:
     Runner(media::MediaApi& api, const RunRequest& request, const Console& console,
            const std::atomic<bool>& interrupted)
-        : api_(api), request_(request), console_(console), interrupted_(interrupted) {}
+        : api_(api), request_(request), console_(console), interrupted_(interrupted),
+          names_(distinct_names(request.files)) {}
 
     int run() {
-        prober_ = api_.create_prober();
+        const std::size_t total = request_.files.size();
+        const std::size_t workers =
+            std::min<std::size_t>(static_cast<std::size_t>(std::max(request_.jobs, 1)), total);
+        slots_.assign(workers, std::nullopt);
+        workers_left_ = workers;
+        std::vector<std::thread> threads;
+        for (std::size_t slot = 0; slot < workers; ++slot) {
+            threads.emplace_back(&Runner::work, this, slot);
+        }
+
         int failed = 0;
-        int32_t next_job_id = 0;
-        for (const std::string& file : request_.files) {
-            const FileOutcome outcome = convert_one(file, next_job_id++);
-            if (outcome.interrupted) {
-                clear_bar();
-                std::fprintf(console_.err, "movara-convert: %s: interrupted%s\n", file.c_str(),
-                             outcome.output.empty()
-                                 ? ""
-                                 : ("; kept what was written in " + outcome.output).c_str());
-                return kExitInterrupted;
-            }
-            clear_bar();
-            if (outcome.ok) {
-                if (!outcome.warning.empty()) {
-                    std::fprintf(console_.err, "movara-convert: %s: warning: %s\n", file.c_str(),
-                                 outcome.warning.c_str());
+        std::size_t done = 0;
+        bool interrupted = false;
+        for (bool all_ended = false; !all_ended;) {
+            std::deque<Finished> finished;
+            std::vector<Running> running;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait_for(lock, kRedraw);
+                finished.swap(finished_);
+                for (const auto& slot : slots_) {
+                    if (slot && slot->converting) {
+                        running.push_back(*slot);
+                    }
                 }
-                std::fprintf(console_.out, "%s\n", outcome.output.c_str());
-                std::fflush(console_.out);
-            } else {
-                ++failed;
-                std::fprintf(console_.err, "movara-convert: %s: %s\n", file.c_str(),
-                             outcome.reason.c_str());
+                all_ended = workers_left_ == 0 && finished_.empty();
             }
-            std::fflush(console_.err);
+            for (Finished& end : finished) {
+                show_plain_progress(end.last);
+                lines_.erase(end.file);
+                ++done;
+                clear_bar();
+                report(end.file, end.outcome);
+                failed += !end.outcome.ok && !end.outcome.interrupted ? 1 : 0;
+                interrupted = interrupted || end.outcome.interrupted;
+            }
+            if (!all_ended) {
+                show_progress(running, done, total);
+            }
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        clear_bar();
+
+        if (interrupted || interrupted_) {
+            const std::size_t not_started = total - done;
+            std::fprintf(console_.err, "movara-convert: interrupted%s\n",
+                         not_started == 0
+                             ? ""
+                             : ("; " + std::to_string(not_started) +
+                                (not_started == 1 ? " file was" : " files were") + " not converted")
+                                   .c_str());
+            return kExitInterrupted;
         }
         if (failed > 0) {
-            std::fprintf(console_.err, "movara-convert: %d of %zu files failed\n", failed,
-                         request_.files.size());
+            std::fprintf(console_.err, "movara-convert: %d of %zu files failed\n", failed, total);
             return kExitSomeFailed;
         }
         return kExitOk;
     }
 
 private:
-    FileOutcome fail(std::string reason) {
+    // ---- worker threads
+
+    // Takes the next file until there is none left or the user interrupted.
+    void work(std::size_t slot) {
+        const auto prober = api_.create_prober();
+        for (;;) {
+            std::size_t file = 0;
+            {
+                std::lock_guard lock(mutex_);
+                if (interrupted_ || next_file_ >= request_.files.size()) {
+                    break;
+                }
+                file = next_file_++;
+                slots_[slot] = Running{file};
+            }
+            changed_.notify_all();
+            const auto started = Clock::now();
+            FileOutcome outcome = convert_one(*prober, file, slot);
+            outcome.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+            {
+                std::lock_guard lock(mutex_);
+                finished_.push_back({file, std::move(outcome), *slots_[slot]});
+                slots_[slot].reset();
+            }
+            changed_.notify_all();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            --workers_left_;
+        }
+        changed_.notify_all();
+    }
+
+    static FileOutcome fail(std::string reason) {
         FileOutcome outcome;
         outcome.reason = std::move(reason);
         return outcome;
     }
 
-    FileOutcome convert_one(const std::string& file, int32_t job_id) {
+    void set_progress(std::size_t slot, int64_t current_us, int64_t total_us) {
+        {
+            std::lock_guard lock(mutex_);
+            slots_[slot]->converting = true;
+            slots_[slot]->current_us = current_us;
+            slots_[slot]->total_us = total_us;
+        }
+        changed_.notify_all();
+    }
+
+    FileOutcome convert_one(media::Prober& prober, std::size_t index, std::size_t slot) {
+        const std::string& file = request_.files[index];
         if (auto problem = source_file_problem(file)) {
             return fail(*problem);
         }
-        if (!prober_->open(file)) {
-            std::string why = prober_->last_error();
-            prober_->close();
+        if (!prober.open(file)) {
+            std::string why = prober.last_error();
+            prober.close();
             return fail("not a media file the converter can read (" +
                         (why.empty() ? std::string("unknown error") : why) + ")");
         }
-        const SourceFacts facts = source_facts(*prober_, file);
-        prober_->close();
+        const SourceFacts facts = source_facts(prober, file);
+        prober.close();
         if (!facts.has_audio && !facts.has_video) {
             return fail("holds neither sound nor pictures");
         }
 
         const TFormat& profile = (*request_.table)[static_cast<size_t>(request_.profile)];
-        TTree job = job_from_source(facts, job_id);
+        TTree job = job_from_source(facts, static_cast<int32_t>(index));
         if (!give_profile(profile, request_.profile, job)) {
             return fail("has no video, and profile " + std::to_string(request_.profile) + " (" +
                         profile.Name + ") makes video; choose an audio profile");
         }
 
+        std::error_code ec;
+        const std::string& folder = request_.settings.output_dir;
+        if (!folder.empty()) {
+            std::filesystem::create_directories(folder, ec);
+        }
+        if (ec) {
+            return fail("cannot create the output folder " + folder + ": " + ec.message());
+        }
         const media::InputOptions input = build_input_options(job, request_.settings);
-        const auto output = build_output_options(job, request_.settings);
+        const auto output = choose_output(job);
         if (!output) {
             return fail("the profile cannot be applied");
         }
-        std::error_code ec;
-        const auto folder = std::filesystem::path(output->file_name).parent_path();
-        std::filesystem::create_directories(folder, ec);
-        if (ec) {
-            return fail("cannot create the output folder " + folder.string() + ": " + ec.message());
+        FileOutcome outcome = run_task(file, input, *output, slot);
+        if (!outcome.ok) {
+            // The name was held with an empty file; nothing of this file is kept.
+            remove_if_empty(output->file_name);
+            if (outcome.interrupted && !std::filesystem::exists(output->file_name, ec)) {
+                outcome.output.clear();
+            }
         }
-        return run_task(file, input, *output);
+        return outcome;
+    }
+
+    // The output options with the output's name, chosen and held while no other
+    // worker chooses one.
+    std::optional<media::OutputOptions> choose_output(TTree& job) {
+        std::lock_guard lock(mutex_);
+        const FileExistsFn taken = [this](const std::string& path) {
+            return given_.count(path) != 0 || reserve_part_file(path) == Reservation::Exists;
+        };
+        auto output = build_output_options(job, request_.settings, taken);
+        if (output) {
+            given_.insert(output->file_name);
+        }
+        return output;
+    }
+
+    static void remove_if_empty(const std::string& path) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec) &&
+            std::filesystem::file_size(path, ec) == 0 && !ec) {
+            std::filesystem::remove(path, ec);
+        }
     }
 
     FileOutcome run_task(const std::string& file, const media::InputOptions& input,
-                         const media::OutputOptions& output) {
+                         const media::OutputOptions& output, std::size_t slot) {
         // Declared first so that it outlives the engine's worker.
         EngineEvents events;
         // A fresh engine per file: nothing of one file's run can reach the next.
@@ -131,10 +265,8 @@ private:
             return fail("the conversion could not start: " + engine->last_error());
         }
 
-        const std::string name = std::filesystem::path(file).filename().string();
-        ProgressLines lines(name);
-        // What the engine reported so far; the screen follows each report, and at least
-        // ten times a second looks whether the user interrupted.
+        // What the engine reported so far; at least ten times a second the worker looks
+        // whether the user interrupted.
         int64_t current_us = 0;
         int64_t total_us = 0;
         bool all_ended = false;
@@ -153,7 +285,6 @@ private:
                 }
             }
         };
-        constexpr int kRedrawMs = 100;
         for (;;) {
             events.wait(kRedrawMs);
             events.drain(take);
@@ -167,12 +298,12 @@ private:
                 outcome.output = output.file_name;
                 return outcome;
             }
-            show_progress(name, lines, current_us, total_us);
+            set_progress(slot, current_us, total_us);
         }
         const bool cut_short = looks_cut_short(current_us, total_us);
         if (end && end->finished && !cut_short) {
             // The last report can fall a frame short of the length: a whole file is 100 %.
-            show_progress(name, lines, total_us, total_us);
+            set_progress(slot, total_us, total_us);
         }
         if (!end) {
             return fail("the conversion ended without a result");
@@ -190,16 +321,95 @@ private:
         return outcome;
     }
 
-    void show_progress(const std::string& name, ProgressLines& lines, int64_t current_us,
-                       int64_t total_us) {
-        if (console_.bar) {
-            std::fprintf(console_.err, "\r%s",
-                         progress_bar(name, current_us, total_us, console_.columns).c_str());
-            bar_shown_ = true;
-        } else if (auto line = lines.update(current_us, total_us)) {
-            std::fprintf(console_.err, "%s\n", line->c_str());
+    // ---- the calling thread: the console
+
+    void report(std::size_t index, const FileOutcome& outcome) {
+        const std::string& file = request_.files[index];
+        if (outcome.interrupted) {
+            std::fprintf(console_.err, "movara-convert: %s: interrupted%s\n", file.c_str(),
+                         outcome.output.empty()
+                             ? ""
+                             : ("; kept what was written in " + outcome.output).c_str());
+        } else if (outcome.ok) {
+            if (!outcome.warning.empty()) {
+                std::fprintf(console_.err, "movara-convert: %s: warning: %s\n", file.c_str(),
+                             outcome.warning.c_str());
+            }
+            if (!request_.json) {
+                std::fprintf(console_.out, "%s\n", outcome.output.c_str());
+            }
+        } else {
+            std::fprintf(console_.err, "movara-convert: %s: %s\n", file.c_str(),
+                         outcome.reason.c_str());
         }
+        if (request_.json) {
+            std::fprintf(console_.out, "%s\n", report_json(file_report(index, outcome)).c_str());
+        }
+        std::fflush(console_.out);
         std::fflush(console_.err);
+    }
+
+    FileReport file_report(std::size_t index, const FileOutcome& outcome) const {
+        FileReport report;
+        report.input = request_.files[index];
+        report.profile = (*request_.table)[static_cast<size_t>(request_.profile)].Name;
+        report.seconds = outcome.seconds;
+        if (!outcome.output.empty()) {
+            report.output = outcome.output;
+        }
+        if (outcome.interrupted) {
+            report.result = "interrupted";
+            report.reason = "interrupted";
+        } else if (outcome.ok) {
+            report.result = "converted";
+            if (!outcome.warning.empty()) {
+                report.reason = outcome.warning;
+            }
+        } else {
+            report.result = "failed";
+            report.reason = outcome.reason;
+        }
+        return report;
+    }
+
+    // A plain line at every tenth of a file's way, for logs; several files' lines
+    // interleave, each naming its file.
+    void show_plain_progress(const Running& file) {
+        if (console_.bar || !file.converting) {
+            return;
+        }
+        ProgressLines& lines = lines_.try_emplace(file.file, names_[file.file]).first->second;
+        if (auto line = lines.update(file.current_us, file.total_us)) {
+            std::fprintf(console_.err, "%s\n", line->c_str());
+            std::fflush(console_.err);
+        }
+    }
+
+    void show_progress(const std::vector<Running>& running, std::size_t done, std::size_t total) {
+        if (!console_.bar) {
+            for (const Running& file : running) {
+                show_plain_progress(file);
+            }
+            return;
+        }
+        if (running.empty()) {
+            return;
+        }
+        std::string line;
+        if (request_.jobs == 1) {
+            const Running& file = running.front();
+            line =
+                progress_bar(names_[file.file], file.current_us, file.total_us, console_.columns);
+        } else {
+            std::vector<RunningFile> files;
+            for (const Running& file : running) {
+                files.push_back({names_[file.file], file.current_us, file.total_us});
+            }
+            line = several_progress_line(files, done, total, console_.columns);
+        }
+        std::fprintf(console_.err, "\r%s\033[K", line.c_str());
+        std::fflush(console_.err);
+        bar_shown_ = true;
     }
 
     void clear_bar() {
@@ -214,7 +424,19 @@ private:
     const RunRequest& request_;
     const Console& console_;
     const std::atomic<bool>& interrupted_;
-    std::unique_ptr<media::Prober> prober_;
+    const std::vector<std::string> names_; // each file's name as the progress shows it
+
+    // Shared by the workers and the calling thread.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t next_file_ = 0;
+    std::set<std::string> given_; // output names given out in this run
+    std::vector<std::optional<Running>> slots_;
+    std::deque<Finished> finished_;
+    std::size_t workers_left_ = 0;
+
+    // The calling thread's own.
+    std::map<std::size_t, ProgressLines> lines_;
     bool bar_shown_ = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// Converting the command line's files one after another with the media layer's
-// prober and engine.
+// Converting the command line's files with the media layer's prober and engine: one
+// after another, or up to `jobs` at once, each on a worker thread of its own with its
+// own prober and engine. Only the calling thread writes to the console.
 
 #include "base/format.h"
 #include "conversion/option_builder.h"
@@ -28,6 +29,8 @@ struct RunRequest {
     int profile = 0;
     BuilderSettings settings;
     std::vector<std::string> files;
+    int jobs = 1;      // files converted at once
+    bool json = false; // a JSON line per finished file on `out` instead of its path
 };
 
 // Exit statuses of movara-convert.
@@ -38,8 +41,11 @@ inline constexpr int kExitInstallation = 3;
 inline constexpr int kExitInterrupted = 130;
 
 // Converts every file of the request; a file that fails is reported on the console
-// with its reason and the next one goes on. Returns kExitOk, kExitSomeFailed or, when
-// `interrupted` was raised, kExitInterrupted after stopping the running conversion.
+// with its reason and the others go on. Outputs never replace a file: each takes the
+// first free name, stepping over names this run gave out and holding the chosen name
+// on disk at once, so that another movara-convert writing into the same folder (a
+// cluster's shared disk) cannot take it too. Returns kExitOk, kExitSomeFailed or, when
+// `interrupted` was raised, kExitInterrupted after stopping the running conversions.
 int convert_files(media::MediaApi& api, const RunRequest& request, const Console& console,
                   const std::atomic<bool>& interrupted);
 

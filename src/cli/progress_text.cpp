@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 
 namespace movara::cli {
 
@@ -23,6 +24,97 @@ std::string clock_text(int64_t us) {
                   static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
                   static_cast<long long>(seconds % 60));
     return buffer;
+}
+
+namespace {
+
+// `name` in at most `room` characters: cut from the left behind "...", never inside a
+// UTF-8 sequence. Rooms below 4 keep the name's last characters only.
+std::string shorten_left(const std::string& name, int room) {
+    if (static_cast<int>(name.size()) <= room) {
+        return name;
+    }
+    const bool dots = room >= 4;
+    size_t cut = name.size() - static_cast<size_t>(std::max(room - (dots ? 3 : 0), 0));
+    while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+        ++cut;
+    }
+    return (dots ? "..." : "") + name.substr(cut);
+}
+
+} // namespace
+
+std::vector<std::string> distinct_names(const std::vector<std::string>& paths) {
+    std::vector<std::vector<std::string>> parts(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::size_t start = 0;
+        while (start <= paths[i].size()) {
+            const std::size_t slash = std::min(paths[i].find('/', start), paths[i].size());
+            if (slash > start) {
+                parts[i].push_back(paths[i].substr(start, slash - start));
+            }
+            start = slash + 1;
+        }
+    }
+    const auto last_parts = [&](std::size_t i, std::size_t count) {
+        const auto& p = parts[i];
+        std::string name;
+        for (std::size_t k = p.size() - std::min(count, p.size()); k < p.size(); ++k) {
+            name += (name.empty() ? "" : "/") + p[k];
+        }
+        return name;
+    };
+    // Names that differ in their last k parts differ in more of them too: only files
+    // that still share a name need a longer one.
+    std::vector<std::string> names(paths.size());
+    std::vector<std::size_t> open(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        open[i] = i;
+    }
+    for (std::size_t count = 1; !open.empty(); ++count) {
+        std::map<std::string, int> uses;
+        for (std::size_t i : open) {
+            names[i] = last_parts(i, count);
+            ++uses[names[i]];
+        }
+        std::vector<std::size_t> still;
+        for (std::size_t i : open) {
+            if (uses[names[i]] > 1 && count < parts[i].size()) {
+                still.push_back(i);
+            }
+        }
+        open.swap(still);
+    }
+    return names;
+}
+
+std::string several_progress_line(const std::vector<RunningFile>& running, std::size_t done,
+                                  std::size_t total, int columns) {
+    std::string line = std::to_string(done) + "/" + std::to_string(total) + " done";
+    if (!running.empty()) {
+        // " | " + name + " " + "100%" or " ..." per file.
+        constexpr int kPerFile = 3 + 1 + 4;
+        constexpr int kMinName = 8;
+        const int room = std::max(columns - 1, 0) - static_cast<int>(line.size());
+        const int name_room =
+            std::max(room / static_cast<int>(running.size()) - kPerFile, kMinName);
+        for (const RunningFile& file : running) {
+            const auto percent = percent_done(file.current_us, file.total_us);
+            char percent_text[8];
+            std::snprintf(percent_text, sizeof percent_text, "%3d%%", percent.value_or(0));
+            line += " | " + shorten_left(file.name, name_room) + " " +
+                    (percent ? percent_text : " ...");
+        }
+    }
+    if (static_cast<int>(line.size()) >= columns && columns > 0) {
+        // Too many files for the width: the line ends at the edge, on a whole character.
+        size_t end = static_cast<size_t>(columns - 1);
+        while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        line.resize(end);
+    }
+    return line;
 }
 
 std::string progress_bar(const std::string& name, int64_t current_us, int64_t total_us,

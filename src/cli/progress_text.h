@@ -3,9 +3,11 @@
 // terminal, or a plain line at every tenth of the way when the output is a file or a
 // pipe.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace movara::cli {
 
@@ -16,6 +18,23 @@ std::optional<int> percent_done(int64_t current_us, int64_t total_us);
 // characters (the name is shortened from the left first). No line ending.
 std::string progress_bar(const std::string& name, int64_t current_us, int64_t total_us,
                          int columns);
+
+// How the progress names each file: its name, or as many of its last path parts as
+// tell it apart from the other files of the run ("a/clip.mp4" and "b/clip.mp4").
+std::vector<std::string> distinct_names(const std::vector<std::string>& paths);
+
+// One file of several converting at once, as the status line shows it.
+struct RunningFile {
+    std::string name;
+    int64_t current_us = 0;
+    int64_t total_us = 0;
+};
+
+// The status line of several files converting at once, redrawn in place:
+// "2/9 done | clip.mp4  45% | ...er_long_name.mkv  12%", fitted into `columns`
+// characters (each name shortened from the left to its share). No line ending.
+std::string several_progress_line(const std::vector<RunningFile>& running, std::size_t done,
+                                  std::size_t total, int columns);
 
 // Plain progress lines for a log: one at 0 %, then at each further tenth.
 class ProgressLines {

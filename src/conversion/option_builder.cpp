@@ -57,6 +57,55 @@ void normalise_encoder(std::string& name) {
     name = lower(std::move(name));
 }
 
+// The encoders of today's profiles: each has a speed preset of the engine's
+// ("<encoder>-default") that keeps a 1080p conversion on two cores practical.
+bool is_current_video_codec(std::string_view codec) {
+    return codec == "libx265" || codec == "libsvtav1" || codec == "libvpx-vp9";
+}
+
+bool is_mp4_family(std::string_view ext) {
+    return ext == ".mp4" || ext == ".m4v" || ext == ".mov";
+}
+
+// Appends one "name=value" line to the output's extended options.
+void add_option_line(media::OutputOptions& out, const std::string& line) {
+    out.extended_options += line + "\r\n";
+}
+
+// What the containers of today's profiles need, after the rules above (which never
+// match these extensions, or leave these choices open):
+// - WebM holds only VP8/VP9/AV1 and Vorbis/Opus: the muxer is named, and an encoder
+//   left to the container's default becomes VP9 and Opus at the program's speed;
+// - ".opus" is an Ogg file of Opus sound;
+// - H.265 in an MP4 file is tagged "hvc1", the tag Apple's players insist on;
+// - the web kind moves the MP4 index to the front, so that playback starts before the
+//   whole file has loaded.
+void apply_current_container_rules(const TTree& job, const std::string& ext,
+                                   media::OutputOptions& out) {
+    const bool has_frame = job.Width > 0 && job.Height > 0;
+    if (ext == ".webm") {
+        out.format = "webm";
+        if (has_frame && out.video_codec.empty()) {
+            out.video_codec = "libvpx-vp9";
+            out.video_preset = "libvpx-vp9-default";
+        }
+        if (out.audio_codec.empty()) {
+            out.audio_codec = "libopus";
+        }
+    } else if (ext == ".opus") {
+        out.format = "ogg";
+        if (out.audio_codec.empty()) {
+            out.audio_codec = "libopus";
+        }
+    }
+    if (out.video_codec == "libx265" && is_mp4_family(ext) && out.video_tag.empty()) {
+        out.video_tag = "hvc1";
+    }
+    if (job.ProfileKind == kWebKind && is_mp4_family(ext)) {
+        add_option_line(out, "movflags=+faststart");
+    }
+}
+
 // Rules by extension: the first that matches applies.
 void apply_extension_rules(const TTree& job, std::string& ext, media::OutputOptions& out) {
     if (ext == ".flv" || ext == ".swf") {
@@ -86,8 +135,12 @@ void apply_extension_rules(const TTree& job, std::string& ext, media::OutputOpti
         out.video_codec = job.VideoEncoder.empty() ? "wmv2" : job.VideoEncoder;
         out.audio_codec = job.AudioEncoder.empty() ? "wmav2" : job.AudioEncoder;
     } else if (ext == ".mkv") {
-        out.video_codec = "libx264";
-        out.video_preset = "libx264-default";
+        // Matroska profiles of H.265 and AV1 keep their encoder; every other choice
+        // stays H.264 as it always was.
+        if (!is_current_video_codec(out.video_codec)) {
+            out.video_codec = "libx264";
+            out.video_preset = "libx264-default";
+        }
     } else if (ext == ".wma") {
         out.video_disabled = true;
         out.audio_codec = "wmav2";
@@ -197,17 +250,30 @@ std::string video_codec_for(const std::string& video_encoder) {
     if (video_encoder == "x264" || video_encoder == "h264") {
         return "libx264";
     }
+    if (video_encoder == "x265" || video_encoder == "h265" || video_encoder == "hevc") {
+        return "libx265";
+    }
+    if (video_encoder == "vp9") {
+        return "libvpx-vp9";
+    }
+    if (video_encoder == "av1") {
+        return "libsvtav1";
+    }
     return video_encoder;
 }
 
 std::string audio_codec_for(const std::string& audio_encoder) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> table = {{
+    // FFmpeg's own "opus" and "vorbis" encoders are experimental: the short names mean
+    // the reference libraries.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> table = {{
         {"aac", "libfaac"},
         {"ac3", "ac3"},
         {"flac", "flac"},
         {"mp3", "libmp3lame"},
         {"mp2a", "mp2"},
         {"wma7", "wmav2"},
+        {"opus", "libopus"},
+        {"vorbis", "libvorbis"},
     }};
     for (const auto& [name, codec] : table) {
         if (audio_encoder == name) {
@@ -284,8 +350,8 @@ build_output_options(TTree& job, const BuilderSettings& settings, const FileExis
         out.video_codec = video_codec_for(job.VideoEncoder);
         if (job.VideoEncoder == "divx") {
             out.video_tag = "DIVX";
-        } else if (out.video_codec == "libx264") {
-            out.video_preset = "libx264-default";
+        } else if (out.video_codec == "libx264" || is_current_video_codec(out.video_codec)) {
+            out.video_preset = out.video_codec + "-default";
         }
     }
     if (!job.AudioEncoder.empty()) {
@@ -293,16 +359,16 @@ build_output_options(TTree& job, const BuilderSettings& settings, const FileExis
     }
 
     apply_extension_rules(job, ext, out);
+    apply_current_container_rules(job, ext, out);
     apply_device_constraint(job.H264ProfileLevel, out);
 
     int32_t source_width = job.SourceWidth;
     int32_t source_height = job.SourceHeight;
     if (job.HasCrop) {
-        out.extended_options = "croptop=" + std::to_string(job.CropTop) + "\r\n" +
-                               "cropbottom=" + std::to_string(job.SourceHeight - job.CropBottom) +
-                               "\r\n" + "cropleft=" + std::to_string(job.CropLeft) + "\r\n" +
-                               "cropright=" + std::to_string(job.SourceWidth - job.CropRight) +
-                               "\r\n";
+        add_option_line(out, "croptop=" + std::to_string(job.CropTop));
+        add_option_line(out, "cropbottom=" + std::to_string(job.SourceHeight - job.CropBottom));
+        add_option_line(out, "cropleft=" + std::to_string(job.CropLeft));
+        add_option_line(out, "cropright=" + std::to_string(job.SourceWidth - job.CropRight));
         source_width = job.CropRight - job.CropLeft;
         source_height = job.CropBottom - job.CropTop;
     }

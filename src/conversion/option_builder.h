@@ -14,6 +14,10 @@
 
 namespace movara {
 
+// The kind tag of profiles meant for web pages: their MP4 output carries its index at
+// the front ("movflags=+faststart"), so that playback starts while the file loads.
+inline constexpr const char* kWebKind = "web";
+
 // The clip cutting preference: "Accuracy" decodes from the start and skips exactly,
 // "Speed" seeks the input directly to the clip start.
 enum class ClipMode { Accuracy, Speed };

@@ -1,5 +1,6 @@
 #include "media/output_plan.h"
 
+#include "media/encoder_presets.h"
 #include "media/option_lines.h"
 
 extern "C" {
@@ -23,26 +24,6 @@ const char* ffmpeg_encoder_name(const std::string& name) {
         return "aac";
     }
     return name.c_str();
-}
-
-constexpr std::array<const char*, 10> kX264Presets = {
-    "ultrafast", "superfast", "veryfast", "faster",   "fast",
-    "medium",    "slow",      "slower",   "veryslow", "placebo"};
-
-// The x264 preset meant by a preset name, or empty when it names none. The
-// "default" preset is x264's own default, so that a comparison with the ffmpeg
-// command without a preset compares like with like.
-std::string x264_preset(const std::string& name) {
-    std::string bare = name.rfind("libx264-", 0) == 0 ? name.substr(8) : name;
-    if (bare == "default") {
-        return "medium";
-    }
-    for (const char* preset : kX264Presets) {
-        if (bare == preset) {
-            return bare;
-        }
-    }
-    return {};
 }
 
 // "29.97" and "23.976" as written in profiles mean the NTSC rates 30000/1001 and
@@ -295,15 +276,15 @@ bool make_output_plan(const std::string& output_file, const OutputOptions& optio
         plan.video_tag = *tag;
     }
     if (!options.video_preset.empty() && plan.video_encoder != nullptr) {
-        std::string preset = std::string(plan.video_encoder->name) == "libx264"
-                                 ? x264_preset(options.video_preset)
-                                 : std::string();
-        if (preset.empty()) {
+        const auto preset = encoder_preset_options(plan.video_encoder->name, options.video_preset);
+        if (!preset) {
             error = "Unknown preset '" + options.video_preset + "' for encoder '" +
                     plan.video_encoder->name + "'";
             return false;
         }
-        plan.video_options.set("preset", preset);
+        for (const auto& [name, value] : *preset) {
+            plan.video_options.set(name, value);
+        }
     }
 
     for (const auto& [name, value] :

@@ -51,6 +51,7 @@ std::string demuxer_name(const std::string& muxer) {
         {"3g2", "mov,mp4,m4a,3gp,3g2,mj2"},
         {"f4v", "mov,mp4,m4a,3gp,3g2,mj2"},
         {"matroska", "matroska,webm"},
+        {"webm", "matroska,webm"},
         {"adts", "aac"},
         {"mp2", "mp3"},
         {"vob", "mpeg"},
@@ -255,6 +256,14 @@ TEST_P(CatalogueConformance, ConvertsTheClipAsTheProfileAsks) {
 
     auto format = probe(written, "format");
     EXPECT_EQ(format["format_name"], demuxer_name(muxer_for(out.format, out.file_name)));
+    if (out.extended_options.find("movflags=+faststart") != std::string::npos) {
+        // Streaming needs the index before the media data.
+        const auto boxes = mp4_top_level_boxes(written);
+        const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+        const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+        ASSERT_TRUE(moov != boxes.end() && mdat != boxes.end()) << testing::PrintToString(boxes);
+        EXPECT_LT(moov - boxes.begin(), mdat - boxes.begin()) << testing::PrintToString(boxes);
+    }
     const auto seconds = media_seconds(written);
     ASSERT_TRUE(seconds.has_value()) << "no duration and no packets";
     EXPECT_NEAR(*seconds, source_seconds, 0.2);

@@ -1,6 +1,9 @@
 #include "cli/cli_support.h"
 #include "support/test_env.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -225,6 +228,149 @@ TEST_F(ConvertCli, SoundFilesTakeAudioProfilesAndVideosGiveTheirSound) {
         EXPECT_EQ(probe(written, "a")["codec_name"], "mp3") << written;
         EXPECT_TRUE(probe(written, "v").empty()) << written;
     }
+}
+
+// One JSON object per line of `out`, as a script reads them; a line that is not an
+// object fails the test.
+std::vector<QJsonObject> json_lines(const std::string& out) {
+    std::vector<QJsonObject> objects;
+    for (const auto& line : text_lines(out)) {
+        QJsonParseError error{};
+        const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError)
+            << error.errorString().toStdString() << " in: " << line;
+        EXPECT_TRUE(doc.isObject()) << line;
+        objects.push_back(doc.object());
+    }
+    return objects;
+}
+
+std::string text(const QJsonValue& value) {
+    return value.toString().toStdString();
+}
+
+TEST_F(ConvertCli, JsonReportsEveryFileOnALineOfItsOwn) {
+    const int profile = mp4_video_profile();
+    ASSERT_GE(profile, 0);
+    // A name a shell script gets wrong: quotes, a backslash, a tab, a line break and
+    // letters beyond ASCII.
+    const fs::path awkward = dir / "Ferien \"2024\" \\ Teil\t1\nÉté.mp4";
+    fs::copy_file(fixture("clip_640x360.mp4"), awkward);
+    const fs::path missing = dir / "missing.mp4";
+    const std::string good = fixture("clip_640x360.mp4").string();
+    const std::string out_dir = (dir / "out").string();
+
+    const auto result = run_convert({"--json", "--profile", std::to_string(profile), "--output-dir",
+                                     out_dir, good, missing.string(), awkward.string()});
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    const auto reports = json_lines(result.out);
+    ASSERT_EQ(reports.size(), 3u) << result.out;
+
+    const std::string profile_name = built_in_profiles()[static_cast<size_t>(profile)].Name;
+    const struct {
+        std::string input;
+        std::string result;
+        std::string output; // empty: null
+        std::string reason; // empty: null
+    } want[] = {
+        {good, "converted", out_dir + "/clip_640x360_(new).mp4", ""},
+        {missing.string(), "failed", "", "file not found"},
+        {awkward.string(), "converted", out_dir + "/Ferien \"2024\" \\ Teil\t1\nÉté_(new).mp4", ""},
+    };
+    for (size_t i = 0; i < reports.size(); ++i) {
+        const QJsonObject& r = reports[i];
+        SCOPED_TRACE(want[i].input);
+        EXPECT_EQ(r.size(), 6) << "input, output, profile, seconds, result, reason";
+        EXPECT_EQ(text(r["input"]), want[i].input);
+        EXPECT_EQ(text(r["profile"]), profile_name);
+        EXPECT_EQ(text(r["result"]), want[i].result);
+        ASSERT_TRUE(r["seconds"].isDouble());
+        EXPECT_GE(r["seconds"].toDouble(), 0.0);
+        if (want[i].output.empty()) {
+            EXPECT_TRUE(r["output"].isNull());
+        } else {
+            EXPECT_EQ(text(r["output"]), want[i].output);
+            EXPECT_EQ(probe(want[i].output, "v")["codec_name"], "h264");
+        }
+        if (want[i].reason.empty()) {
+            EXPECT_TRUE(r["reason"].isNull());
+        } else {
+            EXPECT_EQ(text(r["reason"]), want[i].reason);
+        }
+    }
+    // The people reading the terminal are still told.
+    EXPECT_TRUE(contains(result.err, "movara-convert: " + missing.string() + ": file not found"))
+        << result.err;
+}
+
+// Four files two at a time: two of them share their name (from different folders) and
+// a file of that output name is already there. Every output gets a name of its own,
+// the existing file is left alone, each output is made from its own source, and the
+// progress lines say which file they are about.
+TEST_F(ConvertCli, JobsConvertSideBySideWithoutOverwriting) {
+    const int profile = mp4_video_profile();
+    ASSERT_GE(profile, 0);
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    const fs::path long_clip = dir / "a" / "clip.mp4"; // 2 s
+    fs::copy_file(fixture("clip_640x360.mp4"), long_clip);
+    const fs::path short_clip = dir / "b" / "clip.mp4"; // 1 s
+    const auto cut =
+        run_program({"/usr/bin/ffmpeg", "-v", "error", "-i", fixture("clip_640x360.mp4").string(),
+                     "-t", "1", "-c", "copy", short_clip.string()});
+    ASSERT_EQ(cut.exit_code, 0) << cut.err;
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    write_file(out / "clip_(new).mp4", "an earlier result, not to be lost");
+
+    const std::vector<std::string> inputs = {long_clip.string(), short_clip.string(),
+                                             fixture("clip_ntsc.avi").string(),
+                                             fixture("clip_silent.mkv").string()};
+    std::vector<std::string> args = {
+        "--jobs",       "2",         "--json", "--profile", std::to_string(profile),
+        "--output-dir", out.string()};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    const auto result = run_convert(args);
+    ASSERT_FALSE(result.timed_out);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+
+    EXPECT_EQ(read_file(out / "clip_(new).mp4"), "an earlier result, not to be lost");
+    const auto reports = json_lines(result.out);
+    ASSERT_EQ(reports.size(), 4u) << result.out;
+    std::set<std::string> reported_inputs;
+    std::set<std::string> outputs;
+    for (const QJsonObject& r : reports) {
+        const std::string input = text(r["input"]);
+        const std::string output = text(r["output"]);
+        SCOPED_TRACE(input);
+        EXPECT_EQ(text(r["result"]), "converted");
+        reported_inputs.insert(input);
+        outputs.insert(output);
+        const auto source_seconds = std::stod(probe(input, "format")["duration"]);
+        const auto written_seconds = std::stod(probe(output, "format")["duration"]);
+        EXPECT_NEAR(written_seconds, source_seconds, 0.3) << output << " is not made from it";
+    }
+    EXPECT_EQ(reported_inputs, std::set<std::string>(inputs.begin(), inputs.end()));
+    EXPECT_EQ(outputs, (std::set<std::string>{(out / "clip_(new_1).mp4").string(),
+                                              (out / "clip_(new_2).mp4").string(),
+                                              (out / "clip_ntsc_(new).mp4").string(),
+                                              (out / "clip_silent_(new).mp4").string()}));
+    // Nothing else was left in the folder (no empty name holders).
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 5);
+
+    // Plain progress lines, each naming its file so that two files of one name differ.
+    const std::set<std::string> names = {"a/clip.mp4", "b/clip.mp4", "clip_ntsc.avi",
+                                         "clip_silent.mkv"};
+    std::set<std::string> finished;
+    for (const auto& line : text_lines(result.err)) {
+        const auto colon = line.rfind(": ");
+        ASSERT_NE(colon, std::string::npos) << line;
+        EXPECT_TRUE(names.count(line.substr(0, colon))) << line;
+        if (line.substr(colon + 2) == "100%") {
+            finished.insert(line.substr(0, colon));
+        }
+    }
+    EXPECT_EQ(finished, names) << result.err;
 }
 
 // A program folder of its own: the built program and media layer, and a Setup.ini

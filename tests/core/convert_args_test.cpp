@@ -63,6 +63,16 @@ TEST(ConvertArgs, RefusesWhatItCannotDo) {
         {{"--profile", "2", "--quiet", "a.avi"}, "unknown option --quiet"},
         {{"--list-profiles", "a.avi"}, "--list-profiles takes no profile and no files"},
         {{"--list-profiles", "--profile", "1"}, "--list-profiles takes no profile"},
+        {{"--list-profiles", "--json"}, "--json and --jobs are for converting"},
+        {{"--list-profiles", "--jobs", "2"}, "--json and --jobs are for converting"},
+        {{"--profile", "2", "--jobs", "0", "a.avi"},
+         "--jobs needs a number of files to convert at once, from 1 to 64, not 0"},
+        {{"--profile", "2", "--jobs=-3", "a.avi"}, "from 1 to 64, not -3"},
+        {{"--profile", "2", "--jobs", "65", "a.avi"}, "from 1 to 64, not 65"},
+        {{"--profile", "2", "--jobs", "99999999999999999999", "a.avi"}, "from 1 to 64, not 9999"},
+        {{"--profile", "2", "--jobs", "two", "a.avi"}, "from 1 to 64, not two"},
+        {{"--profile", "2", "--jobs=", "a.avi"}, "from 1 to 64, not "},
+        {{"--profile", "2", "a.avi", "--jobs"}, "--jobs needs a number of files"},
     };
     for (const auto& row : rows) {
         const auto result = parse_convert_args(row.argv);
@@ -72,9 +82,34 @@ TEST(ConvertArgs, RefusesWhatItCannotDo) {
     }
 }
 
+TEST(ConvertArgs, JobsAndJsonForScripts) {
+    const struct {
+        std::vector<std::string> argv;
+        int jobs;
+        bool json;
+        std::vector<std::string> files;
+    } rows[] = {
+        {{"--profile", "1", "a.avi", "b.avi"}, 1, false, {"a.avi", "b.avi"}},
+        {{"--profile", "1", "--jobs", "4", "a.avi"}, 4, false, {"a.avi"}},
+        {{"--jobs=64", "--json", "--profile", "1", "a.avi"}, 64, true, {"a.avi"}},
+        {{"--profile", "1", "a.avi", "--json", "--jobs", "1"}, 1, true, {"a.avi"}},
+        // After "--" they are file names.
+        {{"--profile", "1", "--", "--json", "--jobs"}, 1, false, {"--json", "--jobs"}},
+    };
+    for (const auto& row : rows) {
+        const auto result = parse_convert_args(row.argv);
+        ASSERT_TRUE(result.args.has_value()) << result.error;
+        EXPECT_EQ(result.args->command, Command::Convert);
+        EXPECT_EQ(result.args->jobs, row.jobs);
+        EXPECT_EQ(result.args->json, row.json);
+        EXPECT_EQ(result.args->files, row.files);
+    }
+}
+
 TEST(ConvertArgs, UsageNamesEveryOption) {
     const std::string usage = usage_text();
-    for (const char* option : {"--list-profiles", "--profile N", "--output-dir DIR", "--help"}) {
+    for (const char* option :
+         {"--list-profiles", "--profile N", "--output-dir DIR", "--jobs J", "--json", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <set>
 
@@ -40,6 +41,13 @@ BuilderSettings settings() {
     s.output_dir = "/out";
     s.merge_dir = "/opt/movara/Merge/";
     return s;
+}
+
+std::string to_lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
 }
 
 const FileExistsFn no_files = [](const std::string&) { return false; };
@@ -138,7 +146,16 @@ INSTANTIATE_TEST_SUITE_P(
         EncoderRow{"mpeg2video", "wma7", "mpeg2video", "", "", "wmav2", "mpeg2video", "wma7"},
         EncoderRow{"Default", "Default", "", "", "", "", "", ""},
         EncoderRow{"", "", "", "", "", "", "", ""},
-        EncoderRow{"copy", "copy", "copy", "", "", "copy", "copy", "copy"}));
+        EncoderRow{"copy", "copy", "copy", "", "", "copy", "copy", "copy"},
+        // Today's encoders come with the engine's speed preset; FFmpeg's experimental
+        // Opus and Vorbis encoders are never chosen by the short names.
+        EncoderRow{"x265", "opus", "libx265", "", "libx265-default", "libopus", "x265", "opus"},
+        EncoderRow{"HEVC", "vorbis", "libx265", "", "libx265-default", "libvorbis", "hevc",
+                   "vorbis"},
+        EncoderRow{"vp9", "", "libvpx-vp9", "", "libvpx-vp9-default", "", "vp9", ""},
+        EncoderRow{"av1", "opus", "libsvtav1", "", "libsvtav1-default", "libopus", "av1", "opus"},
+        EncoderRow{"libsvtav1", "libopus", "libsvtav1", "", "libsvtav1-default", "libopus",
+                   "libsvtav1", "libopus"}));
 
 struct SampleRateRow {
     std::string ext;
@@ -244,6 +261,114 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionRuleRow{"MPG2", "DVD", "MPG2", ".MPG", "", "", "", "mpeg2video", "", "", false},
         ExtensionRuleRow{"mpg_other_kind", "MPEG", "Mpg2", ".mpg", "", "", "", "", "", "", false}),
     [](const testing::TestParamInfo<ExtensionRuleRow>& row) { return row.param.name; });
+
+// The containers of today's profiles: the muxer, the encoders a default becomes, the
+// H.265 tag for Apple's players and the index at the front for the web kind. The
+// first rows of Matroska show that its H.264 rule still holds for older encoders.
+struct CurrentContainerRow {
+    std::string name;
+    std::string kind;
+    std::string ext;
+    bool audio_only;
+    std::string video_encoder;
+    std::string audio_encoder;
+    std::string format;
+    std::string video_codec;
+    std::string audio_codec;
+    std::string video_preset;
+    std::string video_tag;
+    std::string extended_options;
+};
+
+void PrintTo(const CurrentContainerRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class CurrentContainers : public testing::TestWithParam<CurrentContainerRow> {};
+
+TEST_P(CurrentContainers, GetTheirMuxerEncodersTagAndFlags) {
+    const auto& row = GetParam();
+    TTree job = ready_job();
+    job.ProfileKind = row.kind;
+    job.OutputExt = row.ext;
+    job.VideoEncoder = row.video_encoder;
+    job.AudioEncoder = row.audio_encoder;
+    if (row.audio_only) {
+        job.Width = job.Height = 0;
+    }
+    const auto out = build(job);
+    EXPECT_EQ(out.format, row.format);
+    EXPECT_EQ(out.video_codec, row.video_codec);
+    EXPECT_EQ(out.audio_codec, row.audio_codec);
+    EXPECT_EQ(out.video_preset, row.video_preset);
+    EXPECT_EQ(out.video_tag, row.video_tag);
+    EXPECT_EQ(out.extended_options, row.extended_options);
+    EXPECT_EQ(out.video_disabled, row.audio_only);
+    EXPECT_EQ(out.file_name, "/out/movie_(new)" + to_lower(row.ext)) << "the extension stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptionBuilder, CurrentContainers,
+    testing::Values(
+        CurrentContainerRow{"webm_vp9_opus", "", ".webm", false, "vp9", "opus", "webm",
+                            "libvpx-vp9", "libopus", "libvpx-vp9-default", "", ""},
+        CurrentContainerRow{"webm_av1_vorbis", "", ".webm", false, "av1", "vorbis", "webm",
+                            "libsvtav1", "libvorbis", "libsvtav1-default", "", ""},
+        CurrentContainerRow{"webm_defaults_are_vp9_and_opus", "", ".WebM", false, "Default",
+                            "Default", "webm", "libvpx-vp9", "libopus", "libvpx-vp9-default", "",
+                            ""},
+        CurrentContainerRow{"webm_sound_only", "", ".webm", true, "", "vorbis", "webm", "",
+                            "libvorbis", "", "", ""},
+        CurrentContainerRow{"webm_sound_only_default", "", ".webm", true, "", "", "webm", "",
+                            "libopus", "", "", ""},
+        CurrentContainerRow{"opus_is_ogg", "", ".opus", true, "", "opus", "ogg", "", "libopus", "",
+                            "", ""},
+        CurrentContainerRow{"opus_default_is_opus", "", ".opus", true, "", "Default", "ogg", "",
+                            "libopus", "", "", ""},
+        CurrentContainerRow{"mkv_keeps_hevc_untagged", "", ".mkv", false, "x265", "aac", "",
+                            "libx265", "libfaac", "libx265-default", "", ""},
+        CurrentContainerRow{"mkv_keeps_av1", "", ".mkv", false, "av1", "opus", "", "libsvtav1",
+                            "libopus", "libsvtav1-default", "", ""},
+        CurrentContainerRow{"mkv_keeps_vp9", "", ".mkv", false, "vp9", "opus", "", "libvpx-vp9",
+                            "libopus", "libvpx-vp9-default", "", ""},
+        CurrentContainerRow{"mkv_mpeg4_still_h264", "", ".mkv", false, "mpeg4", "opus", "",
+                            "libx264", "libopus", "libx264-default", "", ""},
+        CurrentContainerRow{"mkv_default_still_h264", "", ".mkv", false, "", "", "", "libx264", "",
+                            "libx264-default", "", ""},
+        CurrentContainerRow{"mp4_hevc_is_hvc1", "", ".mp4", false, "x265", "aac", "", "libx265",
+                            "libfaac", "libx265-default", "hvc1", ""},
+        CurrentContainerRow{"mp4_hevc_default_sound_is_aac", "", ".mp4", false, "hevc", "", "",
+                            "libx265", "libfaac", "libx265-default", "hvc1", ""},
+        CurrentContainerRow{"mov_hevc_is_hvc1", "", ".mov", false, "x265", "aac", "", "libx265",
+                            "libfaac", "libx265-default", "hvc1", ""},
+        CurrentContainerRow{"m4v_hevc_is_hvc1", "", ".m4v", false, "x265", "aac", "", "libx265",
+                            "libfaac", "libx265-default", "hvc1", ""},
+        CurrentContainerRow{"mp4_h264_untagged", "", ".mp4", false, "x264", "aac", "", "libx264",
+                            "libfaac", "libx264-default", "", ""},
+        CurrentContainerRow{"web_mp4_index_first", "web", ".mp4", false, "x264", "aac", "",
+                            "libx264", "libfaac", "libx264-default", "", "movflags=+faststart\r\n"},
+        CurrentContainerRow{"web_kind_is_case_sensitive", "Web", ".mp4", false, "x264", "aac", "",
+                            "libx264", "libfaac", "libx264-default", "", ""},
+        CurrentContainerRow{"web_kind_on_mkv_has_no_mp4_index", "web", ".mkv", false, "x264", "aac",
+                            "", "libx264", "libfaac", "libx264-default", "", ""},
+        CurrentContainerRow{"web_hevc_both", "web", ".mp4", false, "x265", "aac", "", "libx265",
+                            "libfaac", "libx265-default", "hvc1", "movflags=+faststart\r\n"}),
+    [](const testing::TestParamInfo<CurrentContainerRow>& row) { return row.param.name; });
+
+TEST(OptionBuilder, TheWebIndexAndTheCropLinesGoTogether) {
+    TTree job = ready_job();
+    job.ProfileKind = kWebKind;
+    job.OutputExt = ".mp4";
+    job.VideoEncoder = "x264";
+    job.HasCrop = true;
+    job.CropLeft = 10;
+    job.CropRight = 630;
+    job.CropTop = 0;
+    job.CropBottom = 480;
+    EXPECT_EQ(
+        build(job).extended_options,
+        "movflags=+faststart\r\ncroptop=0\r\ncropbottom=0\r\ncropleft=10\r\ncropright=10\r\n");
+}
 
 struct RealMediaRow {
     std::string ext;

@@ -56,6 +56,52 @@ TEST(ProgressText, ShortenedNamesKeepWholeCharacters) {
     EXPECT_NE(static_cast<unsigned char>(line[3]) & 0xC0, 0x80) << line;
 }
 
+TEST(ProgressText, SeveralFilesShareOneLine) {
+    const std::string long_name = "holiday in the mountains 2024.mp4";
+    const std::string umlauts = "ääääääääää"; // two bytes each
+    const struct {
+        std::vector<RunningFile> running;
+        std::size_t done, total;
+        int columns;
+        std::string line;
+    } rows[] = {
+        {{{"a.mp4", 50, 100}, {"b.mkv", 0, 0}}, 1, 4, 80, "1/4 done | a.mp4  50% | b.mkv  ..."},
+        {{{long_name, 25, 100}, {"birthday.mkv", 100, 100}},
+         0,
+         2,
+         44,
+         "0/2 done | ...24.mp4  25% | ...ay.mkv 100%"},
+        {{}, 3, 3, 80, "3/3 done"},
+        // More files than the width holds: cut at the edge, before a whole character.
+        {{{umlauts, 0, 10}, {umlauts, 0, 10}}, 0, 2, 18, "0/2 done | ...ä"},
+    };
+    for (const auto& row : rows) {
+        const std::string line =
+            several_progress_line(row.running, row.done, row.total, row.columns);
+        EXPECT_EQ(line, row.line);
+        EXPECT_LT(static_cast<int>(line.size()), row.columns) << "the cursor must not wrap";
+    }
+}
+
+TEST(ProgressText, NamesTellTheFilesApart) {
+    const struct {
+        std::vector<std::string> paths;
+        std::vector<std::string> names;
+    } rows[] = {
+        {{"/v/a/clip.mp4", "/v/b/clip.mp4", "/v/other.mkv"},
+         {"a/clip.mp4", "b/clip.mp4", "other.mkv"}},
+        {{"/home/me/clip.mp4"}, {"clip.mp4"}},
+        {{"x/2024/clip.mp4", "y/2024/clip.mp4"}, {"x/2024/clip.mp4", "y/2024/clip.mp4"}},
+        {{"clip.mp4", "a/clip.mp4"}, {"clip.mp4", "a/clip.mp4"}},
+        {{"a//clip.mp4", "b/clip.mp4/"}, {"a/clip.mp4", "b/clip.mp4"}},
+        // The same file twice stays as it was given.
+        {{"a/clip.mp4", "a/clip.mp4", "b.mp4"}, {"a/clip.mp4", "a/clip.mp4", "b.mp4"}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(distinct_names(row.paths), row.names) << row.paths.front();
+    }
+}
+
 TEST(ProgressText, NoticesAFileThatEndedEarly) {
     const struct {
         int64_t written_us, total_us;

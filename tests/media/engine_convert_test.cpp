@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace movara::media {
 namespace {
 
@@ -32,6 +34,7 @@ struct ConvertCase {
     int want_channels = 2;
     std::string frame_rate;
     int want_pictures = 50; // 2 s at the source's 25 pictures a second
+    std::string extended;   // extended option lines
 
     ConvertCase forced(const std::string& f) const {
         return with([&](ConvertCase& c) { c.format = f; });
@@ -53,6 +56,13 @@ struct ConvertCase {
     }
     ConvertCase x264_default() const {
         return with([&](ConvertCase& c) { c.preset = "libx264-default"; });
+    }
+    // The engine's speed for the encoder: "<encoder>-default".
+    ConvertCase speed() const {
+        return with([&](ConvertCase& c) { c.preset = c.vcodec + "-default"; });
+    }
+    ConvertCase option_lines(const std::string& lines) const {
+        return with([&](ConvertCase& c) { c.extended = lines; });
     }
 
 private:
@@ -114,6 +124,7 @@ TEST_P(EngineConvert, WritesWhatWasAskedAndReadsBack) {
     out.video_tag = c.vtag;
     out.video_preset = c.preset;
     out.frame_rate = c.frame_rate;
+    out.extended_options = c.extended;
     out.subtitles_disabled = true;
 
     test::RecordingListener listener;
@@ -127,6 +138,13 @@ TEST_P(EngineConvert, WritesWhatWasAskedAndReadsBack) {
     EXPECT_NE(("," + probed.format_name + ",").find("," + c.want_format + ","), std::string::npos)
         << probed.format_name;
     EXPECT_NEAR(probed.duration, 2.0, 0.2);
+    if (c.extended.find("movflags=+faststart") != std::string::npos) {
+        const auto boxes = test::mp4_top_level_boxes(out_path);
+        const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+        const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+        ASSERT_TRUE(moov != boxes.end() && mdat != boxes.end());
+        EXPECT_LT(moov - boxes.begin(), mdat - boxes.begin()) << "the index comes first";
+    }
 
     const test::ProbedStream* video = probed.stream("video");
     if (c.want_video.empty()) {
@@ -202,6 +220,31 @@ INSTANTIATE_TEST_SUITE_P(
             .x264_default(),
         video_case("OggTheoraVorbis", "a.ogg", "libtheora", "libvorbis", "320x240", "ogg", "theora",
                    "vorbis"),
+        // Today's formats: each encoder at the program's speed, the muxer from the
+        // extension (or named, as the option builder names WebM and Ogg).
+        video_case("Mp4HevcHvc1", "a.mp4", "libx265", "libfaac", "320x240", "mp4", "hevc", "aac")
+            .speed()
+            .tag("hvc1"),
+        video_case("MkvHevcOpus", "a.mkv", "libx265", "libopus", "320x240", "matroska", "hevc",
+                   "opus")
+            .speed()
+            .rate(48000),
+        video_case("WebmVp9Opus", "a.webm", "libvpx-vp9", "libopus", "320x240", "webm", "vp9",
+                   "opus")
+            .speed()
+            .forced("webm")
+            .rate(48000),
+        video_case("WebmAv1Opus", "a.webm", "libsvtav1", "libopus", "320x240", "webm", "av1",
+                   "opus")
+            .speed()
+            .forced("webm")
+            .rate(48000),
+        video_case("MkvAv1Vorbis", "a.mkv", "libsvtav1", "libvorbis", "320x240", "matroska", "av1",
+                   "vorbis")
+            .speed(),
+        video_case("Mp4IndexFirst", "a.mp4", "libx264", "libfaac", "320x240", "mp4", "h264", "aac")
+            .x264_default()
+            .option_lines("movflags=+faststart\r\n"),
         // DV takes PAL as 4:2:0 but NTSC only as 4:1:1, and "29.97" as 30000/1001.
         video_case("DvPal", "a.dv", "dvvideo", "pcm_s16le", "720x576", "dv", "dvvideo", "pcm_s16le")
             .rate(48000),
@@ -217,7 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
         audio_case("WavDefault", "a.wav", "", "wav", "pcm_s16le"),
         audio_case("Mp2", "a.mp2", "mp2", "mp3", "mp2"),
         audio_case("AiffDefault", "a.aiff", "", "aiff", "pcm_s16be"),
-        audio_case("Wma", "a.wma", "wmav2", "asf", "wmav2")),
+        audio_case("Wma", "a.wma", "wmav2", "asf", "wmav2"),
+        audio_case("OggOpus", "a.opus", "libopus", "ogg", "opus").forced("ogg").rate(48000),
+        audio_case("WebmVorbis", "a.webm", "libvorbis", "webm", "vorbis").forced("webm")),
     [](const auto& row) { return row.param.name; });
 
 } // namespace

@@ -85,6 +85,31 @@ INSTANTIATE_TEST_SUITE_P(
                           o.video_preset = "libx264-turbo";
                       },
                       "Unknown preset 'libx264-turbo' for encoder 'libx264'"},
+        OutputRefusal{"X265PresetOnX264", "a.mp4",
+                      [](auto& o) {
+                          o.video_codec = "libx264";
+                          o.video_preset = "libx265-default";
+                      },
+                      "Unknown preset 'libx265-default' for encoder 'libx264'"},
+        OutputRefusal{"UnknownX265Preset", "a.mkv",
+                      [](auto& o) {
+                          o.video_codec = "libx265";
+                          o.video_preset = "libx265-turbo";
+                      },
+                      "Unknown preset 'libx265-turbo' for encoder 'libx265'"},
+        OutputRefusal{"SvtAv1PresetOutOfRange", "a.webm",
+                      [](auto& o) {
+                          o.video_codec = "libsvtav1";
+                          o.audio_codec = "libopus";
+                          o.video_preset = "libsvtav1-14";
+                      },
+                      "Unknown preset 'libsvtav1-14' for encoder 'libsvtav1'"},
+        OutputRefusal{"WebmCannotHoldH264", "a.webm",
+                      [](auto& o) {
+                          o.video_codec = "libx264";
+                          o.audio_codec = "libopus";
+                      },
+                      "Format 'webm' cannot hold 'libx264'"},
         OutputRefusal{"CropNotANumber", "a.avi",
                       [](auto& o) { o.extended_options = "croptop=ten"; },
                       "Incorrect crop size 'ten' for croptop"},

@@ -1,6 +1,7 @@
 #include "support/test_env.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -70,6 +71,39 @@ bool end_signals_are_default() {
         }
     }
     return true;
+}
+
+std::vector<std::string> mp4_top_level_boxes(const std::filesystem::path& file) {
+    std::vector<std::string> types;
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    if (!in) {
+        return types;
+    }
+    const auto end = static_cast<uint64_t>(in.tellg());
+    uint64_t at = 0;
+    while (at + 8 <= end) {
+        unsigned char head[16] = {};
+        in.seekg(static_cast<std::streamoff>(at));
+        in.read(reinterpret_cast<char*>(head), 8);
+        uint64_t size = (uint64_t{head[0]} << 24) | (uint64_t{head[1]} << 16) |
+                        (uint64_t{head[2]} << 8) | head[3];
+        types.emplace_back(reinterpret_cast<const char*>(head + 4), 4);
+        if (size == 1) { // a 64-bit size follows the type
+            in.read(reinterpret_cast<char*>(head + 8), 8);
+            size = 0;
+            for (int i = 8; i < 16; ++i) {
+                size = (size << 8) | head[i];
+            }
+        } else if (size == 0) { // to the end of the file
+            size = end - at;
+        }
+        if (size < 8 || !in) {
+            break;
+        }
+        at += size;
+    }
+    return types;
 }
 
 } // namespace movara::test

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace movara::test {
 
@@ -29,6 +30,10 @@ private:
 // Writes `text` to `path` byte for byte.
 void write_file(const std::filesystem::path& path, const std::string& text);
 std::string read_file(const std::filesystem::path& path);
+
+// The types of an MP4 file's top-level boxes in file order ("ftyp", "moov", "mdat");
+// a streaming file has its index ("moov") before the media data ("mdat").
+std::vector<std::string> mp4_top_level_boxes(const std::filesystem::path& file);
 
 // Whether SIGINT and SIGTERM still end the process (their default action). SDL takes
 // them over for its quit event unless told not to, and nobody here reads that event.

@@ -1,0 +1,30 @@
+#pragma once
+// The JSON lines of movara-convert --json: one object per finished file, on one line,
+// for scripts that collect the results of many runs.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace movara::cli {
+
+// `text` as a JSON string, quotes included. UTF-8 passes as it is; quotes, backslashes
+// and control characters are escaped; a byte that is not part of valid UTF-8 (file
+// names need not be) becomes U+FFFD, so that the line stays valid JSON.
+std::string json_string(std::string_view text);
+
+// What became of one file.
+struct FileReport {
+    std::string input;                 // as given on the command line
+    std::optional<std::string> output; // the written file; none when nothing was kept
+    std::string profile;               // the profile's name
+    double seconds = 0;                // from taking the file up to its end
+    std::string result;                // "converted", "failed" or "interrupted"
+    std::optional<std::string> reason; // why it failed, or a warning about the output
+};
+
+// {"input":...,"output":...,"profile":...,"seconds":...,"result":...,"reason":...}
+// without a line ending; an absent output or reason is null.
+std::string report_json(const FileReport& report);
+
+} // namespace movara::cli
