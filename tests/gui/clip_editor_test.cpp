@@ -172,8 +172,10 @@ void ClipEditorTest::firstOpeningShowsTheWholeFile() {
         endX = form.KivButoon_end->x();
         duration = form.model().ClipDuration();
         paused = program_->preview().player().is_paused();
+        // The first picture's position report (0) counts for the take buttons: the
+        // start can be taken there, the end cannot.
         playable = form.KivButton_play->isEnabled() && !form.KivButton_play1->isEnabled() &&
-                   !form.KivButton1->isEnabled() && !form.KivButton2->isEnabled();
+                   !form.KivButton2->isEnabled();
         sliderOn = form.bsSkinSlider2->isEnabled();
         form.button_cancel->click();
     });
