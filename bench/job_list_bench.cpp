@@ -6,6 +6,8 @@
 //    and removing in that list.
 // Each figure is the median of several rounds. Not a test: it never fails a build.
 
+#include "bench_clips.h"
+
 #include "base/app_state.h"
 #include "jobs/add_files.h"
 #include "jobs/job_list_ports.h"
@@ -21,95 +23,25 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::run_quietly;
+using bench::seconds_since;
 
 constexpr int kClips = 300;
 constexpr int kJobs = 1000;
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-// Runs a command with its output thrown away; its exit status.
-int run_quietly(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        return 127;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
-// 300 short clips: one made with the ffmpeg command, copied under other names.
-bool make_clips(const fs::path& folder) {
-    fs::create_directories(folder);
-    const fs::path first = folder / "clip_000.mp4";
-    if (!fs::exists(first)) {
-        const fs::path part = folder / "clip.part.mp4";
-        if (run_quietly({"ffmpeg",
-                         "-nostdin",
-                         "-y",
-                         "-f",
-                         "lavfi",
-                         "-i",
-                         "testsrc2=size=320x240:rate=25:duration=1",
-                         "-f",
-                         "lavfi",
-                         "-i",
-                         "sine=frequency=440:sample_rate=44100:duration=1",
-                         "-c:v",
-                         "libx264",
-                         "-preset",
-                         "ultrafast",
-                         "-pix_fmt",
-                         "yuv420p",
-                         "-c:a",
-                         "aac",
-                         "-shortest",
-                         part.string()}) != 0) {
-            return false;
-        }
-        fs::rename(part, first);
-    }
-    for (int i = 1; i < kClips; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "clip_%03d.mp4", i);
-        if (!fs::exists(folder / name)) {
-            fs::copy_file(first, folder / name);
-        }
-    }
-    return true;
 }
 
 movara::TProfileTable bench_profiles() {
@@ -197,7 +129,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", media.error().c_str());
         return 2;
     }
-    if (!make_clips(clips)) {
+    if (!bench::make_clip_copies(clips, kClips, 3)) {
         std::fprintf(stderr, "the ffmpeg command could not make the clips\n");
         return 2;
     }

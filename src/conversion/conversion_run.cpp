@@ -112,6 +112,12 @@ bool ConversionRun::QueueMergeParts(JobNode& node, const BuilderSettings& settin
     const FileExistsFn part_taken = [this](const std::string& path) {
         return given_.count(path) != 0 || reserve_part_file(path) == Reservation::Exists;
     };
+    // The join copies the first part's streams: when any member has sound, every part
+    // must have it, silence for a member without.
+    bool any_sound = false;
+    for (int i = 0; i < node.child_count(); ++i) {
+        any_sound = any_sound || node.child(i)->record.HasAudio;
+    }
     for (int i = 0; i < node.child_count(); ++i) {
         const TTree& member = node.child(i)->record;
         if (member.DisplayName == "Effect") {
@@ -125,7 +131,10 @@ bool ConversionRun::QueueMergeParts(JobNode& node, const BuilderSettings& settin
         if (task < 0) {
             continue; // a member the engine cannot take is left out
         }
-        const auto output = build_output_options(job, settings, part_taken);
+        auto output = build_output_options(job, settings, part_taken);
+        if (output) {
+            output->silence_without_audio = any_sound;
+        }
         if (!output || !engine().SetOutputFile(task, output->file_name, *output)) {
             if (output) {
                 std::error_code ec;

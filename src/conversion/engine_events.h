@@ -4,13 +4,11 @@
 // the owner drains the queue in order. A preview picture is dropped while the one
 // before it has not been drawn yet, so a slow window never piles pictures up.
 
+#include "base/event_mailbox.h"
 #include "media/engine.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <variant>
 
 namespace movara {
@@ -48,28 +46,22 @@ public:
 
     // Owner's thread: hands each queued event to `handle`, oldest first. Safe to
     // re-enter from inside `handle` (a nested event loop): events keep their order.
-    void drain(const std::function<void(EngineEvent&)>& handle);
+    void drain(const std::function<void(EngineEvent&)>& handle) { mailbox_.drain(handle); }
 
     // Owner's thread: the last preview picture handed out has been drawn (or thrown
     // away), so the next one may be queued.
-    void preview_drawn();
+    void preview_drawn() { mailbox_.picture_drawn(); }
 
     // Owner's thread, for callers without an event loop: waits until an event is
     // queued or `timeout_ms` passed. True when something is queued.
-    bool wait(int timeout_ms);
+    bool wait(int timeout_ms) { return mailbox_.wait(timeout_ms); }
 
     // Owner's thread: forgets everything queued (a new run starts).
-    void clear();
+    void clear() { mailbox_.clear(); }
 
 private:
-    void push(EngineEvent event);
-
-    std::function<void()> wake_;
+    EventMailbox<EngineEvent> mailbox_;
     std::function<void(int, const media::RgbPictureView&)> hook_;
-    std::mutex mutex_;
-    std::condition_variable queued_;
-    std::deque<EngineEvent> events_;
-    bool preview_pending_ = false; // queued or handed out and not yet drawn
 };
 
 } // namespace movara

@@ -238,6 +238,11 @@ QVariant JobTreeAdapter::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromStdString(column_text(node->record, column));
+    case Qt::ToolTipRole:
+        // The name column gives up room to the others, and a long name or a detail line
+        // deep in a branch ("Cropped area size = 1280 X 720") is cut: hovering shows it.
+        return column == 0 ? QVariant(QString::fromStdString(column_text(node->record, 0)))
+                           : QVariant();
     case Qt::DecorationRole:
         return column == 0 ? QVariant(imageIcon(node_image(*node))) : QVariant();
     case Qt::CheckStateRole:

@@ -89,6 +89,18 @@ AudioPath::Source AudioPath::source_of(const AVCodecContext* decoder) {
     return s;
 }
 
+AudioPath::Source AudioPath::silence_for(const OutputPlan& plan) {
+    Source s;
+    s.sample_rate = plan.sample_rate > 0 ? plan.sample_rate : 44100;
+    s.format = AV_SAMPLE_FMT_FLTP;
+    s.channels = plan.channels > 0 ? plan.channels : 2;
+    AVChannelLayout layout{};
+    av_channel_layout_default(&layout, s.channels);
+    s.layout_mask = layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
+    av_channel_layout_uninit(&layout);
+    return s;
+}
+
 std::string AudioPath::for_output() const {
     return " for '" + plan_->options.file_name + "'";
 }
@@ -365,6 +377,28 @@ Status AudioPath::encode(AVFrame* frame, StreamEvents& events) {
     return {};
 }
 
+Status AudioPath::queue_silence_to(int64_t to_us) {
+    int64_t target = av_rescale_q(to_us, AV_TIME_BASE_Q, {1, out_rate_});
+    if (window_end_ >= 0) {
+        target = std::min(target, window_end_);
+    }
+    if (next_pts_ == AV_NOPTS_VALUE) {
+        next_pts_ = 0;
+    }
+    int64_t missing = target - (next_pts_ + av_audio_fifo_size(fifo_.get()));
+    if (missing > 0) {
+        return queue_silence(static_cast<int>(std::min<int64_t>(missing, INT_MAX)));
+    }
+    return {};
+}
+
+Status AudioPath::pad_to(int64_t to_us, StreamEvents& events) {
+    if (Status filled = queue_silence_to(to_us); !filled) {
+        return filled;
+    }
+    return encode_fifo(false, events);
+}
+
 Status AudioPath::finish(StreamEvents& events, int64_t pad_to_us) {
     int ret = av_buffersrc_add_frame_flags(buffer_src_, nullptr, 0);
     if (ret < 0) {
@@ -374,18 +408,8 @@ Status AudioPath::finish(StreamEvents& events, int64_t pad_to_us) {
         return pulled;
     }
     if (pad_to_us >= 0) {
-        int64_t target = av_rescale_q(pad_to_us, AV_TIME_BASE_Q, {1, out_rate_});
-        if (window_end_ >= 0) {
-            target = std::min(target, window_end_);
-        }
-        if (next_pts_ == AV_NOPTS_VALUE) {
-            next_pts_ = 0;
-        }
-        int64_t missing = target - (next_pts_ + av_audio_fifo_size(fifo_.get()));
-        if (missing > 0) {
-            if (Status filled = queue_silence(static_cast<int>(missing)); !filled) {
-                return filled;
-            }
+        if (Status filled = queue_silence_to(pad_to_us); !filled) {
+            return filled;
         }
     }
     if (Status encoded = encode_fifo(true, events); !encoded) {

@@ -21,6 +21,9 @@ public:
         uint64_t layout_mask = 0; // 0 when the channels have no known order
     };
     static Source source_of(const AVCodecContext* decoder);
+    // The source of an output whose input has no sound: silence at the output's rate
+    // and channel count (44.1 kHz stereo where the output leaves them open).
+    static Source silence_for(const OutputPlan& plan);
 
     AudioPath() = default;
     ~AudioPath();
@@ -35,9 +38,15 @@ public:
     // Takes a decoded frame whose pts is in microseconds of the output's time line.
     // Runs on the worker thread.
     Status push(AVFrame* frame, StreamEvents& events);
+    // Makes the sound up with silence to `to_us` on the output's time line and encodes
+    // what fills whole frames: for an output that has sound while its input has none,
+    // kept in step with the pictures so the muxer can interleave them.
+    // Runs on the worker thread.
+    Status pad_to(int64_t to_us, StreamEvents& events);
     // Sends what the graph and the encoder still hold. With `pad_to_us` >= 0 the
     // sound is first made up with silence to that point of the output's time line, for
-    // containers that need sound as long as the pictures (DV).
+    // containers that need sound as long as the pictures (DV) and for silence in
+    // place of missing sound.
     // Runs on the worker thread.
     Status finish(StreamEvents& events, int64_t pad_to_us = -1);
 
@@ -46,6 +55,7 @@ private:
     Status pull(StreamEvents& events);
     Status store(const AVFrame* frame);
     Status queue_silence(int samples);
+    Status queue_silence_to(int64_t to_us);
     Status encode_fifo(bool final, StreamEvents& events);
     Status encode(AVFrame* frame, StreamEvents& events);
     // " for 'output'": the end of every failure message of this path.

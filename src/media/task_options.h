@@ -51,6 +51,9 @@ struct OutputOptions {
     int64_t recording_time_us = kNoTime; // -t
     bool frame_hook = false;             // call the frame hook for every decoded picture
     bool join = false;                   // read all inputs one after another into this output
+    // Sound as long as the pictures: silence where an input has pictures but no sound,
+    // and after a sound that ends early (the parts of a merge whose members have sound).
+    bool silence_without_audio = false;
     // Option lines as for inputs; the program uses croptop, cropbottom, cropleft and
     // cropright, which remove pixels from the decoded picture before it is scaled.
     std::string extended_options;

@@ -92,7 +92,8 @@ Status TaskRunner::convert() {
     if (audio_mode_ == Mode::Encode) {
         // DV interleaves sound into every picture's frame and cannot write pictures
         // past the end of the sound; the other containers take sound that ends early.
-        bool pad = video_mode_ == Mode::Encode && std::string_view(plan_.format->name) == "dv";
+        bool pad = video_mode_ == Mode::Encode &&
+                   (std::string_view(plan_.format->name) == "dv" || silence_for_missing_sound_);
         if (Status finished = audio_.finish(*this, pad ? video_.end_us() : -1); !finished) {
             return finished;
         }
@@ -137,6 +138,12 @@ Status TaskRunner::prepare() {
     if (plan_.wants_audio() && first.audio_stream() != nullptr) {
         audio_mode_ = plan_.audio_copy ? Mode::Copy : Mode::Encode;
     }
+    if (audio_mode_ == Mode::None && video_mode_ == Mode::Encode &&
+        plan_.options.silence_without_audio && plan_.audio_encoder != nullptr) {
+        audio_mode_ = Mode::Encode;
+    }
+    silence_for_missing_sound_ = audio_mode_ == Mode::Encode && video_mode_ == Mode::Encode &&
+                                 plan_.options.silence_without_audio;
     if (video_mode_ == Mode::None && audio_mode_ == Mode::None) {
         return Failure{AVERROR_STREAM_NOT_FOUND,
                        "'" + first.file() + "' has no " +
@@ -202,8 +209,10 @@ Status TaskRunner::prepare() {
         audio_out_ = added.value();
     }
     if (audio_mode_ == Mode::Encode) {
-        if (Status opened = audio_.open(plan_, AudioPath::source_of(first.audio_decoder()));
-            !opened) {
+        const AudioPath::Source source = first.audio_decoder() != nullptr
+                                             ? AudioPath::source_of(first.audio_decoder())
+                                             : AudioPath::silence_for(plan_);
+        if (Status opened = audio_.open(plan_, source); !opened) {
             return opened;
         }
         Result<int> added = add_encoded_stream(output_, audio_.encoder());
@@ -271,6 +280,11 @@ Status TaskRunner::read_input(size_t k) {
             return drained;
         }
     }
+    if (silence_for_missing_sound_ && in.audio_stream() == nullptr) {
+        if (Status padded = audio_.pad_to(video_.end_us(), *this); !padded) {
+            return padded;
+        }
+    }
     timeline_.end_input(video_mode_ != Mode::None && in.video_stream() != nullptr);
     in.close_decoders();
     return {};
@@ -302,7 +316,15 @@ Status TaskRunner::take_video_frame(AVFrame* frame) {
     if (!timeline_.place_video(frame, *inputs_[current_])) {
         return {};
     }
-    return video_.push(frame, *this);
+    if (Status pushed = video_.push(frame, *this); !pushed) {
+        return pushed;
+    }
+    // Silence for an input without sound follows the pictures, so that the muxer
+    // never holds many pictures waiting for sound.
+    if (silence_for_missing_sound_ && inputs_[current_]->audio_stream() == nullptr) {
+        return audio_.pad_to(video_.end_us(), *this);
+    }
+    return {};
 }
 
 Status TaskRunner::take_audio_frame(AVFrame* frame) {

@@ -66,6 +66,8 @@ private:
     Mode audio_mode_ = Mode::None;
     int video_out_ = -1; // output stream indexes
     int audio_out_ = -1;
+    // The output asks for silence where an input has no sound, and encodes sound.
+    bool silence_for_missing_sound_ = false;
     VideoPath video_;
     AudioPath audio_;
     StreamCopy copy_;

@@ -5,13 +5,11 @@
 // dropped while the one before it has not been drawn yet, so a slow window never
 // piles pictures up.
 
+#include "base/event_mailbox.h"
 #include "media/player.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <variant>
 
 namespace movara {
@@ -39,7 +37,7 @@ public:
     // call drain() soon (a queued call), never drain itself.
     explicit PlayerEvents(std::function<void()> wake = {});
 
-    void set_wake(std::function<void()> wake);
+    void set_wake(std::function<void()> wake) { mailbox_.set_wake(std::move(wake)); }
 
     // Controlling thread, inside open().
     void file_open(int64_t duration_us, int frame_width, int frame_height) override;
@@ -52,21 +50,15 @@ public:
 
     // Owner's thread: hands each queued event to `handle`, oldest first. Safe to
     // re-enter from inside `handle` (a nested wait): events keep their order.
-    void drain(const std::function<void(PlayerEvent&)>& handle);
+    void drain(const std::function<void(PlayerEvent&)>& handle) { mailbox_.drain(handle); }
     // Owner's thread: the last picture handed out was drawn (or thrown away).
-    void picture_drawn();
+    void picture_drawn() { mailbox_.picture_drawn(); }
     // Owner's thread: waits until an event is queued or `timeout_ms` passed. True
     // when something is queued.
-    bool wait(int timeout_ms);
+    bool wait(int timeout_ms) { return mailbox_.wait(timeout_ms); }
 
 private:
-    void push(PlayerEvent event);
-
-    std::function<void()> wake_;
-    std::mutex mutex_;
-    std::condition_variable queued_;
-    std::deque<PlayerEvent> events_;
-    bool picture_pending_ = false;
+    EventMailbox<PlayerEvent> mailbox_;
 };
 
 } // namespace movara

@@ -1,7 +1,8 @@
 // A merge from end to end: three generated clips that differ in picture size, frame
 // rate and sound are made one merge job in the editor's model, converted by the real
 // engine part by part, joined, and the one output file is checked with ffprobe and
-// decoded with ffmpeg.
+// decoded with ffmpeg. The members come in orders that put the clip without sound
+// first, in the middle and last: the joined file has sound from start to end in each.
 
 #include "conversion/conversion_run.h"
 
@@ -64,7 +65,16 @@ double probed_duration(const fs::path& file) {
     return values.empty() ? -1 : values.front();
 }
 
-struct MergeEndToEnd : test::JobList, ::testing::Test {
+struct MemberOrder {
+    const char* name;
+    std::array<const char*, 3> clips;
+};
+
+void PrintTo(const MemberOrder& order, std::ostream* os) {
+    *os << order.name;
+}
+
+struct MergeEndToEnd : test::JobList, ::testing::TestWithParam<MemberOrder> {
     MergeEndToEnd() {
         fs::create_directories(dir / "data");
         fs::create_directories(dir / "Merge");
@@ -116,10 +126,9 @@ struct MergeEndToEnd : test::JobList, ::testing::Test {
     bool closed = false;
 };
 
-TEST_F(MergeEndToEnd, ThreeMismatchedClipsBecomeOnePlayableFile) {
-    const char* clips[] = {"merge_640x360.mp4", "merge_320x240.mkv", "merge_1280x720.mp4"};
+TEST_P(MergeEndToEnd, ThreeMismatchedClipsBecomeOnePlayableFile) {
     double sum = 0;
-    for (const char* clip : clips) {
+    for (const char* clip : GetParam().clips) {
         const fs::path path = test::fixture(clip);
         add_job(path.string(), true);
         sum += probed_duration(path);
@@ -173,12 +182,17 @@ TEST_F(MergeEndToEnd, ThreeMismatchedClipsBecomeOnePlayableFile) {
     for (std::size_t i = 1; i < pts.size(); ++i) {
         EXPECT_LE(pts[i] - pts[i - 1], 2.0 / 25 + 0.001) << "gap after " << pts[i - 1] << " s";
     }
-    // The two sources with sound give sound for their four seconds.
+    // Sound from the start to the end, without a hole: the clip without sound is
+    // silence for its two seconds wherever it stands.
     const auto audio = numbers(output_of("ffprobe -v error -select_streams a -show_entries "
                                          "packet=pts_time -of csv=p=0 " +
                                          quoted(out)));
-    ASSERT_FALSE(audio.empty());
-    EXPECT_GT(audio.back(), 3.5);
+    ASSERT_GT(audio.size(), 100u) << "the merged file has sound";
+    EXPECT_NEAR(audio.front(), 0.0, 0.1);
+    EXPECT_GT(audio.back(), sum - 0.2);
+    for (std::size_t i = 1; i < audio.size(); ++i) {
+        EXPECT_LE(audio[i] - audio[i - 1], 0.1) << "hole in the sound after " << audio[i - 1];
+    }
     EXPECT_EQ(output_of("ffmpeg -nostdin -v error -i " + quoted(out) + " -f null -"), "")
         << "FFmpeg decodes the whole file without an error";
 
@@ -191,6 +205,16 @@ TEST_F(MergeEndToEnd, ThreeMismatchedClipsBecomeOnePlayableFile) {
     }
     EXPECT_EQ(outputs, std::vector<std::string>{"Merged Item 1_(new).mp4"});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, MergeEndToEnd,
+    ::testing::Values(
+        MemberOrder{"SilentLast", {"merge_640x360.mp4", "merge_320x240.mkv", "merge_1280x720.mp4"}},
+        MemberOrder{"SilentFirst",
+                    {"merge_1280x720.mp4", "merge_640x360.mp4", "merge_320x240.mkv"}},
+        MemberOrder{"SilentInTheMiddle",
+                    {"merge_320x240.mkv", "merge_1280x720.mp4", "merge_640x360.mp4"}}),
+    [](const ::testing::TestParamInfo<MemberOrder>& order) { return order.param.name; });
 
 } // namespace
 } // namespace movara

@@ -98,6 +98,7 @@ private slots:
     void checkBoxes_data();
     void checkBoxes();
     void detailChecksReachTheRules();
+    void theNameColumnShowsWholeInItsToolTip();
     void picturesByLevelAndName();
     void programSelectionShowsInTheView();
     void clicksSelectInTheTree();
@@ -315,6 +316,20 @@ void JobTreeAdapterTest::detailChecksReachTheRules() {
     QVERIFY(!job->record.HasCrop);
     adapter_->setData(adapter_->indexOf(crop), Qt::Checked, Qt::CheckStateRole);
     QVERIFY(job->record.HasCrop);
+}
+
+// The name column is the one that gives up room: what it cuts, its tool tip shows.
+void JobTreeAdapterTest::theNameColumnShowsWholeInItsToolTip() {
+    JobNode* job = addJob(*tree_, "a holiday film with a long name.mp4");
+    JobNode* crop = addChild(*tree_, job, "Crop", true);
+    JobNode* line = addChild(*tree_, crop, "Cropped area size = 1280 X 720", false);
+    for (const JobNode* node : {job, line}) {
+        QCOMPARE(adapter_->indexOf(node, 0).data(Qt::ToolTipRole).toString(),
+                 QString::fromStdString(node->record.DisplayName));
+    }
+    for (int c = 1; c < 6; ++c) {
+        QVERIFY(!adapter_->indexOf(job, c).data(Qt::ToolTipRole).isValid());
+    }
 }
 
 void JobTreeAdapterTest::picturesByLevelAndName() {

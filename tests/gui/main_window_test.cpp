@@ -219,7 +219,7 @@ void MainWindowTest::handedFilesBecomeJobs() {
     QCOMPARE(w.cell(1, 0), QStringLiteral("tone.mp3"));
     QVERIFY(!w.form->MAIN_LOGO->isVisible());
     QVERIFY(w.form->mmoLog->toPlainText().contains(QStringLiteral("/no/such/file.mp4")));
-    QVERIFY(w.enabled("KivButton_remove"));
+    QTRY_VERIFY(w.enabled("KivButton_remove")); // the list's commands follow a turn later
 }
 
 // Adding returns at once: the files are probed off the GUI thread, and until the

@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -260,6 +261,49 @@ TEST(EngineSoundShort, OtherContainersKeepTheSoundAsItIs) {
     auto sound = test::ffprobe_packet_times(dir / "out.avi", "a");
     ASSERT_FALSE(sound.empty());
     EXPECT_LT(sound.back(), 0.7);
+}
+
+// Asked for silence where the input has none (the parts of a merge), the engine writes
+// sound as long as the pictures, at the output's rate and channels or 44.1 kHz stereo
+// where it leaves them open; a sound that ends early is made up to the pictures' end.
+TEST(EngineSoundShort, SilenceWhereTheInputHasNone) {
+    const struct {
+        const char* source;
+        bool asked;
+        int rate, channels; // asked of the output; -1 = open
+        const char* want_rate;
+        const char* want_channels; // empty: no sound stream at all
+    } rows[] = {
+        {"clip_silent.mkv", false, -1, -1, "", ""},
+        {"clip_silent.mkv", true, -1, -1, "44100", "2"},
+        {"clip_silent.mkv", true, 22050, 1, "22050", "1"},
+        {"sound_short.mkv", true, 48000, 2, "48000", "2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.source) + (row.asked ? " asked" : " not asked"));
+        test::TempDir dir;
+        OutputOptions out;
+        out.video_codec = "libx264";
+        out.audio_codec = "aac";
+        out.sample_rate = row.rate;
+        out.channels = row.channels;
+        out.silence_without_audio = row.asked;
+        auto info = test::convert(test::fixture(row.source), {}, dir / "out.mp4", out);
+        ASSERT_TRUE(info.finished) << info.error_text;
+        auto sound = test::ffprobe_packet_times(dir / "out.mp4", "a");
+        if (*row.want_channels == '\0') {
+            EXPECT_TRUE(sound.empty());
+            continue;
+        }
+        const auto pictures = test::ffprobe_packet_times(dir / "out.mp4", "v");
+        ASSERT_FALSE(pictures.empty());
+        ASSERT_FALSE(sound.empty());
+        EXPECT_NEAR(sound.front(), 0.0, 0.05);
+        EXPECT_GE(sound.back(), *std::max_element(pictures.begin(), pictures.end()) - 0.05)
+            << "the sound reaches the last picture";
+        EXPECT_EQ(test::ffprobe_stream_value(dir / "out.mp4", "a", "sample_rate"), row.want_rate);
+        EXPECT_EQ(test::ffprobe_stream_value(dir / "out.mp4", "a", "channels"), row.want_channels);
+    }
 }
 
 // Interlaced PAL into progressive outputs: the fields are woven into whole pictures,
