@@ -247,14 +247,14 @@ TForm_clip::TForm_clip(QWidget* parent) : QDialog(parent) {
     KivButoon_end->setToolTip(QStringLiteral("Drag to choose the end (or use the arrow keys)"));
 
     LabelStart = label(this, "LabelStart", QStringLiteral("Start:"), 50, 393, 36);
-    Edit1 = place<QLineEdit>(this, "Edit1", 88, 390, 74, 22);
+    Edit1 = place<QLineEdit>(this, "Edit1", 88, 390, 76, 22);
     Edit1->setAccessibleName(QStringLiteral("Start time"));
     Edit1->setToolTip(QStringLiteral("hh:mm:ss.mmm; Enter applies it"));
     LabelStart->setBuddy(Edit1);
     bsSkinButton1 = textButton(this, "bsSkinButton1", QStringLiteral("OK"),
                                QStringLiteral("Apply the start time"), 165, 389, 40);
     LabelEnd = label(this, "LabelEnd", QStringLiteral("End:"), 272, 393, 30);
-    Edit2 = place<QLineEdit>(this, "Edit2", 304, 390, 74, 22);
+    Edit2 = place<QLineEdit>(this, "Edit2", 304, 390, 76, 22);
     Edit2->setAccessibleName(QStringLiteral("End time"));
     Edit2->setToolTip(QStringLiteral("hh:mm:ss.mmm; Enter applies it"));
     LabelEnd->setBuddy(Edit2);
