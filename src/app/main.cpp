@@ -6,6 +6,7 @@
 #include "app/splash_window.h"
 #include "base/app_state.h"
 #include "conversion/progress_window.h"
+#include "editing/clip_editor.h"
 #include "editing/crop_editor.h"
 #include "editing/effects_editor.h"
 #include "editing/merge_editor.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     TForm_effect Form_effect(&Form1);
     TForm_Merge Form_Merge(&Form1);
     TForm_SavePro Form_SavePro(&Form1);
+    TForm_clip Form_clip(&Form1);
     TForm_Preferences Form_Preferences(&Form1);
     TForm_info Form_info(&Form1, &desktop);
     auto logo_flash = std::make_unique<Tlogo_flash>();
@@ -120,6 +122,7 @@ int main(int argc, char** argv) {
     program.setEffectEditor(&Form_effect);
     program.setMergeEditor(&Form_Merge);
     program.setCropEditor(&Form_crop);
+    program.setClipEditor(&Form_clip);
 
     // Updates: "Update Now" in the preferences, and the automatic check each time the
     // main window shows. A finished download ends the program so the helper can

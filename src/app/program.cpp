@@ -6,6 +6,7 @@
 #include "base/app_state.h"
 #include "base/preferences.h"
 #include "base/window_geometry.h"
+#include "clip_control/clip_controller.h"
 #include "conversion/output_folder.h"
 #include "crop_control/crop_controller.h"
 #include "effects_control/effects_controller.h"
@@ -155,7 +156,8 @@ bool Program::FormCreate() {
     jobList_ =
         std::make_unique<JobListController>(state_.jobs, state_.profiles, media_, preview(), jobs);
     jobList_->heldOff = [this] {
-        return (run_ && run_->showing()) || (merge_ && merge_->showing());
+        return (run_ && run_->showing()) || (merge_ && merge_->showing()) ||
+               (clip_ && clip_->showing());
     };
     QObject::connect(&f, &TForm1::treePainted, jobList_.get(), &JobListController::treePainted);
     keeper_ = std::make_unique<JobListKeeper>(jobList_->tree(), state_.paths.job_list_copy());
@@ -266,6 +268,17 @@ void Program::setCropEditor(TForm_crop* editor) {
     crop_ =
         std::make_unique<CropController>(jobList_->tree(), jobList_->preview(), media_, *editor, w);
     crop_->edited = [this] { jobList_->updateEnabling(); };
+}
+
+void Program::setClipEditor(TForm_clip* editor) {
+    TForm1& f = *form_;
+    ClipWidgets w;
+    w.window = &f;
+    w.button_clip = f.button_clip;
+    w.Clip1 = f.menu.Clip1;
+    w.AddClip1 = jobList_->popup().AddClip1;
+    clip_ = std::make_unique<ClipController>(jobList_->tree(), preview(), *editor, w);
+    clip_->edited = [this] { jobList_->updateEnabling(); };
 }
 
 } // namespace movara

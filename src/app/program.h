@@ -16,6 +16,7 @@ class Player;
 namespace movara {
 
 struct AppState;
+class ClipController;
 class CropController;
 class DesktopOpen;
 class EffectsController;
@@ -35,6 +36,7 @@ class TForm_info;
 class TForm_Preferences;
 class TForm_SavePro;
 class TForm_Merge;
+class TForm_clip;
 class TForm_crop;
 class TForm_effect;
 class TForm_seting;
@@ -60,6 +62,8 @@ public:
     // The merge editor.
     void setMergeEditor(TForm_Merge* editor);
     void setCropEditor(TForm_crop* editor);
+    // The clip editor; it borrows the preview's player.
+    void setClipEditor(TForm_clip* editor);
 
     // After the main window first shows: reports damaged settings files, offers the
     // jobs a crashed session left, starts keeping the job list's copy (unless the
@@ -102,6 +106,7 @@ private:
     std::unique_ptr<EffectsController> effects_;
     std::unique_ptr<MergeController> merge_;
     std::unique_ptr<CropController> crop_;
+    std::unique_ptr<ClipController> clip_;
     std::unique_ptr<TForm1> form_;
 };
 

@@ -41,16 +41,16 @@ PreviewEnabling EnablingFor(PreviewMoment moment) {
     return {};
 }
 
-int SliderValueFor(int64_t position_us, int64_t duration_us) {
-    if (duration_us <= 0) {
+int SliderValueFor(int64_t position_us, int64_t duration_us, int max) {
+    if (duration_us <= 0 || max <= 0) {
         return 0;
     }
-    const int64_t value = kSliderMax * position_us / duration_us;
-    return static_cast<int>(std::clamp<int64_t>(value, 0, kSliderMax));
+    const int64_t value = max * position_us / duration_us;
+    return static_cast<int>(std::clamp<int64_t>(value, 0, max));
 }
 
-int64_t SeekPositionFor(int value, int64_t duration_us) {
-    return duration_us * value / kSliderMax;
+int64_t SeekPositionFor(int value, int64_t duration_us, int max) {
+    return max > 0 ? duration_us * value / max : 0;
 }
 
 int PlayBarWidth(int value) {

@@ -41,10 +41,10 @@ PreviewEnabling EnablingFor(PreviewMoment moment);
 inline constexpr int kSliderMax = 270;
 
 // The slider value for a reported position: max * position div duration, kept in
-// 0..max. Only for duration > 0.
-int SliderValueFor(int64_t position_us, int64_t duration_us);
+// 0..max. Only for duration > 0. The clip editor's slider has a maximum of its own.
+int SliderValueFor(int64_t position_us, int64_t duration_us, int max = kSliderMax);
 // Where a slider value seeks to: duration * value div max.
-int64_t SeekPositionFor(int value, int64_t duration_us);
+int64_t SeekPositionFor(int value, int64_t duration_us, int max = kSliderMax);
 // The progress bar's width behind the thumb: v - 0.11 v, halves to even.
 int PlayBarWidth(int value);
 

@@ -35,8 +35,9 @@ TKivButton* pictureButton(QWidget* parent, const char* name, const QString& does
     return b;
 }
 
-// The loudspeaker of the mute toggle, with sound waves or struck through.
-QIcon speaker(bool muted) {
+} // namespace
+
+QIcon SpeakerIcon(bool muted) {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -66,9 +67,11 @@ QIcon speaker(bool muted) {
     return QIcon(pixmap);
 }
 
+namespace {
+
 QAbstractButton* soundButton(QWidget* parent, const char* name, bool muted, const QString& does) {
     auto* b = place<QToolButton>(parent, name, 272, 244, 20, 20);
-    b->setIcon(speaker(muted));
+    b->setIcon(SpeakerIcon(muted));
     b->setIconSize(QSize(18, 18));
     b->setAutoRaise(true);
     b->setAccessibleName(does);

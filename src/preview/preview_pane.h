@@ -6,6 +6,7 @@
 
 #include "preview/preview_controller.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QObject>
 #include <QWidget>
@@ -17,6 +18,9 @@ class QLabel;
 class QSlider;
 
 namespace movara {
+
+// The loudspeaker of a mute toggle: with sound waves, or struck through when muted.
+QIcon SpeakerIcon(bool muted);
 
 // The black display window the player's pictures are drawn into, centred.
 class TDisplayPanel final : public QWidget {

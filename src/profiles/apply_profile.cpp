@@ -27,7 +27,11 @@ void copy_profile_to_job(const TFormat& profile, int index, TTree& job) {
 }
 
 std::string EstimateOutputSize(const TTree& job, int64_t video_bps, int64_t audio_bps) {
-    const double seconds = static_cast<double>(job.Duration) / 1000000.0;
+    return EstimateSizeText(job.Duration, video_bps, audio_bps);
+}
+
+std::string EstimateSizeText(int64_t duration_us, int64_t video_bps, int64_t audio_bps) {
+    const double seconds = static_cast<double>(duration_us) / 1000000.0;
     const double megabytes = seconds *
                              (static_cast<double>(audio_bps) / 1000.0 / 8.0 +
                               static_cast<double>(video_bps) / 1000.0 / 8.0) /

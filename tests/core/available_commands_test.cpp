@@ -27,7 +27,7 @@ template <class Enabling> Enabling all(bool on) {
 } // namespace
 
 TEST(AvailableCommands, EditorCommandsStayOffAndTheRestFollowTheList) {
-    const std::set<std::string> missing = {"button_clip", "Clip1", "Button_profile"};
+    const std::set<std::string> missing = {"Button_profile"};
     for (const auto& [name, enabled] : available(all<CommandEnabling>(true)).items()) {
         EXPECT_EQ(enabled, missing.count(name) == 0) << name;
     }
@@ -35,7 +35,7 @@ TEST(AvailableCommands, EditorCommandsStayOffAndTheRestFollowTheList) {
         EXPECT_FALSE(enabled) << name;
     }
 
-    const std::set<std::string> missingInPopup = {"AddClip1"};
+    const std::set<std::string> missingInPopup = {};
     for (const auto& [name, enabled] : available(all<PopupEnabling>(true)).items()) {
         EXPECT_EQ(enabled, missingInPopup.count(name) == 0) << name;
     }

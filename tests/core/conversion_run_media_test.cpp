@@ -8,6 +8,7 @@
 #include "conversion/engine_events.h"
 #include "core/job_list_fixture.h"
 #include "core/run_fixture.h"
+#include "editing/clip_editor_model.h"
 #include "editing/crop_editor_model.h"
 #include "jobs/job_tree.h"
 #include "media/engine.h"
@@ -111,6 +112,8 @@ protected:
             }
         }
     }
+
+    void ConvertAClipOfOneSecond(bool accuracy);
 
     std::string state_of(int row) const { return std::string(tree.root(row)->record.StateText()); }
 
@@ -320,6 +323,19 @@ TEST_F(RealRunTest, LightnessOnARegionMakesItWhiteAndLeavesTheRestAsItWas) {
 
 // The mean Y, U and V of a w x h area at x, y of the first picture of `file`, as ffprobe
 // reads them (its own decoder and the signalstats filter).
+// What an ffprobe command prints, its first line.
+std::string probe_line(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            text += buffer;
+        }
+        pclose(pipe);
+    }
+    return text.substr(0, text.find('\n'));
+}
+
 std::array<double, 3> probed_yuv(const fs::path& file, int x, int y, int w, int h) {
     const std::string graph = "movie=" + file.string() + ",crop=" + std::to_string(w) + ":" +
                               std::to_string(h) + ":" + std::to_string(x) + ":" +
@@ -415,6 +431,68 @@ TEST_F(RealRunTest, ACropKeepsExactlyTheChosenRegion) {
         EXPECT_NEAR(grey[1], 128, 6) << "uncropped " << c.name;
         EXPECT_NEAR(grey[2], 128, 6) << "uncropped " << c.name;
     }
+}
+
+// A job trimmed as the clip editor does it (the file opened, 0:0:1 typed as start and
+// 0:0:2 as end, OK, the branch) converts to one second of the source's second second.
+// clip_4s.mp4 has a key frame every 12 pictures: a fast seek on the input ("Speed")
+// may start up to one key-frame interval early, the exact skip ("Accuracy") within a
+// picture; the recording time makes both one second long.
+void RealRunTest::ConvertAClipOfOneSecond(bool accuracy) {
+    prefs->set_clip_accuracy(accuracy);
+    JobNode* node = job("clip_4s.mp4");
+    TTree& r = node->record;
+    ASSERT_NEAR(static_cast<double>(r.Duration), 4000000.0, 100000.0);
+    ClipEditorModel editor;
+    editor.FileOpened(r.Duration);
+    editor.Open(r);
+    editor.ApplyStartText("0:0:1");
+    editor.ApplyEndText("0:0:2");
+    editor.Ok(r, editor.start_text(), editor.end_text());
+    ASSERT_EQ(r.ClipStart, 1000000);
+    ASSERT_EQ(r.ClipEnd, 2000000);
+    RebuildClipBranch(tree, *node);
+    ASSERT_TRUE(r.HasClip);
+    ASSERT_EQ(run->Start(), StartOutcome::ShowWindow);
+    run->Activate();
+    pump();
+    ASSERT_EQ(state_of(0), "Done");
+
+    std::vector<fs::path> outputs;
+    for (const auto& entry : fs::directory_iterator(dir / "Output")) {
+        outputs.push_back(entry.path());
+    }
+    ASSERT_EQ(outputs.size(), 1u);
+    const std::string file = "'" + outputs.front().string() + "'";
+    const double video =
+        std::atof(probe_line("ffprobe -v error -select_streams v:0 -show_entries stream=duration "
+                             "-of csv=p=0 " +
+                             file)
+                      .c_str());
+    const double whole = std::atof(
+        probe_line("ffprobe -v error -show_entries format=duration -of csv=p=0 " + file).c_str());
+    const int pictures =
+        std::atoi(probe_line("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
+                             "stream=nb_read_packets -of csv=p=0 " +
+                             file)
+                      .c_str());
+    const double frame = 0.04;
+    const double keyframe_interval = 12 * frame;
+    EXPECT_NEAR(video, 1.0, accuracy ? frame : keyframe_interval) << file;
+    EXPECT_NEAR(whole, 1.0, accuracy ? 2 * frame : keyframe_interval) << file;
+    if (accuracy) {
+        EXPECT_EQ(pictures, 25) << file;
+    } else {
+        EXPECT_NEAR(pictures, 25, 12) << file;
+    }
+}
+
+TEST_F(RealRunTest, AClipOfOneSecondInAccuracyMode) {
+    ConvertAClipOfOneSecond(true);
+}
+
+TEST_F(RealRunTest, AClipOfOneSecondInSpeedMode) {
+    ConvertAClipOfOneSecond(false);
 }
 
 } // namespace

@@ -108,7 +108,7 @@ class MainWindowTest : public QObject {
 private slots:
     void addsFilesAndShowsTheirColumns();
     void enablingFollowsTheList();
-    void unbuiltToolsDoNothing();
+    void editorCommandsFollowTheJobList();
     void headersAndAccessibleNames();
     void aBatchKeepsTheWindowLiveWithItsCommandsOff();
     void closingTheWindowStopsABatch();
@@ -225,26 +225,20 @@ void MainWindowTest::enablingFollowsTheList() {
     QVERIFY(!w.enabled("Clear1"));
 }
 
-void MainWindowTest::unbuiltToolsDoNothing() {
+void MainWindowTest::editorCommandsFollowTheJobList() {
     Window w(videoProfileIndex());
     w.program->jobList().addFiles({fixture("clip_640x360.mp4")});
     w.program->jobList().updateEnabling();
-    for (const char* button : {"button_clip"}) {
-        QVERIFY2(!w.enabled(button), button);
-    }
-    // The effects, merge and crop editors are built: their commands follow the job list.
+    // The effects, merge, crop and clip editors are built: their commands follow the
+    // job list.
     QVERIFY(w.enabled("button_effect"));
     QVERIFY(w.find<QAction>("Effects1")->isEnabled());
     QVERIFY(w.enabled("button_merge"));
     QVERIFY(w.find<QAction>("Merge1")->isEnabled());
     QVERIFY(w.enabled("Button_Crop"));
     QVERIFY(w.find<QAction>("Crop1")->isEnabled());
-    for (const char* item : {"Clip1"}) {
-        QAction* action = w.find<QAction>(item);
-        QVERIFY2(!action->isEnabled(), item);
-        action->trigger(); // a disabled action ignores this; nothing may open
-        QVERIFY(QApplication::activeModalWidget() == nullptr);
-    }
+    QVERIFY(w.enabled("button_clip"));
+    QVERIFY(w.find<QAction>("Clip1")->isEnabled());
 }
 
 void MainWindowTest::headersAndAccessibleNames() {
