@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "platform/media_library.h"
 #include "profiles/catalogue.h"
+#include "profiles/profile_numbers.h"
 #include "profiles/user_profiles.h"
 
 #include <utility>
@@ -80,6 +81,11 @@ StartupOutcome run_creation_sequence(AppState& state, MediaLibrary& media) {
     state.profiles.LastBuiltInProfile = parsed.value().LastBuiltInProfile;
     state.profiles.UserProfileSlots = load_user_profiles(
         state.paths.user_ini(), state.profiles.ProfileTable, state.profiles.LastBuiltInProfile);
+
+    // Before the places are read: a catalogue that gained profiles since they were
+    // written moves them.
+    renumber_stored_profiles(state.paths.setup_ini(), state.profiles.ProfileTable,
+                             state.profiles.LastBuiltInProfile);
 
     // A stored index that no longer names a profile (a lost user profile, a hand-edited
     // file) falls back to the first profile instead of reading past the table.
