@@ -16,13 +16,6 @@ std::vector<int32_t> built_in_ids(const TProfileTable& table, int last_built_in)
     return ids;
 }
 
-std::vector<int32_t> first_catalogue_ids(const std::vector<int32_t>& current) {
-    std::vector<int32_t> ids;
-    std::copy_if(current.begin(), current.end(), std::back_inserter(ids),
-                 [](int32_t id) { return id < kFirstAddedProfileId; });
-    return ids;
-}
-
 std::string ids_text(const std::vector<int32_t>& ids) {
     std::string text;
     for (int32_t id : ids) {
@@ -71,8 +64,7 @@ bool renumber_stored_profiles(const std::string& setup_ini, const TProfileTable&
     if (stored == ids_text(current)) {
         return true;
     }
-    const std::vector<int32_t> old =
-        stored.empty() ? first_catalogue_ids(current) : parse_ids(stored);
+    const std::vector<int32_t> old = parse_ids(stored);
     std::vector<IniValue> values;
     if (!old.empty() && old != current) {
         const int size = static_cast<int>(table.size());

@@ -4,8 +4,8 @@
 // profile moves every video profile, a new built-in one every user profile. So the
 // built-in ids the places were written for are kept beside them, in a key of our own
 // ([Catalogue] Ids), and the places are moved when the catalogue changed. A Setup.ini
-// without that key was written for the first catalogue, whose built-in profiles are
-// those with an id below kFirstAddedProfileId.
+// without that key (the shipped one, one of an older Movara) is taken as written for
+// the catalogue it meets.
 
 #include "base/format.h"
 
@@ -15,14 +15,11 @@
 
 namespace movara {
 
-inline constexpr int32_t kFirstAddedProfileId = 100;
 inline constexpr const char* kCatalogueSection = "Catalogue";
 inline constexpr const char* kCatalogueIdsKey = "Ids";
 
 // The ids of the built-in profiles in table order.
 std::vector<int32_t> built_in_ids(const TProfileTable& table, int last_built_in);
-// The built-in ids of the first catalogue, in the order the current table has them.
-std::vector<int32_t> first_catalogue_ids(const std::vector<int32_t>& current);
 
 std::string ids_text(const std::vector<int32_t>& ids);
 // Nothing for a text that is not a list of ids.

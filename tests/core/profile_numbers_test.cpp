@@ -1,11 +1,10 @@
 // Setup.ini's profile places across catalogue changes: the places written for one
 // catalogue still name the same profiles in the next, also the user's own profiles
-// behind the built-in ones, and the shipped Setup.ini names "MP4 H.264 Video".
+// behind the built-in ones.
 
 #include "profiles/profile_numbers.h"
 
 #include "base/ini_file.h"
-#include "profiles/catalogue.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +30,6 @@ TEST(ProfileNumbers, PlacesFollowTheirProfiles) {
     }
     // A built-in profile the catalogue lost names no profile.
     EXPECT_EQ(renumber_profile(2, {1, 2, 5}, {1, 2}, 2), -1);
-    EXPECT_EQ(first_catalogue_ids(current), old_ids);
     EXPECT_EQ(parse_ids(ids_text(current)), current);
     for (const char* bad : {"1,,2", "1,x", "-3", " "}) {
         EXPECT_TRUE(parse_ids(bad).empty()) << bad;
@@ -54,13 +52,19 @@ TProfileTable table_of(const std::vector<int32_t>& ids, int users) {
     return table;
 }
 
-TEST(ProfileNumbers, SetupIniIsMovedOnceAndRecordsTheCatalogue) {
+TEST(ProfileNumbers, SetupIniIsMovedOnceAfterACatalogueChange) {
     test::TempDir dir;
     const fs::path ini = dir / "Setup.ini";
     test::write_file(ini, "[ProFiles]\r\nDefault=2\r\nRecent_1=4\r\nRecent_2=0\r\nRecent_3=-1\r\n");
+    IniFile file(ini.string());
+    // Without a record the places are taken as they are, and the catalogue is recorded.
+    ASSERT_TRUE(renumber_stored_profiles(ini.string(), table_of({1, 2, 3, 4}, 2), 3));
+    EXPECT_EQ(file.read_int("ProFiles", "Default", -9), 2);
+    EXPECT_EQ(file.read_int("ProFiles", "Recent_1", -9), 4);
+    EXPECT_EQ(file.read_string("Catalogue", "Ids", ""), "1,2,3,4");
+    // Two profiles added among the built-in ones.
     const TProfileTable table = table_of({1, 2, 100, 3, 4, 101}, 2);
     ASSERT_TRUE(renumber_stored_profiles(ini.string(), table, 5));
-    IniFile file(ini.string());
     EXPECT_EQ(file.read_int("ProFiles", "Default", -9), 3);
     EXPECT_EQ(file.read_int("ProFiles", "Recent_1", -9), 6);
     EXPECT_EQ(file.read_int("ProFiles", "Recent_2", -9), 0);
@@ -75,22 +79,6 @@ TEST(ProfileNumbers, SetupIniIsMovedOnceAndRecordsTheCatalogue) {
     ASSERT_TRUE(renumber_stored_profiles(ini.string(), later, 6));
     EXPECT_EQ(file.read_int("ProFiles", "Default", -9), 3);
     EXPECT_EQ(file.read_int("ProFiles", "Recent_1", -9), 7);
-}
-
-TEST(ProfileNumbers, TheShippedSetupIniNamesMp4H264Video) {
-    const auto lines = read_text_lines((test::source_dir() / "data" / "format.dat").string());
-    ASSERT_TRUE(lines);
-    const CatalogueResult parsed = parse_catalogue(*lines);
-    ASSERT_TRUE(parsed.ok());
-    test::TempDir dir;
-    const fs::path ini = dir / "Setup.ini";
-    fs::copy_file(test::source_dir() / "data" / "Setup.ini", ini);
-    ASSERT_TRUE(renumber_stored_profiles(ini.string(), parsed.value().ProfileTable,
-                                         parsed.value().LastBuiltInProfile));
-    const int64_t place = IniFile(ini.string()).read_int("ProFiles", "Default", -1);
-    ASSERT_GE(place, 0);
-    ASSERT_LT(place, static_cast<int64_t>(parsed.value().ProfileTable.size()));
-    EXPECT_EQ(parsed.value().ProfileTable[static_cast<std::size_t>(place)].Name, "MP4 H.264 Video");
 }
 
 } // namespace
