@@ -29,41 +29,17 @@
 
 namespace movara {
 
-namespace {
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 80) {
-    auto* l = place<QLabel>(parent, name, x, y, w, 16);
-    l->setText(text);
-    return l;
-}
-
-// A picture button of the main window, sized by its strip. It carries what it does
-// as its accessible name and tool tip; disabled until the command can run.
-TKivButton* pictureButton(QWidget* parent, const char* name, const QString& does,
-                          const char* picture, int x, int y) {
-    auto* b = new TKivButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetPicture(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(picture)));
-    b->move(x, y);
-    b->setAccessibleName(does);
-    b->setToolTip(does);
-    b->setEnabled(false);
-    return b;
-}
-
-} // namespace
-
 void TForm1::buildControls() {
     previewPane = new PreviewPane(this);
     Panel1 = previewPane->Panel1;
     Label7 = previewPane->Label7;
     Label8 = previewPane->Label8;
 
-    label(this, "Label4", QStringLiteral("Resolution:"), 20, 351, 72);
+    place_label(this, "Label4", QStringLiteral("Resolution:"), 20, 351, 72);
     Video_size = place<QComboBox>(this, "Video_size", 94, 347, 107, 20);
-    label(this, "Label5", QStringLiteral("Video Bit Rate:"), 20, 378, 72);
+    place_label(this, "Label5", QStringLiteral("Video Bit Rate:"), 20, 378, 72);
     video_quality = place<QComboBox>(this, "video_quality", 94, 375, 107, 20);
-    label(this, "Label6", QStringLiteral("Audio Bit Rate:"), 20, 406, 72);
+    place_label(this, "Label6", QStringLiteral("Audio Bit Rate:"), 20, 406, 72);
     audio_quality = place<QComboBox>(this, "audio_quality", 94, 404, 107, 20);
     for (auto [box, name] : {std::pair{Video_size, "Resolution"},
                              {video_quality, "Video Bit Rate"},
@@ -84,13 +60,13 @@ void TForm1::buildControls() {
     logo->setObjectName(QStringLiteral("MAIN_LOGO_picture"));
     logo->setGeometry(0, 0, 520, 369);
     logo->setPixmap(QPixmap(QStringLiteral(":/pictures/start_panel.png")));
-    KivButton_add =
-        pictureButton(MAIN_LOGO, "KivButton_add", QStringLiteral("Add Files"), "big_add", 139, 120);
+    KivButton_add = place_picture_button(MAIN_LOGO, "KivButton_add", QStringLiteral("Add Files"),
+                                         "big_add", 139, 120);
 
     KivButton_ADD1 =
-        pictureButton(this, "KivButton_ADD1", QStringLiteral("Add Files"), "add", 314, 396);
-    KivButton_remove =
-        pictureButton(this, "KivButton_remove", QStringLiteral("Remove"), "remove", 404, 396);
+        place_picture_button(this, "KivButton_ADD1", QStringLiteral("Add Files"), "add", 314, 396);
+    KivButton_remove = place_picture_button(this, "KivButton_remove", QStringLiteral("Remove"),
+                                            "remove", 404, 396);
     const struct {
         QPushButton*& button;
         const char* name;
@@ -106,22 +82,22 @@ void TForm1::buildControls() {
         t.button->setEnabled(false);
     }
 
-    label(this, "Label1", QStringLiteral("Profile:"), 54, 465, 40);
+    place_label(this, "Label1", QStringLiteral("Profile:"), 54, 465, 40);
     profile_bar = new ProfileBar(this);
     profile_bar->setGeometry(94, 460, 488, 21);
 
-    label(this, "Label2", QStringLiteral("Output:"), 52, 496, 42);
+    place_label(this, "Label2", QStringLiteral("Output:"), 52, 496, 42);
     video_name1 = place<QLineEdit>(this, "video_name1", 94, 492, 465, 18);
     video_name1->setReadOnly(true);
     video_name1->setAccessibleName(QStringLiteral("Output folder"));
-    KivButton5 = pictureButton(this, "KivButton5", QStringLiteral("Choose Output Folder"), "browse",
-                               562, 492);
+    KivButton5 = place_picture_button(this, "KivButton5", QStringLiteral("Choose Output Folder"),
+                                      "browse", 562, 492);
     KivButton5->setEnabled(true);
     bsSkinButton1 = place<QPushButton>(this, "bsSkinButton1", 592, 490, 46, 21);
     bsSkinButton1->setText(QStringLiteral("Open"));
 
-    KivButton_RUN =
-        pictureButton(this, "KivButton_RUN", QStringLiteral("Start Conversion"), "run", 714, 445);
+    KivButton_RUN = place_picture_button(this, "KivButton_RUN", QStringLiteral("Start Conversion"),
+                                         "run", 714, 445);
 
     OpenDialog1 = new QFileDialog(this, QStringLiteral("Add Files"));
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));

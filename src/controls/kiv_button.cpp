@@ -216,4 +216,16 @@ void TKivButton::syncTimer() {
     }
 }
 
+TKivButton* place_picture_button(QWidget* parent, const char* name, const QString& does,
+                                 const char* picture, int x, int y) {
+    auto* b = new TKivButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->SetPicture(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(picture)));
+    b->move(x, y);
+    b->setAccessibleName(does);
+    b->setToolTip(does);
+    b->setEnabled(false);
+    return b;
+}
+
 } // namespace movara

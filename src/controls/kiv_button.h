@@ -84,4 +84,10 @@ private:
     int heldKey_ = 0;
 };
 
+// A picture button sized by its strip `:/pictures/<picture>.png`, placed at x, y. It
+// carries what it does as its accessible name and tool tip, and starts disabled: a
+// command is enabled once it can run.
+TKivButton* place_picture_button(QWidget* parent, const char* name, const QString& does,
+                                 const char* picture, int x, int y);
+
 } // namespace movara

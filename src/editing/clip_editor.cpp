@@ -34,24 +34,6 @@ constexpr int kBarTop = 358;
 const QColor kInk(0x3a, 0x4a, 0x5c);
 const QColor kChosen(0x28, 0x76, 0xd4);
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w) {
-    auto* l = place<QLabel>(parent, name, x, y, w, 16);
-    l->setText(text);
-    return l;
-}
-
-TKivButton* pictureButton(QWidget* parent, const char* name, const QString& does,
-                          const char* picture, int x, int y) {
-    auto* b = new TKivButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetPicture(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(picture)));
-    b->move(x, y);
-    b->setAccessibleName(does);
-    b->setToolTip(does);
-    b->setEnabled(false);
-    return b;
-}
-
 // The pictures of the three clip buttons: a play triangle between the brackets of the
 // chosen stretch; a bracket with the playing position's line for taking the start
 // (an opening bracket) or the end (a closing one).
@@ -202,10 +184,10 @@ TForm_clip::TForm_clip(QWidget* parent) : QDialog(parent) {
     display = place<TDisplayPanel>(this, "display", 20, 6, 400, 300);
     display->setAccessibleName(QStringLiteral("display"));
 
-    Label8 = label(this, "Label8", QStringLiteral("00:00:00.000"), 31, 314, 66);
+    Label8 = place_label(this, "Label8", QStringLiteral("00:00:00.000"), 31, 314, 66);
     Label8->setAccessibleName(QStringLiteral("Elapsed time"));
-    Label9 = label(this, "Label9", QStringLiteral("/"), 97, 314, 8);
-    Label7 = label(this, "Label7", QStringLiteral("00:00:00.000"), 105, 314, 80);
+    Label9 = place_label(this, "Label9", QStringLiteral("/"), 97, 314, 8);
+    Label7 = place_label(this, "Label7", QStringLiteral("00:00:00.000"), 105, 314, 80);
     Label7->setAccessibleName(QStringLiteral("Total time"));
     SOUND_ON = soundButton(this, "SOUND_ON", false, QStringLiteral("Mute"));
     SOUND_OFF = soundButton(this, "SOUND_OFF", true, QStringLiteral("Sound On"));
@@ -246,14 +228,14 @@ TForm_clip::TForm_clip(QWidget* parent) : QDialog(parent) {
     KivButoon_end->setAccessibleName(QStringLiteral("End marker"));
     KivButoon_end->setToolTip(QStringLiteral("Drag to choose the end (or use the arrow keys)"));
 
-    LabelStart = label(this, "LabelStart", QStringLiteral("Start:"), 50, 393, 36);
+    LabelStart = place_label(this, "LabelStart", QStringLiteral("Start:"), 50, 393, 36);
     Edit1 = place<QLineEdit>(this, "Edit1", 88, 390, 76, 22);
     Edit1->setAccessibleName(QStringLiteral("Start time"));
     Edit1->setToolTip(QStringLiteral("hh:mm:ss.mmm; Enter applies it"));
     LabelStart->setBuddy(Edit1);
     bsSkinButton1 = textButton(this, "bsSkinButton1", QStringLiteral("OK"),
                                QStringLiteral("Apply the start time"), 165, 389, 40);
-    LabelEnd = label(this, "LabelEnd", QStringLiteral("End:"), 272, 393, 30);
+    LabelEnd = place_label(this, "LabelEnd", QStringLiteral("End:"), 272, 393, 30);
     Edit2 = place<QLineEdit>(this, "Edit2", 304, 390, 76, 22);
     Edit2->setAccessibleName(QStringLiteral("End time"));
     Edit2->setToolTip(QStringLiteral("hh:mm:ss.mmm; Enter applies it"));
@@ -265,18 +247,19 @@ TForm_clip::TForm_clip(QWidget* parent) : QDialog(parent) {
         e->installEventFilter(this);
     }
 
-    LabelLength = label(this, "LabelLength", QStringLiteral("Length:"), 262, 431, 42);
-    Label3 = label(this, "Label3", QStringLiteral("00:00:00.000"), 306, 431, 68);
+    LabelLength = place_label(this, "LabelLength", QStringLiteral("Length:"), 262, 431, 42);
+    Label3 = place_label(this, "Label3", QStringLiteral("00:00:00.000"), 306, 431, 68);
     Label3->setAccessibleName(QStringLiteral("Length of the chosen stretch"));
     LabelLength->setBuddy(Label3);
     bsSkinButton3 = textButton(this, "bsSkinButton3", QStringLiteral("Reset"),
                                QStringLiteral("Reset: the whole file"), 376, 425, 50);
 
-    KivButton_play = pictureButton(this, "KivButton_play", QStringLiteral("Play"), "play", 28, 475);
+    KivButton_play =
+        place_picture_button(this, "KivButton_play", QStringLiteral("Play"), "play", 28, 475);
     KivButton_pause =
-        pictureButton(this, "KivButton_pause", QStringLiteral("Pause"), "pause", 68, 475);
+        place_picture_button(this, "KivButton_pause", QStringLiteral("Pause"), "pause", 68, 475);
     KivButton_stop =
-        pictureButton(this, "KivButton_stop", QStringLiteral("Stop"), "stop", 108, 475);
+        place_picture_button(this, "KivButton_stop", QStringLiteral("Stop"), "stop", 108, 475);
     KivButton_play1 = clipButton(this, "KivButton_play1", QStringLiteral("Play Selection"),
                                  ClipPicture::PlaySelection, 148, 475);
     KivButton1 = clipButton(this, "KivButton1", QStringLiteral("Set Start to Current Position"),

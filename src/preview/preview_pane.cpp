@@ -15,28 +15,6 @@
 
 namespace movara {
 
-namespace {
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w) {
-    auto* l = place<QLabel>(parent, name, x, y, w, 16);
-    l->setText(text);
-    return l;
-}
-
-TKivButton* pictureButton(QWidget* parent, const char* name, const QString& does,
-                          const char* picture, int x, int y) {
-    auto* b = new TKivButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetPicture(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(picture)));
-    b->move(x, y);
-    b->setAccessibleName(does);
-    b->setToolTip(does);
-    b->setEnabled(false);
-    return b;
-}
-
-} // namespace
-
 QIcon SpeakerIcon(bool muted) {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
@@ -120,9 +98,9 @@ PreviewPane::PreviewPane(QWidget* form) : QObject(form), form_(form) {
     Panel1 = place<TDisplayPanel>(form, "Panel1", 7, 29, 280, 209);
     Panel1->setAccessibleName(QStringLiteral("display"));
 
-    Label8 = label(form, "Label8", QStringLiteral("00:00:00.000"), 24, 245, 80);
-    label(form, "Label9", QStringLiteral("/"), 90, 245, 8);
-    Label7 = label(form, "Label7", QStringLiteral("00:00:00.000"), 98, 245, 80);
+    Label8 = place_label(form, "Label8", QStringLiteral("00:00:00.000"), 24, 245, 80);
+    place_label(form, "Label9", QStringLiteral("/"), 90, 245, 8);
+    Label7 = place_label(form, "Label7", QStringLiteral("00:00:00.000"), 98, 245, 80);
     SOUND_VOL = place<QSlider>(form, "SOUND_VOL", 196, 246, 68, 17);
     SOUND_VOL->setOrientation(Qt::Horizontal);
     SOUND_VOL->setRange(0, 128);
@@ -147,15 +125,16 @@ PreviewPane::PreviewPane(QWidget* form) : QObject(form), form_(form) {
     bsSkinSlider2->installEventFilter(this);
     Panel1->installEventFilter(this);
 
-    KivButton_play = pictureButton(form, "KivButton_play", QStringLiteral("Play"), "play", 51, 288);
+    KivButton_play =
+        place_picture_button(form, "KivButton_play", QStringLiteral("Play"), "play", 51, 288);
     KivButton_pause =
-        pictureButton(form, "KivButton_pause", QStringLiteral("Pause"), "pause", 91, 287);
+        place_picture_button(form, "KivButton_pause", QStringLiteral("Pause"), "pause", 91, 287);
     KivButton_stop =
-        pictureButton(form, "KivButton_stop", QStringLiteral("Stop"), "stop", 131, 287);
-    KivButton_shot =
-        pictureButton(form, "KivButton_shot", QStringLiteral("Take Snapshot"), "shot", 187, 295);
-    KivButton_open = pictureButton(form, "KivButton_open", QStringLiteral("Open Snapshot Folder"),
-                                   "open_folder", 231, 295);
+        place_picture_button(form, "KivButton_stop", QStringLiteral("Stop"), "stop", 131, 287);
+    KivButton_shot = place_picture_button(form, "KivButton_shot", QStringLiteral("Take Snapshot"),
+                                          "shot", 187, 295);
+    KivButton_open = place_picture_button(
+        form, "KivButton_open", QStringLiteral("Open Snapshot Folder"), "open_folder", 231, 295);
     KivButton_open->setEnabled(true);
     apply(EnablingFor(PreviewMoment::ProgramStart));
 }
