@@ -270,12 +270,9 @@ QVariant JobTreeAdapter::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
-// File Name is fitted at the first show, and again each time the view is resized
-// after it (the main window grows), so that it takes what the other columns leave.
 bool JobTreeAdapter::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_ && ((event->type() == QEvent::Show && !fitted_) ||
-                             (event->type() == QEvent::Resize && fitted_))) {
-        fitted_ = true;
+    if (watched == view_ && event->type() == QEvent::Show) {
+        view_->removeEventFilter(this);
         fitFileNameColumn();
     }
     return QAbstractItemModel::eventFilter(watched, event);
@@ -342,10 +339,10 @@ void JobTreeAdapter::attach(QTreeView* view) {
         }
     }
     if (view->isVisible()) {
-        fitted_ = true;
         fitFileNameColumn();
+    } else {
+        view->installEventFilter(this); // fitted once, at the first show
     }
-    view->installEventFilter(this);
 
     connect(view, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (JobNode* node = nodeOf(index)) {

@@ -91,7 +91,6 @@ private:
 
     JobTree& tree_;
     QPointer<QTreeView> view_;
-    bool fitted_ = false; // File Name has been fitted at the view's first show
     QPointer<JobSelectionModel> selection_;
     bool structureChanging_ = false; // between a change's "about to" and its end
     bool fromView_ = false;          // the tree is taking what the view did

@@ -445,7 +445,6 @@ void MainWindowTest::theListAndTheDisplayTakeTheExtraRoom() {
     }
     QCOMPARE(placeOf(w, "KivButton_RUN").topLeft(), QPoint(714, 445));
     QCOMPARE(placeOf(w, "KivButton_ADD1").topLeft(), QPoint(314, 396));
-    const int fileNameWidth = w.form->Tree1->header()->sectionSize(0);
 
     w.form->resize(1224, 828); // 400 across, 300 down
     QTRY_COMPARE(w.form->size(), QSize(1224, 828));
@@ -468,14 +467,12 @@ void MainWindowTest::theListAndTheDisplayTakeTheExtraRoom() {
     QCOMPARE(placeOf(w, "Video_size"), QRect(94, 347 + 300, 107, 20));
     QCOMPARE(placeOf(w, "bsSkinSlider2").top() - display.bottom(), 262 - 237);
     QCOMPARE(placeOf(w, "MainMenu").width(), 1224);
-    // The start panel's picture stays in its middle with the add button on it; File Name
-    // takes the list's new width.
+    // The start panel's picture stays in its middle with the add button on it.
     const QRect picture = w.find<QWidget>("MAIN_LOGO_picture")->geometry();
     QCOMPARE(picture.size(), QSize(520, 369));
     QVERIFY(qAbs(picture.center().x() - tree.width() / 2) <= 1);
     QVERIFY(qAbs(picture.center().y() - tree.height() / 2) <= 1);
     QCOMPARE(w.find<QWidget>("KivButton_add")->pos(), picture.topLeft() + QPoint(139, 120));
-    QTRY_VERIFY(w.form->Tree1->header()->sectionSize(0) >= fileNameWidth + 200);
     QVERIFY(w.form->Tree1->header()->length() <= w.form->Tree1->viewport()->width());
 
     // And back: the designed places again.
