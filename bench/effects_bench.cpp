@@ -2,10 +2,12 @@
 // twelve, against the nearest FFmpeg filters run in the same process on the same
 // picture; then a 1080p conversion with all twelve effects against the same
 // conversion without them.
-//   effects-bench [PROGRAM_DIR] [WORK_DIR]
+//   effects-bench [PROGRAM_DIR] [WORK_DIR] [--pictures]
+// (--pictures: the per-picture table only, no conversion).
 // Prints milliseconds per picture and ratios (ours / FFmpeg: below 1 is faster; the
 // conversion as speed with effects / speed without).
 
+#include "media/effect_bands.h"
 #include "media/engine.h"
 #include "media/frame_effects.h"
 #include "media/frame_reader.h"
@@ -33,6 +35,7 @@ extern "C" {
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace movara;
@@ -58,20 +61,29 @@ media::RgbPicture test_picture() {
     return p;
 }
 
-// Median of `rounds` timings of `frames` runs, in milliseconds per run.
-template <typename F> double per_frame_ms(F&& run, int frames = 10, int rounds = 5) {
+// Median of `rounds` timings of `frames` runs, in milliseconds per run. `setup` runs
+// before each run, off the clock.
+template <typename F, typename S>
+double per_frame_ms(F&& run, S&& setup, int frames = 10, int rounds = 5) {
+    setup();
     run(); // warm up
     std::vector<double> times;
     for (int r = 0; r < rounds; ++r) {
-        const auto start = Clock::now();
+        Clock::duration total{};
         for (int i = 0; i < frames; ++i) {
+            setup();
+            const auto start = Clock::now();
             run();
+            total += Clock::now() - start;
         }
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() /
-                        frames);
+        times.push_back(std::chrono::duration<double, std::milli>(total).count() / frames);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+template <typename F> double per_frame_ms(F&& run) {
+    return per_frame_ms(std::forward<F>(run), [] {});
 }
 
 // A filter graph buffer -> `chain` -> buffersink in `format`, fed the same picture.
@@ -79,7 +91,9 @@ class FfmpegFilter {
 public:
     FfmpegFilter(const std::string& chain, AVPixelFormat format) {
         graph_ = avfilter_graph_alloc();
-        graph_->nb_threads = 1; // our chain runs on one thread, as in the conversion
+        // As the ffmpeg command runs a filter graph: its own threads, one per core
+        // (0 = automatic), for the filters that split a picture into slices.
+        graph_->nb_threads = 0;
         char args[256];
         std::snprintf(args, sizeof args,
                       "video_size=%dx%d:pix_fmt=%d:time_base=1/25:pixel_aspect=1/1", kW, kH,
@@ -290,16 +304,26 @@ int main(int argc, char** argv) {
 
     const media::RgbPicture source = test_picture();
     media::RgbPicture work_picture = source;
+    std::printf("threads: ours %d bands per pass, FFmpeg's graph automatic (%u cores)\n",
+                media::EffectBands(0, kW, kH), std::thread::hardware_concurrency());
+    std::printf(
+        "copy of a 1920x1080 RGB picture (not in the figures): %.2f ms\n", per_frame_ms([&] {
+            std::memcpy(work_picture.pixels.data(), source.pixels.data(), source.pixels.size());
+        }));
     std::printf("\n%-22s %10s %10s %8s   %s\n", "effect (1920x1080)", "ours ms", "ffmpeg ms",
                 "ratio", "ffmpeg filters");
     for (const Case& c : cases) {
         media::RebuildScratchLines(state, c.levels.OldFilm / 5 + 1, kW);
-        const double ours = per_frame_ms([&] {
-            // A fresh copy each time, as FFmpeg's filters write a new picture.
-            std::memcpy(work_picture.pixels.data(), source.pixels.data(), source.pixels.size());
-            media::RgbPictureView v{work_picture.pixels.data(), kW, kH, kW * 3};
-            media::ApplyEffectChain(v, c.levels, state);
-        });
+        // The chain works in place on the engine's picture; the fresh copy of the source
+        // before each run is off the clock (its cost is printed once below).
+        const double ours = per_frame_ms(
+            [&] {
+                media::RgbPictureView v{work_picture.pixels.data(), kW, kH, kW * 3};
+                media::ApplyEffectChain(v, c.levels, state);
+            },
+            [&] {
+                std::memcpy(work_picture.pixels.data(), source.pixels.data(), source.pixels.size());
+            });
         FfmpegFilter filter(c.ffmpeg, c.format);
         if (!filter.ok()) {
             std::printf("%-22s %10.2f %10s %8s   %s (not available)\n", c.name, ours, "-", "-",
@@ -311,6 +335,9 @@ int main(int argc, char** argv) {
                     c.ffmpeg);
     }
 
+    if (argc > 3 && std::strcmp(argv[3], "--pictures") == 0) {
+        return 0;
+    }
     if (media.api == nullptr) {
         std::printf("\nno media layer in %s: conversion skipped\n", program_dir.c_str());
         return 0;

@@ -5,6 +5,9 @@
 
 #include "media/frame_effects.h"
 
+#include "media/effect_bands.h"
+#include "media/effect_passes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -56,169 +59,158 @@ ByteTable ContrastTable(int a) {
 }
 
 void ApplyTable(const RgbPictureView& p, const ByteTable& table) {
-    const std::size_t n = static_cast<std::size_t>(p.width) * 3;
-    for (int y = 0; y < p.height; ++y) {
-        uint8_t* row = p.row(y);
-        for (std::size_t i = 0; i < n; ++i) {
-            row[i] = table[row[i]];
-        }
-    }
+    ApplyPixelMap(p, PixelMap{table, std::nullopt}, 1);
 }
 
 void ApplyChannelTable(const RgbPictureView& p, const ByteTable& table, int channel) {
-    for (int y = 0; y < p.height; ++y) {
-        uint8_t* row = p.row(y) + channel;
-        for (int x = 0; x < p.width; ++x) {
-            row[3 * x] = table[row[3 * x]];
+    FinishingPass pass;
+    pass.channels.emplace();
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 256; ++i) {
+            (*pass.channels)[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
+                c == channel ? table[static_cast<std::size_t>(i)] : static_cast<uint8_t>(i);
         }
     }
+    EffectRandom unused;
+    ApplyFinishingPass(p, pass, unused, 1);
 }
 
 void Saturate(const RgbPictureView& p, int factor) {
-    // grey by the channel sum (766 entries) and the channel's own share (256).
-    int16_t grey[766];
-    int16_t share[256];
-    for (int sum = 0; sum < 766; ++sum) {
-        const int j = sum / 3 + 1;
-        grey[sum] = static_cast<int16_t>(j - (factor * j) / 256);
-    }
-    for (int c = 0; c < 256; ++c) {
-        share[c] = static_cast<int16_t>((factor * (c + 1)) / 256);
-    }
-    for (int y = 0; y < p.height; ++y) {
-        uint8_t* px = p.row(y);
-        for (int x = 0; x < p.width; ++x, px += 3) {
-            const int g = grey[px[0] + px[1] + px[2]];
-            px[0] = clamp_byte(g + share[px[0]]);
-            px[1] = clamp_byte(g + share[px[1]]);
-            px[2] = clamp_byte(g + share[px[2]]);
-        }
-    }
+    ApplyPixelMap(p, PixelMap{std::nullopt, SaturationTables(factor)}, 1);
 }
 
 void MosaicBlocks(const RgbPictureView& p, int n) {
-    if (n < 1 || p.width <= 0 || p.height <= 0) {
-        return;
-    }
-    const int half = (n + 1) / 2;
-    const int w = p.width;
-    std::vector<uint8_t> line(static_cast<std::size_t>(w) * 3);
-    // Bands of n rows from the bottom row up; the sample row of a band lies inside it
-    // (n >= 2) or in the row above, not yet visited (n = 1), so it is read before the
-    // band is written.
-    for (int bottom = p.height - 1; bottom >= 0; bottom -= n) {
-        const int top = std::max(bottom - n + 1, 0);
-        const uint8_t* sample = p.row(std::max(bottom - half, 0));
-        for (int left = 0; left < w; left += n) {
-            const int sx = std::min(left + half, w - 1);
-            const int right = std::min(left + n, w);
-            for (int x = left; x < right; ++x) {
-                std::memcpy(&line[static_cast<std::size_t>(x) * 3], sample + sx * 3, 3);
-            }
-        }
-        for (int y = top; y <= bottom; ++y) {
-            std::memcpy(p.row(y), line.data(), line.size());
-        }
-    }
+    MosaicBlocksMapped(p, n, PixelMap{});
 }
 
 namespace {
 
-// One in-place pass of a filter over the four corner points at distance d and the
-// centre. `Kernel` gives the new value from (centre, lowerLeft, lowerRight,
+// One row of an in-place pass of a filter over the four corner points at distance d
+// and the centre. `Kernel` gives the new value from (centre, lowerLeft, lowerRight,
 // upperLeft, upperRight).
-template <typename Kernel> void CornerPass(const RgbPictureView& p, int d, Kernel kernel) {
+template <typename Kernel>
+void CornerRow(const RgbPictureView& p, int y, int d, const Kernel& kernel) {
     const int w = p.width;
     const int h = p.height;
     const int n = 3 * w;
     const int off = 3 * d;
-    for (int y = h - 1; y >= 0; --y) {
-        const int yb = std::min(y + d, h - 1);
-        const int ya = std::max(y - d, 0);
-        uint8_t* row = p.row(y);
-        if (yb != y && ya != y) {
-            // Both neighbour rows are other rows: the row below already holds its new
-            // values, the row above its old ones, and nothing in this row is read
-            // but the centre itself.
-            const uint8_t* __restrict below = p.row(yb);
-            const uint8_t* __restrict above = p.row(ya);
-            uint8_t* __restrict out = row;
-            const int edge = std::min(off, n);
-            for (int i = 0; i < edge; ++i) { // left columns: x - d clamps to 0
-                const int c = i % 3;
-                const int l = c;
-                const int r = std::min(i + off, n - 3 + c);
-                out[i] = kernel(out[i], below[l], below[r], above[l], above[r]);
-            }
-            for (int i = edge; i < n - off; ++i) {
-                out[i] =
-                    kernel(out[i], below[i - off], below[i + off], above[i - off], above[i + off]);
-            }
-            for (int i = std::max(n - off, edge); i < n; ++i) { // right columns
-                const int c = i % 3;
-                const int l = std::max(i - off, c);
-                const int r = n - 3 + c;
-                out[i] = kernel(out[i], below[l], below[r], above[l], above[r]);
-            }
-            continue;
+    const int yb = std::min(y + d, h - 1);
+    const int ya = std::max(y - d, 0);
+    uint8_t* row = p.row(y);
+    if (yb != y && ya != y) {
+        // Both neighbour rows are other rows: the row below already holds its new
+        // values, the row above its old ones, and nothing in this row is read
+        // but the centre itself.
+        const uint8_t* __restrict below = p.row(yb);
+        const uint8_t* __restrict above = p.row(ya);
+        uint8_t* __restrict out = row;
+        const int edge = std::min(off, n);
+        for (int i = 0; i < edge; ++i) { // left columns: x - d clamps to 0
+            const int c = i % 3;
+            const int l = c;
+            const int r = std::min(i + off, n - 3 + c);
+            out[i] = kernel(out[i], below[l], below[r], above[l], above[r]);
         }
-        // The bottom or the top row (or a one-row picture): a neighbour row is this
-        // row, so read it pixel by pixel in the visiting order.
-        const uint8_t* below = p.row(yb);
-        const uint8_t* above = p.row(ya);
-        for (int x = 0; x < w; ++x) {
-            const int xl = 3 * std::max(x - d, 0);
-            const int xr = 3 * std::min(x + d, w - 1);
-            for (int c = 0; c < 3; ++c) {
-                uint8_t& v = row[3 * x + c];
-                v = kernel(v, below[xl + c], below[xr + c], above[xl + c], above[xr + c]);
-            }
+        for (int i = edge; i < n - off; ++i) {
+            out[i] = kernel(out[i], below[i - off], below[i + off], above[i - off], above[i + off]);
+        }
+        for (int i = std::max(n - off, edge); i < n; ++i) { // right columns
+            const int c = i % 3;
+            const int l = std::max(i - off, c);
+            const int r = n - 3 + c;
+            out[i] = kernel(out[i], below[l], below[r], above[l], above[r]);
+        }
+        return;
+    }
+    // The bottom or the top row (or a one-row picture): a neighbour row is this
+    // row, so read it pixel by pixel in the visiting order.
+    const uint8_t* below = p.row(yb);
+    const uint8_t* above = p.row(ya);
+    for (int x = 0; x < w; ++x) {
+        const int xl = 3 * std::max(x - d, 0);
+        const int xr = 3 * std::min(x + d, w - 1);
+        for (int c = 0; c < 3; ++c) {
+            uint8_t& v = row[3 * x + c];
+            v = kernel(v, below[xl + c], below[xr + c], above[xl + c], above[xr + c]);
         }
     }
 }
+
+// The whole pass, rows from the bottom up. A row between the first and the last reads
+// only the rows d below (new values) and d above (old values), clamped to the bottom
+// row (written first) and the top row (written last). So the rows 1 .. h - 2 fall
+// into d chains, y mod d, that never read one another: after the bottom row, the
+// chains run side by side, each from the bottom up, and the top row ends the pass.
+// Every row reads exactly what it reads in the one-thread order.
+template <typename Kernel>
+void CornerPass(const RgbPictureView& p, int d, int bands, const Kernel& kernel) {
+    const int h = p.height;
+    if (bands <= 1 || d < 2 || h < 4) {
+        for (int y = h - 1; y >= 0; --y) {
+            CornerRow(p, y, d, kernel);
+        }
+        return;
+    }
+    CornerRow(p, h - 1, d, kernel);
+    ForEachBand(d, bands, [&](int first, int last) {
+        for (int chain = first; chain < last; ++chain) {
+            // The lowest row of rows 1 .. h - 2 with y mod d == chain.
+            int y = h - 2 - ((h - 2 - chain) % d + d) % d;
+            for (; y >= 1; y -= d) {
+                CornerRow(p, y, d, kernel);
+            }
+        }
+    });
+    CornerRow(p, 0, d, kernel);
+}
+
+constexpr auto kBlur = [](int, int ll, int lr, int ul, int ur) -> uint8_t {
+    return static_cast<uint8_t>((ll + lr + ul + ur) >> 2);
+};
+// Centre -10, each corner 1: weight sum -6.
+constexpr auto kSharpen = [](int c, int ll, int lr, int ul, int ur) -> uint8_t {
+    return clamp_byte((-10 * c + ll + lr + ul + ur) / -6);
+};
+// Centre 10, lower corners 4, upper corners -4: weight sum 10.
+constexpr auto kEmboss = [](int c, int ll, int lr, int ul, int ur) -> uint8_t {
+    return clamp_byte((10 * c + 4 * ll + 4 * lr - 4 * ul - 4 * ur) / 10);
+};
 
 } // namespace
 
-void SplitBlur(const RgbPictureView& p, int passes) {
+void SplitBlurBands(const RgbPictureView& p, int passes, int bands) {
     for (int d = 1; d <= passes; ++d) {
-        CornerPass(p, d, [](int, int ll, int lr, int ul, int ur) -> uint8_t {
-            return static_cast<uint8_t>((ll + lr + ul + ur) >> 2);
-        });
+        CornerPass(p, d, bands, kBlur);
     }
 }
 
+void SharpenBands(const RgbPictureView& p, int distance, int bands) {
+    CornerPass(p, distance, bands, kSharpen);
+}
+
+void EmbossBands(const RgbPictureView& p, int distance, int bands) {
+    CornerPass(p, distance, bands, kEmboss);
+}
+
+void SplitBlur(const RgbPictureView& p, int passes) {
+    SplitBlurBands(p, passes, 1);
+}
+
 void SharpenAt(const RgbPictureView& p, int distance) {
-    // Centre -10, each corner 1: weight sum -6.
-    CornerPass(p, distance, [](int c, int ll, int lr, int ul, int ur) -> uint8_t {
-        return clamp_byte((-10 * c + ll + lr + ul + ur) / -6);
-    });
+    SharpenBands(p, distance, 1);
 }
 
 void EmbossAt(const RgbPictureView& p, int distance) {
-    // Centre 10, lower corners 4, upper corners -4: weight sum 10.
-    CornerPass(p, distance, [](int c, int ll, int lr, int ul, int ur) -> uint8_t {
-        return clamp_byte((10 * c + 4 * ll + 4 * lr - 4 * ul - 4 * ur) / 10);
-    });
+    EmbossBands(p, distance, 1);
 }
 
 void AddNoise(const RgbPictureView& p, int amount, EffectRandom& random) {
     if (amount < 1) {
         return;
     }
-    const std::size_t n = static_cast<std::size_t>(p.width) * 3;
-    std::vector<uint16_t> r(n);
-    const int half = amount / 2;
-    const uint32_t a = static_cast<uint32_t>(amount);
-    for (int y = 0; y < p.height; ++y) {
-        random.fill16(r.data(), n);
-        uint8_t* __restrict row = p.row(y);
-        const uint16_t* __restrict rr = r.data();
-        for (std::size_t i = 0; i < n; ++i) {
-            // r * a >> 16 is uniform in 0 .. a - 1.
-            const int v = row[i] + static_cast<int>((rr[i] * a) >> 16) - half;
-            row[i] = clamp_byte(v);
-        }
-    }
+    FinishingPass pass;
+    pass.noise = amount;
+    ApplyFinishingPass(p, pass, random, 1);
 }
 
 } // namespace movara::media

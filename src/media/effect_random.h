@@ -43,31 +43,47 @@ public:
     // A uniform number in (0, 1].
     double unit_open_zero() { return (static_cast<double>(next()) + 1.0) / 4294967296.0; }
 
-    // Fills `out` with n uniform 16-bit numbers. Eight xorshift lanes seeded from the
-    // main sequence run side by side, so the loop uses wide registers; the noise effect
-    // draws three numbers per pixel and needs them cheap.
-    void fill16(uint16_t* out, std::size_t n) {
-        constexpr int kLanes = 8;
+    // What one row of 16-bit numbers takes from the main sequence: the seeds of the
+    // eight lanes and, past the last whole group of 16, the numbers of the tail.
+    static constexpr int kLanes = 8;
+    struct RowDraw {
         uint32_t lane[kLanes];
-        for (auto& l : lane) {
+        uint16_t tail[2 * kLanes - 1];
+    };
+    // Draws a row's share of the main sequence; fill_row then makes the numbers from it
+    // on any thread. Together they give exactly what fill16 gives.
+    RowDraw draw_row(std::size_t n) {
+        RowDraw d{};
+        for (auto& l : d.lane) {
             l = next() | 1u; // xorshift32 must not start at 0
         }
+        for (std::size_t i = 0; i < n % (2 * kLanes); ++i) {
+            d.tail[i] = static_cast<uint16_t>(next() >> 16);
+        }
+        return d;
+    }
+    static void fill_row(RowDraw d, uint16_t* out, std::size_t n) {
         std::size_t i = 0;
         for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
             for (int k = 0; k < kLanes; ++k) {
-                uint32_t x = lane[k];
+                uint32_t x = d.lane[k];
                 x ^= x << 13;
                 x ^= x >> 17;
                 x ^= x << 5;
-                lane[k] = x;
+                d.lane[k] = x;
                 out[i + k] = static_cast<uint16_t>(x);
                 out[i + kLanes + k] = static_cast<uint16_t>(x >> 16);
             }
         }
-        for (; i < n; ++i) {
-            out[i] = static_cast<uint16_t>(next() >> 16);
+        for (std::size_t t = 0; i < n; ++i, ++t) {
+            out[i] = d.tail[t];
         }
     }
+
+    // Fills `out` with n uniform 16-bit numbers. Eight xorshift lanes seeded from the
+    // main sequence run side by side, so the loop uses wide registers; the noise effect
+    // draws three numbers per pixel and needs them cheap.
+    void fill16(uint16_t* out, std::size_t n) { fill_row(draw_row(n), out, n); }
 
 private:
     static uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }

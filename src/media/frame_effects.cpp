@@ -2,6 +2,9 @@
 
 #include "media/frame_effects.h"
 
+#include "media/effect_bands.h"
+#include "media/effect_passes.h"
+
 #include <algorithm>
 
 namespace movara::media {
@@ -10,45 +13,59 @@ void ApplyEffectChain(const RgbPictureView& region, const EffectLevels& v, OldFi
     if (region.width <= 0 || region.height <= 0) {
         return;
     }
+    const int bands = EffectBands(state.threads, region.width, region.height);
     if (v.OldFilm > 0) {
         OldFilmPass(region, state);
     }
+    // Brightness, mosaic, contrast, saturation: the two tables and the saturation
+    // change each pixel on its own and the mosaic only copies pixels, so one table
+    // (contrast after brightness) and the saturation run in one walk, or on the
+    // mosaic's samples alone: the same bytes as one step after the other.
+    PixelMap early;
     if (v.Brightness != 0) {
-        ApplyTable(region, LightnessTable(v.Brightness));
-    }
-    if (v.Mosaic != 0) {
-        MosaicBlocks(region, v.Mosaic);
+        early.table = LightnessTable(v.Brightness);
     }
     if (v.Contrast != 0) {
-        ApplyTable(region, ContrastTable(v.Contrast));
+        const ByteTable contrast = ContrastTable(v.Contrast);
+        if (early.table) {
+            for (uint8_t& entry : *early.table) {
+                entry = contrast[entry];
+            }
+        } else {
+            early.table = contrast;
+        }
     }
     if (v.Saturation != 0 && v.OldFilm == 0) {
-        Saturate(region, std::max(v.Saturation + 256, 0));
+        early.saturation.emplace(std::max(v.Saturation + 256, 0));
+    }
+    if (v.Mosaic >= 1) {
+        MosaicBlocksMapped(region, v.Mosaic, early);
+    } else {
+        ApplyPixelMap(region, early, bands);
     }
     if (v.Blur != 0) {
-        SplitBlur(region, v.Blur);
+        SplitBlurBands(region, v.Blur, bands);
     }
     if (v.Sharpen != 0) {
-        SharpenAt(region, v.Sharpen);
+        SharpenBands(region, v.Sharpen, bands);
     }
     if (v.Emboss != 0) {
-        EmbossAt(region, v.Emboss);
+        EmbossBands(region, v.Emboss, bands);
     }
-    if (v.Noise != 0) {
-        AddNoise(region, v.Noise, state.random);
-    }
+    // Noise, the old film's colour and the three channel tables: one walk again.
+    FinishingPass late;
+    late.noise = std::max(v.Noise, 0);
     if (v.OldFilm != 0) {
-        Saturate(region, std::max(0, 128 - 4 * v.OldFilm));
+        late.saturation.emplace(std::max(0, 128 - 4 * v.OldFilm));
     }
-    if (v.Red != 0) {
-        ApplyChannelTable(region, LightnessTable(v.Red), 0);
+    if (v.Red != 0 || v.Green != 0 || v.Blue != 0) {
+        late.channels.emplace();
+        const int levels[3] = {v.Red, v.Green, v.Blue};
+        for (std::size_t c = 0; c < 3; ++c) {
+            (*late.channels)[c] = LightnessTable(levels[c]); // level 0: the identity
+        }
     }
-    if (v.Green != 0) {
-        ApplyChannelTable(region, LightnessTable(v.Green), 1);
-    }
-    if (v.Blue != 0) {
-        ApplyChannelTable(region, LightnessTable(v.Blue), 2);
-    }
+    ApplyFinishingPass(region, late, state.random, bands);
 }
 
 void ApplyFrameEffects(const RgbPictureView& frame, FrameEffectSettings& settings,

@@ -71,6 +71,9 @@ struct OldFilmState {
     // Called while the film clip is wound back (the editor delivers window events);
     // empty in the conversion.
     std::function<void()> deliver_events;
+    // How many threads the chain's passes may use: 0 = one per core for pictures big
+    // enough to gain from it. The bytes never depend on it.
+    int threads = 0;
 };
 
 using ByteTable = std::array<uint8_t, 256>;

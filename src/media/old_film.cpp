@@ -1,5 +1,6 @@
 // The old-film effect: scratch lines, broken scratches and the film texture.
 
+#include "media/effect_bands.h"
 #include "media/frame_effects.h"
 #include "media/frame_reader.h"
 
@@ -88,7 +89,7 @@ void BreakScratches(const RgbPictureView& p, const std::vector<int>& columns,
 // value := value * film / 256. Each film row is first interpolated across to the
 // region's width (16.16 steps, 8-bit weights), then each region row blends two of
 // those rows.
-void MultiplyFilm(const RgbPictureView& p, const RgbPicture& film) {
+void MultiplyFilm(const RgbPictureView& p, const RgbPicture& film, int bands) {
     const int w = p.width;
     const int h = p.height;
     const int fw = film.width;
@@ -110,32 +111,50 @@ void MultiplyFilm(const RgbPictureView& p, const RgbPicture& film) {
         x1[x] = std::min(x0[x] + 1, fw - 1);
         wx[x] = static_cast<int>((pos >> 8) & 0xFF);
     }
-    std::vector<uint16_t> across(static_cast<std::size_t>(fh) * n); // 8.8 fixed point
-    for (int fy = 0; fy < fh; ++fy) {
-        const uint8_t* src = film.row(fy);
-        uint16_t* dst = across.data() + static_cast<std::size_t>(fy) * n;
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* a = src + 3 * x0[x];
-            const uint8_t* b = src + 3 * x1[x];
-            for (int c = 0; c < 3; ++c) {
-                dst[3 * x + c] = static_cast<uint16_t>(a[c] * (256 - wx[x]) + b[c] * wx[x]);
-            }
-        }
-    }
+    // The film rows that some region row blends, and for each region row its two.
+    std::vector<int> y0(static_cast<std::size_t>(h));
+    std::vector<int> y1(static_cast<std::size_t>(h));
+    std::vector<uint32_t> wy(static_cast<std::size_t>(h));
+    std::vector<char> used(static_cast<std::size_t>(fh), 0);
     for (int y = 0; y < h; ++y) {
         const int64_t pos = source_pos(y, h, fh);
-        const int y0 = static_cast<int>(pos >> 16);
-        const int y1 = std::min(y0 + 1, fh - 1);
-        const uint32_t wy = static_cast<uint32_t>((pos >> 8) & 0xFF);
-        const uint16_t* __restrict a = across.data() + static_cast<std::size_t>(y0) * n;
-        const uint16_t* __restrict b = across.data() + static_cast<std::size_t>(y1) * n;
-        uint8_t* __restrict row = p.row(y);
-        for (std::size_t i = 0; i < n; ++i) {
-            // Rounded to the nearest film byte, then multiplied.
-            const uint32_t f = (a[i] * (256 - wy) + b[i] * wy + 32768) >> 16;
-            row[i] = static_cast<uint8_t>((row[i] * f) >> 8);
-        }
+        y0[y] = static_cast<int>(pos >> 16);
+        y1[y] = std::min(y0[y] + 1, fh - 1);
+        wy[y] = static_cast<uint32_t>((pos >> 8) & 0xFF);
+        used[static_cast<std::size_t>(y0[y])] = 1;
+        used[static_cast<std::size_t>(y1[y])] = 1;
     }
+    std::vector<uint16_t> across(static_cast<std::size_t>(fh) * n); // 8.8 fixed point
+    ForEachBand(fh, bands, [&](int first, int last) {
+        for (int fy = first; fy < last; ++fy) {
+            if (!used[static_cast<std::size_t>(fy)]) {
+                continue;
+            }
+            const uint8_t* src = film.row(fy);
+            uint16_t* dst = across.data() + static_cast<std::size_t>(fy) * n;
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* a = src + 3 * x0[x];
+                const uint8_t* b = src + 3 * x1[x];
+                for (int c = 0; c < 3; ++c) {
+                    dst[3 * x + c] = static_cast<uint16_t>(a[c] * (256 - wx[x]) + b[c] * wx[x]);
+                }
+            }
+        }
+    });
+    ForEachBand(h, bands, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const uint16_t* __restrict a = across.data() + static_cast<std::size_t>(y0[y]) * n;
+            const uint16_t* __restrict b = across.data() + static_cast<std::size_t>(y1[y]) * n;
+            const uint32_t wb = wy[y];
+            const uint32_t wa = 256 - wb;
+            uint8_t* __restrict row = p.row(y);
+            for (std::size_t i = 0; i < n; ++i) {
+                // Rounded to the nearest film byte, then multiplied.
+                const uint32_t f = (a[i] * wa + b[i] * wb + 32768) >> 16;
+                row[i] = static_cast<uint8_t>((row[i] * f) >> 8);
+            }
+        }
+    });
 }
 
 } // namespace
@@ -177,7 +196,7 @@ void OldFilmPass(const RgbPictureView& p, OldFilmState& state) {
     if (state.film != nullptr) {
         const RgbPicture film = NextFilmPicture(*state.film, state.deliver_events);
         if (!film.empty()) {
-            MultiplyFilm(p, film);
+            MultiplyFilm(p, film, EffectBands(state.threads, p.width, p.height));
         }
     }
 }
