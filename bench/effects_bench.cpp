@@ -270,10 +270,17 @@ int main(int argc, char** argv) {
          AV_PIX_FMT_YUV444P},
         {"Contrast 60", one(&media::EffectLevels::Contrast, 60), "eq=contrast=1.5",
          AV_PIX_FMT_YUV444P},
+        // The same tables on every byte of the same packed RGB picture (eq above
+        // changes only the luma plane of a planar YUV picture, a third of the bytes).
+        {"Brightness 128 (RGB)", one(&media::EffectLevels::Brightness, 128),
+         "lutrgb=r=128+val/2:g=128+val/2:b=128+val/2", AV_PIX_FMT_RGB24},
+        {"Contrast 60 (RGB)", one(&media::EffectLevels::Contrast, 60),
+         "lutrgb=r=(val-60)*255/135:g=(val-60)*255/135:b=(val-60)*255/135", // lut clips
+         AV_PIX_FMT_RGB24},
         {"Saturation 100", one(&media::EffectLevels::Saturation, 100), "hue=s=1.4",
          AV_PIX_FMT_YUV444P},
         {"Mosaic 15", one(&media::EffectLevels::Mosaic, 15),
-         "scale=128:72:flags=neighbor,scale=1920:1080:flags=neighbor", AV_PIX_FMT_GBRP},
+         "scale=128:72:flags=neighbor,scale=1920:1080:flags=neighbor", AV_PIX_FMT_RGB24},
         {"Blur 5", one(&media::EffectLevels::Blur, 5), "boxblur=5:1", AV_PIX_FMT_GBRP},
         {"Sharpen 5", one(&media::EffectLevels::Sharpen, 5),
          "convolution=0 -1 0 -1 5 -1 0 -1 0:0 -1 0 -1 5 -1 0 -1 0:0 -1 0 -1 5 -1 0 -1 0:"
@@ -289,9 +296,10 @@ int main(int argc, char** argv) {
          AV_PIX_FMT_GBRP},
         {"Old Film 15", one(&media::EffectLevels::OldFilm, 15), "noise=alls=20:allf=t,hue=s=0.5",
          AV_PIX_FMT_YUV444P},
-        {"Red 128", one(&media::EffectLevels::Red, 128), "lutrgb=r=128+val/2", AV_PIX_FMT_GBRP},
-        {"Green 128", one(&media::EffectLevels::Green, 128), "lutrgb=g=128+val/2", AV_PIX_FMT_GBRP},
-        {"Blue 128", one(&media::EffectLevels::Blue, 128), "lutrgb=b=128+val/2", AV_PIX_FMT_GBRP},
+        {"Red 128", one(&media::EffectLevels::Red, 128), "lutrgb=r=128+val/2", AV_PIX_FMT_RGB24},
+        {"Green 128", one(&media::EffectLevels::Green, 128), "lutrgb=g=128+val/2",
+         AV_PIX_FMT_RGB24},
+        {"Blue 128", one(&media::EffectLevels::Blue, 128), "lutrgb=b=128+val/2", AV_PIX_FMT_RGB24},
         {"All twelve", mid,
          "format=yuv444p,eq=brightness=0.25:contrast=1.5,hue=s=1.4,format=gbrp,"
          "scale=128:72:flags=neighbor,scale=1920:1080:flags=neighbor,boxblur=5:1,"

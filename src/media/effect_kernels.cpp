@@ -59,7 +59,9 @@ ByteTable ContrastTable(int a) {
 }
 
 void ApplyTable(const RgbPictureView& p, const ByteTable& table) {
-    ApplyPixelMap(p, PixelMap{table, std::nullopt}, 1);
+    PixelMap map;
+    map.table = table;
+    ApplyPixelMap(p, map, 1);
 }
 
 void ApplyChannelTable(const RgbPictureView& p, const ByteTable& table, int channel) {
@@ -76,7 +78,9 @@ void ApplyChannelTable(const RgbPictureView& p, const ByteTable& table, int chan
 }
 
 void Saturate(const RgbPictureView& p, int factor) {
-    ApplyPixelMap(p, PixelMap{std::nullopt, SaturationTables(factor)}, 1);
+    PixelMap map;
+    map.saturation.emplace(factor);
+    ApplyPixelMap(p, map, 1);
 }
 
 void MosaicBlocks(const RgbPictureView& p, int n) {

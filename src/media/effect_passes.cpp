@@ -4,11 +4,16 @@
 
 #include "media/effect_bands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define MOVARA_SSSE3_SATURATION 1
 #endif
 
 namespace movara::media {
@@ -43,22 +48,168 @@ inline void SaturatePixel(uint8_t* px, const SaturationTables& s) {
     px[2] = clamp_byte(g + s.share[px[2]]);
 }
 
+#if defined(MOVARA_SSSE3_SATURATION)
+// Byte shuffles between 48 bytes of red-green-blue pixels (three registers) and one
+// register of 16 bytes per channel.
+struct ShuffleMasks {
+    // split[channel][register]: that register's bytes of the channel, at their pixel.
+    alignas(16) uint8_t split[3][3][16];
+    // join[register][channel]: the channel's bytes that belong in that register.
+    alignas(16) uint8_t join[3][3][16];
+};
+
+constexpr ShuffleMasks MakeShuffleMasks() {
+    ShuffleMasks m{};
+    for (int ch = 0; ch < 3; ++ch) {
+        for (int reg = 0; reg < 3; ++reg) {
+            for (int k = 0; k < 16; ++k) {
+                const int at = 3 * k + ch; // pixel k's byte of the channel
+                m.split[ch][reg][k] = at / 16 == reg ? static_cast<uint8_t>(at % 16) : 0x80;
+                const int p = 16 * reg + k; // byte k of the register
+                m.join[reg][ch][k] = p % 3 == ch ? static_cast<uint8_t>(p / 3) : 0x80;
+            }
+        }
+    }
+    return m;
+}
+
+constexpr ShuffleMasks kShuffles = MakeShuffleMasks();
+
+// (a * b) >> 8 of 16-bit lanes whose product fits in 24 bits.
+__attribute__((target("ssse3"))) inline __m128i MulShift8(__m128i a, __m128i b) {
+    return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(a, b), 8),
+                        _mm_srli_epi16(_mm_mullo_epi16(a, b), 8));
+}
+
+// Saturation of eight pixels as 16-bit lanes, by the rule of SaturatePixel.
+__attribute__((target("ssse3"))) inline void SaturateLanes(__m128i& r, __m128i& g, __m128i& b,
+                                                           __m128i s) {
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(r, g), b);
+    // sum div 3 = sum * 43691 >> 17 for every 16-bit sum.
+    const __m128i j =
+        _mm_add_epi16(_mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(-21845)), 1), one);
+    const __m128i grey = _mm_sub_epi16(j, MulShift8(s, j));
+    r = _mm_add_epi16(grey, MulShift8(s, _mm_add_epi16(r, one)));
+    g = _mm_add_epi16(grey, MulShift8(s, _mm_add_epi16(g, one)));
+    b = _mm_add_epi16(grey, MulShift8(s, _mm_add_epi16(b, one)));
+}
+
+// Sixteen pixels at a time; returns how many pixels it did.
+__attribute__((target("ssse3"))) int SaturateWide(uint8_t* row, int w, int factor) {
+    const __m128i s = _mm_set1_epi16(static_cast<int16_t>(factor));
+    const __m128i zero = _mm_setzero_si128();
+    auto mask = [](const uint8_t* m) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+    };
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        __m128i* at = reinterpret_cast<__m128i*>(row + 3 * x);
+        const __m128i in[3] = {_mm_loadu_si128(at), _mm_loadu_si128(at + 1),
+                               _mm_loadu_si128(at + 2)};
+        __m128i ch[3];
+        for (int c = 0; c < 3; ++c) {
+            ch[c] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(in[0], mask(kShuffles.split[c][0])),
+                                              _mm_shuffle_epi8(in[1], mask(kShuffles.split[c][1]))),
+                                 _mm_shuffle_epi8(in[2], mask(kShuffles.split[c][2])));
+        }
+        __m128i lo[3];
+        __m128i hi[3];
+        for (int c = 0; c < 3; ++c) {
+            lo[c] = _mm_unpacklo_epi8(ch[c], zero);
+            hi[c] = _mm_unpackhi_epi8(ch[c], zero);
+        }
+        SaturateLanes(lo[0], lo[1], lo[2], s);
+        SaturateLanes(hi[0], hi[1], hi[2], s);
+        for (int c = 0; c < 3; ++c) {
+            ch[c] = _mm_packus_epi16(lo[c], hi[c]); // clamps to 0..255
+        }
+        for (int reg = 0; reg < 3; ++reg) {
+            const __m128i out =
+                _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(ch[0], mask(kShuffles.join[reg][0])),
+                                          _mm_shuffle_epi8(ch[1], mask(kShuffles.join[reg][1]))),
+                             _mm_shuffle_epi8(ch[2], mask(kShuffles.join[reg][2])));
+            _mm_storeu_si128(at + reg, out);
+        }
+    }
+    return x;
+}
+
+bool HasSsse3() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return has;
+}
+#endif
+
+void SaturateRow(uint8_t* row, int w, const SaturationTables& s) {
+    int x = 0;
+#if defined(MOVARA_SSSE3_SATURATION)
+    // The lanes hold every intermediate of factors up to 2047 in 16 bits.
+    if (HasSsse3() && s.factor >= 0 && s.factor <= 2047) {
+        x = SaturateWide(row, w, s.factor);
+    }
+#endif
+    for (uint8_t* px = row + 3 * x; x < w; ++x, px += 3) {
+        SaturatePixel(px, s);
+    }
+}
+
+#if defined(__SSE2__)
+// The ramps on whole groups of 48 bytes; returns how many bytes it did.
+std::size_t RampsWide(uint8_t* row, std::size_t n, const RampLanes& l) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low_byte = _mm_set1_epi16(0x00FF);
+    auto load = [](const void* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
+    std::size_t i = 0;
+    for (; i + 48 <= n; i += 48) {
+        for (int reg = 0; reg < 3; ++reg) {
+            __m128i* at = reinterpret_cast<__m128i*>(row + i) + reg;
+            const __m128i c = _mm_loadu_si128(at);
+            __m128i half[2] = {_mm_unpacklo_epi8(c, zero), _mm_unpackhi_epi8(c, zero)};
+            for (int h = 0; h < 2; ++h) {
+                // Below lo the lanes hold nothing useful; the masks below replace them.
+                const __m128i k = _mm_sub_epi16(half[h], load(&l.lo[reg][8 * h]));
+                const __m128i v = _mm_add_epi16(_mm_mullo_epi16(k, load(&l.step_high[reg][8 * h])),
+                                                _mm_mulhi_epu16(k, load(&l.step_low[reg][8 * h])));
+                half[h] = _mm_and_si128(_mm_add_epi16(load(&l.first[reg][8 * h]), v), low_byte);
+            }
+            const __m128i ramp = _mm_packus_epi16(half[0], half[1]);
+            const __m128i below =
+                _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(c, load(l.lo8[reg])), c),
+                              _mm_set1_epi8(-1)); // c < lo
+            const __m128i above = _mm_and_si128(
+                _mm_cmpeq_epi8(_mm_max_epu8(c, load(l.above8[reg])), c), load(l.has_above[reg]));
+            _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(below, ramp), above));
+        }
+    }
+    return i;
+}
+#endif
+
+void RampsRow(uint8_t* row, std::size_t n, const RampLanes& lanes) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    i = RampsWide(row, n, lanes);
+#endif
+    for (; i < n; ++i) { // i is a multiple of 3 at the start: a pixel's first byte
+        row[i] = RampEntry(lanes.forms[i % 3], row[i]);
+    }
+}
+
 void MapRow(uint8_t* row, int w, const PixelMap& map) {
     const std::size_t n = static_cast<std::size_t>(w) * 3;
-    if (map.table && map.saturation) {
-        const uint8_t* t = map.table->data();
-        for (int x = 0; x < w; ++x, row += 3) {
-            row[0] = t[row[0]];
-            row[1] = t[row[1]];
-            row[2] = t[row[2]];
-            SaturatePixel(row, *map.saturation);
-        }
+    // Each pixel on its own: the table over the whole row, then the saturation, gives
+    // what table-then-saturation pixel by pixel gives.
+    if (map.ramps) {
+        RampsRow(row, n, *map.ramps);
     } else if (map.table) {
         TableBytes(row, n, map.table->data());
-    } else if (map.saturation) {
-        for (int x = 0; x < w; ++x, row += 3) {
-            SaturatePixel(row, *map.saturation);
-        }
+    }
+    if (map.saturation) {
+        SaturateRow(row, w, *map.saturation);
     }
 }
 
@@ -120,7 +271,75 @@ void NoiseRow(uint8_t* row, std::size_t n, const EffectRandom::RowDraw& draw, in
 
 } // namespace
 
-SaturationTables::SaturationTables(int factor) {
+uint8_t RampEntry(const RampForm& f, int c) {
+    if (c > f.hi) {
+        return 255;
+    }
+    if (c < f.lo) {
+        return 0;
+    }
+    return static_cast<uint8_t>((f.first + ((static_cast<int64_t>(c - f.lo) * f.step) >> 16)) &
+                                0xFF);
+}
+
+namespace {
+
+std::optional<RampForm> Checked(const RampForm& form, const ByteTable& table) {
+    if (form.step < 0 || form.step > 256 * 65536 || form.lo < 0 || form.lo > 255 || form.hi < 0 ||
+        form.hi > 255) {
+        return std::nullopt;
+    }
+    for (int c = 0; c < 256; ++c) {
+        if (RampEntry(form, c) != table[static_cast<std::size_t>(c)]) {
+            return std::nullopt;
+        }
+    }
+    return form;
+}
+
+} // namespace
+
+std::optional<RampForm> LightnessRamp(int a) {
+    const int v = std::clamp(a, -255, 255);
+    RampForm f;
+    f.first = std::max(v, 0);
+    f.step = ((v < 0 ? 256 + v : 256 - v) * 65536) / 255;
+    return Checked(f, LightnessTable(a));
+}
+
+std::optional<RampForm> ContrastRamp(int a) {
+    const int v = std::clamp(a, -255, 255);
+    RampForm f;
+    if (v < 0) {
+        f.first = -v;
+        f.step = ((256 + 2 * v) * 65536) / 255; // falls below -128: no form
+    } else if (255 - v > v) {
+        f.lo = v;
+        f.hi = 255 - v;
+        f.step = (256 * 65536) / (255 - 2 * v);
+    } else { // a threshold
+        f.lo = 256 - v;
+        f.hi = 255 - v;
+    }
+    return Checked(f, ContrastTable(a));
+}
+
+RampLanes::RampLanes(const std::array<RampForm, 3>& forms_) : forms(forms_) {
+    for (int reg = 0; reg < 3; ++reg) {
+        for (int k = 0; k < 16; ++k) {
+            const RampForm& f = forms[static_cast<std::size_t>((16 * reg + k) % 3)];
+            first[reg][k] = static_cast<uint16_t>(f.first);
+            lo[reg][k] = static_cast<uint16_t>(f.lo);
+            step_high[reg][k] = static_cast<uint16_t>(f.step >> 16);
+            step_low[reg][k] = static_cast<uint16_t>(f.step & 0xFFFF);
+            lo8[reg][k] = static_cast<uint8_t>(f.lo);
+            above8[reg][k] = static_cast<uint8_t>(f.hi < 255 ? f.hi + 1 : 255);
+            has_above[reg][k] = f.hi < 255 ? 0xFF : 0;
+        }
+    }
+}
+
+SaturationTables::SaturationTables(int factor_) : factor(factor_) {
     for (int sum = 0; sum < 766; ++sum) {
         const int j = sum / 3 + 1;
         grey[sum] = static_cast<int16_t>(j - (factor * j) / 256);
@@ -164,12 +383,11 @@ void ApplyFinishingPass(const RgbPictureView& p, const FinishingPass& pass, Effe
                 NoiseRow(row, n, draws[static_cast<std::size_t>(y)], pass.noise, scratch);
             }
             if (pass.saturation) {
-                uint8_t* px = row;
-                for (int x = 0; x < p.width; ++x, px += 3) {
-                    SaturatePixel(px, *pass.saturation);
-                }
+                SaturateRow(row, p.width, *pass.saturation);
             }
-            if (pass.channels) {
+            if (pass.channel_ramps) {
+                RampsRow(row, n, *pass.channel_ramps);
+            } else if (pass.channels) {
                 const uint8_t* r = (*pass.channels)[0].data();
                 const uint8_t* g = (*pass.channels)[1].data();
                 const uint8_t* b = (*pass.channels)[2].data();

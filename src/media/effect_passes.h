@@ -13,14 +13,48 @@ namespace movara::media {
 // own share.
 struct SaturationTables {
     explicit SaturationTables(int factor);
+    int factor;
     int16_t grey[766];
     int16_t share[256];
 };
 
+// A table that is one 16.16 ramp between a run of 0 and a run of 255, as the
+// lightness and contrast tables are: entry c is 255 above `hi`, 0 below `lo`, else
+// bits 0..7 of first + ((c - lo) * step >> 16). Such tables are worked out sixteen
+// bytes at a time instead of looked up.
+struct RampForm {
+    int lo = 0;
+    int hi = 255;
+    int first = 0;
+    int32_t step = 0; // 0 .. 256 * 65536
+};
+uint8_t RampEntry(const RampForm& form, int c);
+// The ramp of the lightness or contrast table of level a, when the table has one
+// (checked entry by entry against the table); none for falling ramps.
+std::optional<RampForm> LightnessRamp(int a);
+std::optional<RampForm> ContrastRamp(int a);
+
+// One ramp per channel (red, green, blue), as 16-bit lanes in the order of the
+// channels in 48 bytes of pixels.
+struct RampLanes {
+    explicit RampLanes(const std::array<RampForm, 3>& forms);
+    std::array<RampForm, 3> forms;
+    // [register of the 48 bytes][lane of the 16]
+    alignas(16) uint16_t first[3][16];
+    alignas(16) uint16_t lo[3][16];
+    alignas(16) uint16_t step_high[3][16];
+    alignas(16) uint16_t step_low[3][16];
+    alignas(16) uint8_t lo8[3][16];
+    alignas(16) uint8_t above8[3][16];    // hi + 1, or 255 with no run of 255
+    alignas(16) uint8_t has_above[3][16]; // 0xFF where there is a run of 255
+};
+
 // What happens to each pixel on its own: a table on every byte, then saturation.
+// With `ramps` the table is that ramp on every channel.
 struct PixelMap {
     std::optional<ByteTable> table;
     std::optional<SaturationTables> saturation;
+    std::optional<RampLanes> ramps;
     bool empty() const { return !table && !saturation; }
 };
 
@@ -32,6 +66,7 @@ struct FinishingPass {
     int noise = 0;
     std::optional<SaturationTables> saturation;
     std::optional<std::array<ByteTable, 3>> channels; // red, green, blue
+    std::optional<RampLanes> channel_ramps;           // the same, when all are ramps
     bool empty() const { return noise <= 0 && !saturation && !channels; }
 };
 

@@ -35,6 +35,14 @@ void ApplyEffectChain(const RgbPictureView& region, const EffectLevels& v, OldFi
             early.table = contrast;
         }
     }
+    // One of the two alone is a ramp, worked out rather than looked up.
+    if ((v.Brightness != 0) != (v.Contrast != 0)) {
+        const auto ramp =
+            v.Brightness != 0 ? LightnessRamp(v.Brightness) : ContrastRamp(v.Contrast);
+        if (ramp) {
+            early.ramps.emplace(std::array<RampForm, 3>{*ramp, *ramp, *ramp});
+        }
+    }
     if (v.Saturation != 0 && v.OldFilm == 0) {
         early.saturation.emplace(std::max(v.Saturation + 256, 0));
     }
@@ -63,6 +71,12 @@ void ApplyEffectChain(const RgbPictureView& region, const EffectLevels& v, OldFi
         const int levels[3] = {v.Red, v.Green, v.Blue};
         for (std::size_t c = 0; c < 3; ++c) {
             (*late.channels)[c] = LightnessTable(levels[c]); // level 0: the identity
+        }
+        const auto r = LightnessRamp(v.Red);
+        const auto g = LightnessRamp(v.Green);
+        const auto b = LightnessRamp(v.Blue);
+        if (r && g && b) {
+            late.channel_ramps.emplace(std::array<RampForm, 3>{*r, *g, *b});
         }
     }
     ApplyFinishingPass(region, late, state.random, bands);

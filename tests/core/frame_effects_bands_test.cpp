@@ -3,6 +3,7 @@
 // the wide noise against the rule with the generator's own numbers.
 
 #include "core/frame_effects_fixture.h"
+#include "media/effect_passes.h"
 #include "media/frame_effects.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,72 @@ TEST(FrameEffects, NoiseAddsTheGeneratorsNumbersByTheRule) {
             // Both generators have drawn the same share of the main sequence.
             EXPECT_EQ(random.next(), numbers.next());
         }
+    }
+}
+
+// Saturation sixteen pixels at a time against the rule, pixel by pixel: rows of 37
+// pixels leave five for the plain loop; the factors cover grey, the Old Film range,
+// the identity, the slider's top and factors beyond what the wide lanes hold.
+TEST(FrameEffects, SaturationFollowsTheRuleOnWideRows) {
+    const RgbPicture source = pattern_picture(37, 4, 11);
+    for (int factor : {0, 1, 8, 68, 128, 255, 256, 300, 511, 2047, 2048, 5000}) {
+        RgbPicture got = source;
+        media::Saturate(view_of(got), factor);
+        for (std::size_t i = 0; i < source.pixels.size(); i += 3) {
+            const uint8_t* px = &source.pixels[i];
+            const int j = (px[0] + px[1] + px[2]) / 3 + 1;
+            const int grey = j - (factor * j) / 256;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const int want = std::clamp(grey + (factor * (px[c] + 1)) / 256, 0, 255);
+                ASSERT_EQ(got.pixels[i + c], want) << "factor " << factor << " byte " << i + c;
+            }
+        }
+    }
+}
+
+// A picture whose rows hold every byte value at every place of a 48-byte group and
+// in the tail after the last group.
+RgbPicture every_byte_picture() {
+    RgbPicture p{101, 9, {}};
+    for (int i = 0; i < 101 * 9 * 3; ++i) {
+        p.pixels.push_back(static_cast<uint8_t>((i * 7 + i / 256) & 0xFF));
+    }
+    return p;
+}
+
+// Brightness or contrast alone, and the channel levels, are ramps worked out sixteen
+// bytes at a time: every level against the table looked up.
+TEST(FrameEffects, RampsGiveTheTablesBytesAtEveryLevel) {
+    const RgbPicture source = every_byte_picture();
+    for (int a = -255; a <= 255; ++a) {
+        // Every lightness table and the contrast tables down to -128 have a ramp (a
+        // falling contrast ramp is looked up).
+        EXPECT_TRUE(media::LightnessRamp(a).has_value()) << a;
+        EXPECT_EQ(media::ContrastRamp(a).has_value(), a >= -128) << a;
+        for (bool contrast : {false, true}) {
+            RgbPicture got = source;
+            RgbPicture want = source;
+            OldFilmState state;
+            media::ApplyEffectChain(view_of(got),
+                                    contrast ? only(&EffectLevels::Contrast, a)
+                                             : only(&EffectLevels::Brightness, a),
+                                    state);
+            media::ApplyTable(view_of(want),
+                              contrast ? media::ContrastTable(a) : media::LightnessTable(a));
+            ASSERT_EQ(got.pixels, want.pixels) << (contrast ? "contrast " : "lightness ") << a;
+        }
+        RgbPicture got = source;
+        RgbPicture want = source;
+        EffectLevels l;
+        l.Red = a;
+        l.Green = -a / 2;
+        l.Blue = (a * 7) % 256;
+        OldFilmState state;
+        media::ApplyEffectChain(view_of(got), l, state);
+        media::ApplyChannelTable(view_of(want), media::LightnessTable(l.Red), 0);
+        media::ApplyChannelTable(view_of(want), media::LightnessTable(l.Green), 1);
+        media::ApplyChannelTable(view_of(want), media::LightnessTable(l.Blue), 2);
+        ASSERT_EQ(got.pixels, want.pixels) << "channels " << a;
     }
 }
 
