@@ -30,6 +30,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -61,29 +62,49 @@ media::RgbPicture test_picture() {
     return p;
 }
 
-// Median of `rounds` timings of `frames` runs, in milliseconds per run. `setup` runs
-// before each run, off the clock.
+// CPU time of the whole process (every thread), in milliseconds: steadier than the
+// clock on a busy machine, and it counts the work of every thread a side starts.
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Milliseconds per picture (seconds for a whole conversion).
+struct Timing {
+    double wall_ms = 0; // by the clock
+    double cpu_ms = 0;  // CPU time of all threads
+};
+
+// Median of `rounds` timings of `frames` runs, per run. `setup` runs before each run,
+// off the clock.
 template <typename F, typename S>
-double per_frame_ms(F&& run, S&& setup, int frames = 10, int rounds = 5) {
+Timing per_frame(F&& run, S&& setup, int frames = 10, int rounds = 5) {
     setup();
     run(); // warm up
-    std::vector<double> times;
+    std::vector<double> wall;
+    std::vector<double> cpu;
     for (int r = 0; r < rounds; ++r) {
         Clock::duration total{};
+        double cpu_total = 0;
         for (int i = 0; i < frames; ++i) {
             setup();
+            const double cpu_start = process_cpu_ms();
             const auto start = Clock::now();
             run();
             total += Clock::now() - start;
+            cpu_total += process_cpu_ms() - cpu_start;
         }
-        times.push_back(std::chrono::duration<double, std::milli>(total).count() / frames);
+        wall.push_back(std::chrono::duration<double, std::milli>(total).count() / frames);
+        cpu.push_back(cpu_total / frames);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
-template <typename F> double per_frame_ms(F&& run) {
-    return per_frame_ms(std::forward<F>(run), [] {});
+template <typename F> Timing per_frame(F&& run) {
+    return per_frame(std::forward<F>(run), [] {});
 }
 
 // A filter graph buffer -> `chain` -> buffersink in `format`, fed the same picture.
@@ -192,8 +213,9 @@ media::EffectLevels one(int media::EffectLevels::*field, int v) {
 }
 
 // Runs a conversion of `clip` to MPEG-4 at its own size; with `effects` every decoded
-// picture goes through the chain. Returns seconds, or a negative number on failure.
-double convert_seconds(media::MediaApi& api, const std::string& clip, const std::string& out,
+// picture goes through the chain. Returns seconds by the clock and of CPU time, or
+// negative numbers on failure.
+Timing convert_seconds(media::MediaApi& api, const std::string& clip, const std::string& out,
                        const media::EffectLevels* effects, media::OldFilmState& state) {
     struct Listener : media::EngineListener {
         std::mutex m;
@@ -232,16 +254,18 @@ double convert_seconds(media::MediaApi& api, const std::string& clip, const std:
     o.frame_hook = effects != nullptr;
     if (task < 0 || !engine->SetOutputFile(task, out, o)) {
         std::fprintf(stderr, "engine refused the task: %s\n", engine->last_error().c_str());
-        return -1;
+        return {-1, -1};
     }
+    const double cpu_start = process_cpu_ms();
     const auto start = Clock::now();
     engine->StartTask();
     std::unique_lock lock(listener.m);
     listener.cv.wait(lock, [&] { return listener.done; });
     const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu_s = (process_cpu_ms() - cpu_start) / 1000;
     lock.unlock();
     engine->stop(true);
-    return listener.ok ? s : -1;
+    return listener.ok ? Timing{s, cpu_s} : Timing{-1, -1};
 }
 
 } // namespace
@@ -314,17 +338,21 @@ int main(int argc, char** argv) {
     media::RgbPicture work_picture = source;
     std::printf("threads: ours %d bands per pass, FFmpeg's graph automatic (%u cores)\n",
                 media::EffectBands(0, kW, kH), std::thread::hardware_concurrency());
-    std::printf(
-        "copy of a 1920x1080 RGB picture (not in the figures): %.2f ms\n", per_frame_ms([&] {
-            std::memcpy(work_picture.pixels.data(), source.pixels.data(), source.pixels.size());
-        }));
-    std::printf("\n%-22s %10s %10s %8s   %s\n", "effect (1920x1080)", "ours ms", "ffmpeg ms",
-                "ratio", "ffmpeg filters");
+    std::printf("copy of a 1920x1080 RGB picture (not in the figures): %.2f ms\n",
+                per_frame([&] {
+                    std::memcpy(work_picture.pixels.data(), source.pixels.data(),
+                                source.pixels.size());
+                }).wall_ms);
+    std::printf("\nwall: ms per picture by the clock; cpu: ms of CPU time of all threads\n");
+    std::printf("%-22s %8s %8s %6s  %8s %8s %6s   %s\n", "effect (1920x1080)", "ours", "ffmpeg",
+                "ratio", "ours", "ffmpeg", "ratio", "ffmpeg filters");
+    std::printf("%-22s %8s %8s %6s  %8s %8s %6s\n", "", "wall", "wall", "wall", "cpu", "cpu",
+                "cpu");
     for (const Case& c : cases) {
         media::RebuildScratchLines(state, c.levels.OldFilm / 5 + 1, kW);
         // The chain works in place on the engine's picture; the fresh copy of the source
         // before each run is off the clock (its cost is printed once below).
-        const double ours = per_frame_ms(
+        const Timing ours = per_frame(
             [&] {
                 media::RgbPictureView v{work_picture.pixels.data(), kW, kH, kW * 3};
                 media::ApplyEffectChain(v, c.levels, state);
@@ -334,13 +362,14 @@ int main(int argc, char** argv) {
             });
         FfmpegFilter filter(c.ffmpeg, c.format);
         if (!filter.ok()) {
-            std::printf("%-22s %10.2f %10s %8s   %s (not available)\n", c.name, ours, "-", "-",
-                        c.ffmpeg);
+            std::printf("%-22s %8.2f %8s %6s  %8.2f %8s %6s   %s (not available)\n", c.name,
+                        ours.wall_ms, "-", "-", ours.cpu_ms, "-", "-", c.ffmpeg);
             continue;
         }
-        const double theirs = per_frame_ms([&] { filter.run(); });
-        std::printf("%-22s %10.2f %10.2f %8.2f   %s\n", c.name, ours, theirs, ours / theirs,
-                    c.ffmpeg);
+        const Timing theirs = per_frame([&] { filter.run(); });
+        std::printf("%-22s %8.2f %8.2f %6.2f  %8.2f %8.2f %6.2f   %s\n", c.name, ours.wall_ms,
+                    theirs.wall_ms, ours.wall_ms / theirs.wall_ms, ours.cpu_ms, theirs.cpu_ms,
+                    ours.cpu_ms / theirs.cpu_ms, c.ffmpeg);
     }
 
     if (argc > 3 && std::strcmp(argv[3], "--pictures") == 0) {
@@ -363,17 +392,26 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("\nconversion of 8 s 1080p (H.264 -> MPEG-4 at 1080p), median of 3\n");
-    std::vector<double> plain;
-    std::vector<double> with;
+    std::vector<Timing> plain;
+    std::vector<Timing> with;
     for (int round = 0; round < 3; ++round) {
         plain.push_back(convert_seconds(*media.api, clip, work + "/plain.avi", nullptr, state));
         media::RebuildScratchLines(state, mid.OldFilm / 5 + 1, kW);
         with.push_back(convert_seconds(*media.api, clip, work + "/effects.avi", &mid, state));
     }
-    std::sort(plain.begin(), plain.end());
-    std::sort(with.begin(), with.end());
-    std::printf("without effects %.2f s, with all twelve %.2f s: speed ratio %.2f\n", plain[1],
-                with[1], plain[1] / with[1]);
+    auto median = [](std::vector<Timing> t, double Timing::*field) {
+        std::sort(t.begin(), t.end(),
+                  [field](const Timing& a, const Timing& b) { return a.*field < b.*field; });
+        return t[1].*field;
+    };
+    const double plain_s = median(plain, &Timing::wall_ms);
+    const double with_s = median(with, &Timing::wall_ms);
+    const double plain_cpu = median(plain, &Timing::cpu_ms);
+    const double with_cpu = median(with, &Timing::cpu_ms);
+    std::printf("without effects %.2f s, with all twelve %.2f s: speed ratio %.2f\n", plain_s,
+                with_s, plain_s / with_s);
+    std::printf("CPU time of all threads: without %.2f s, with %.2f s: ratio %.2f\n", plain_cpu,
+                with_cpu, plain_cpu / with_cpu);
     film.reset();
     return 0;
 }

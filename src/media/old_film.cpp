@@ -124,14 +124,19 @@ void MultiplyFilm(const RgbPictureView& p, const RgbPicture& film, int bands) {
         used[static_cast<std::size_t>(y0[y])] = 1;
         used[static_cast<std::size_t>(y1[y])] = 1;
     }
-    std::vector<uint16_t> across(static_cast<std::size_t>(fh) * n); // 8.8 fixed point
+    // 8.8 fixed point; kept from picture to picture on this thread, so that a picture
+    // does not pay for fresh pages.
+    // The bands reach it through `film_rows`: on their threads the name would be theirs.
+    thread_local std::vector<uint16_t> across;
+    across.resize(std::max(across.size(), static_cast<std::size_t>(fh) * n));
+    uint16_t* const film_rows = across.data();
     ForEachBand(fh, bands, [&](int first, int last) {
         for (int fy = first; fy < last; ++fy) {
             if (!used[static_cast<std::size_t>(fy)]) {
                 continue;
             }
             const uint8_t* src = film.row(fy);
-            uint16_t* dst = across.data() + static_cast<std::size_t>(fy) * n;
+            uint16_t* dst = film_rows + static_cast<std::size_t>(fy) * n;
             for (int x = 0; x < w; ++x) {
                 const uint8_t* a = src + 3 * x0[x];
                 const uint8_t* b = src + 3 * x1[x];
@@ -143,12 +148,13 @@ void MultiplyFilm(const RgbPictureView& p, const RgbPicture& film, int bands) {
     });
     ForEachBand(h, bands, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
-            const uint16_t* __restrict a = across.data() + static_cast<std::size_t>(y0[y]) * n;
-            const uint16_t* __restrict b = across.data() + static_cast<std::size_t>(y1[y]) * n;
+            const uint16_t* __restrict a = film_rows + static_cast<std::size_t>(y0[y]) * n;
+            const uint16_t* __restrict b = film_rows + static_cast<std::size_t>(y1[y]) * n;
             const uint32_t wb = wy[y];
             const uint32_t wa = 256 - wb;
             uint8_t* __restrict row = p.row(y);
-            for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t count = n; // a local: the byte stores cannot change it
+            for (std::size_t i = 0; i < count; ++i) {
                 // Rounded to the nearest film byte, then multiplied.
                 const uint32_t f = (a[i] * wa + b[i] * wb + 32768) >> 16;
                 row[i] = static_cast<uint8_t>((row[i] * f) >> 8);
