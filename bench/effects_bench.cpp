@@ -393,9 +393,13 @@ int main(int argc, char** argv) {
     }
     std::printf("\nconversion of 8 s 1080p (H.264 -> MPEG-4 at 1080p), median of 3\n");
     std::vector<Timing> plain;
+    std::vector<Timing> hook_only;
     std::vector<Timing> with;
+    const media::EffectLevels none;
     for (int round = 0; round < 3; ++round) {
         plain.push_back(convert_seconds(*media.api, clip, work + "/plain.avi", nullptr, state));
+        // The pictures to RGB and back through the hook, with every level 0.
+        hook_only.push_back(convert_seconds(*media.api, clip, work + "/hook.avi", &none, state));
         media::RebuildScratchLines(state, mid.OldFilm / 5 + 1, kW);
         with.push_back(convert_seconds(*media.api, clip, work + "/effects.avi", &mid, state));
     }
@@ -408,10 +412,14 @@ int main(int argc, char** argv) {
     const double with_s = median(with, &Timing::wall_ms);
     const double plain_cpu = median(plain, &Timing::cpu_ms);
     const double with_cpu = median(with, &Timing::cpu_ms);
+    const double hook_s = median(hook_only, &Timing::wall_ms);
+    const double hook_cpu = median(hook_only, &Timing::cpu_ms);
     std::printf("without effects %.2f s, with all twelve %.2f s: speed ratio %.2f\n", plain_s,
                 with_s, plain_s / with_s);
     std::printf("CPU time of all threads: without %.2f s, with %.2f s: ratio %.2f\n", plain_cpu,
                 with_cpu, plain_cpu / with_cpu);
+    std::printf("through the hook with every level 0 (RGB there and back): %.2f s, CPU %.2f s\n",
+                hook_s, hook_cpu);
     film.reset();
     return 0;
 }
