@@ -221,6 +221,15 @@ void NoiseRow(uint8_t* row, std::size_t n, const EffectRandom::RowDraw& draw, in
     const uint32_t a = static_cast<uint32_t>(amount);
     std::size_t i = 0;
 #if defined(__SSE2__)
+    // c + r' fits the 16-bit lanes for every amount up to 32767 (the levels go to 255).
+    if (amount > 32767) {
+        scratch.resize(n);
+        EffectRandom::fill_row(draw, scratch.data(), n);
+        for (; i < n; ++i) {
+            row[i] = clamp_byte(row[i] + static_cast<int>((scratch[i] * a) >> 16) - half);
+        }
+        return;
+    }
     // The eight xorshift lanes of EffectRandom::fill_row in two registers: each step
     // gives the low halves of lanes 0..7 for bytes i..i+7 and the high halves for
     // bytes i+8..i+15.
