@@ -3,8 +3,9 @@
 //   player-bench FILE              plays to the end
 //   player-bench FILE --seeks N    opens paused and seeks N times, timing each until
 //                                  the new picture and its position have arrived
-// Prints "key value" lines: shown and dropped frames, the A/V difference measured at
-// each shown picture (mean and largest, ms), and the seek times (median and largest, ms).
+// Prints "key value" lines: shown and dropped frames, the pictures that reached the
+// panel, the A/V difference measured at each shown picture (mean and largest, ms),
+// and the seek times (median and largest, ms).
 
 #include "media/media_api.h"
 #include "media/player.h"
@@ -76,21 +77,26 @@ int main(int argc, char** argv) {
     int64_t duration_us = 0;
     std::vector<double> seek_ms;
     int seeks_done = 0;
+    long long painted = 0;
     bool waiting_seek = false;
     int64_t seek_target = 0;
     Clock::time_point seek_start;
     auto next_seek = [&] {
-        // Spread over the file, never twice the same place in a row.
-        seek_target = duration_us * ((seeks_done * 7 + 3) % 19) / 20;
+        // Spread over the file, never twice the same place in a row, and at every
+        // distance from the key picture before it (0 to 0.94 s): a seek decodes from
+        // there to the target.
+        seek_target =
+            duration_us * ((seeks_done * 7 + 3) % 19) / 20 + (seeks_done * 9 % 25) * int64_t{39000};
         waiting_seek = true;
         seek_start = Clock::now();
         player->seek(seek_target);
     };
     auto finish = [&] {
         const media::PlayerStats s = player->stats();
-        std::printf("frames_shown %lld\nframes_dropped %lld\nav_mean_ms %.1f\nav_max_ms %.1f\n",
+        std::printf("frames_shown %lld\nframes_dropped %lld\nframes_painted %lld\n"
+                    "av_mean_ms %.1f\nav_max_ms %.1f\n",
                     static_cast<long long>(s.shown_frames),
-                    static_cast<long long>(s.dropped_frames), s.mean_abs_av_s * 1000,
+                    static_cast<long long>(s.dropped_frames), painted, s.mean_abs_av_s * 1000,
                     s.max_abs_av_s * 1000);
         if (!seek_ms.empty()) {
             std::sort(seek_ms.begin(), seek_ms.end());
@@ -108,6 +114,7 @@ int main(int argc, char** argv) {
             } else if (auto* pic = std::get_if<PlayerPictureEvent>(&e)) {
                 panel.setPicture(pic->picture);
                 panel.repaint(); // drawn now, as the event loop would soon
+                ++painted;
                 events.picture_drawn();
             } else if (auto* pos = std::get_if<PlayerPositionEvent>(&e)) {
                 if (seeks > 0 && waiting_seek && pos->pts_us <= seek_target &&

@@ -25,6 +25,9 @@ constexpr int64_t kMaxQueueBytes = 15 * 1024 * 1024;
 constexpr int kMinPackets = 25;
 // Reported positions move in steps of more than this (microseconds).
 constexpr int64_t kReportStep = 10000;
+// After an open or a seek the sound waits for the first picture at most this long
+// (seconds), in case the picture never comes (a damaged video stream).
+constexpr double kSoundHoldLimit = 2.0;
 
 bool is_nan(double value) {
     return std::isnan(value);
@@ -96,6 +99,10 @@ bool Playback::open(const std::string& path, std::string& error) {
     duration_us_ = ic->duration == AV_NOPTS_VALUE ? 0 : ic->duration;
     start_s_ = ic->start_time == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(ic->start_time) / 1e6;
     max_frame_duration_ = (ic->iformat->flags & AVFMT_TS_DISCONT) != 0 ? 10.0 : 3600.0;
+    if (video_index_ >= 0) {
+        const AVRational rate = av_guess_frame_rate(ic, ic->streams[video_index_], nullptr);
+        video_frame_duration_ = rate.num > 0 && rate.den > 0 ? av_q2d({rate.den, rate.num}) : 0.0;
+    }
     return true;
 }
 
@@ -416,6 +423,13 @@ int Playback::decode_frame(Decoder& d, AVFrame* frame) {
             av_packet_unref(d.packet.get());
         }
         const bool end_mark = d.packet->data == nullptr;
+        if (&d == &video_ && !end_mark) {
+            // Pictures that no other picture refers to and that end before a seek's
+            // target are not decoded at all: the way from the key picture to the
+            // target is most of the wait for the new place.
+            d.context->skip_frame =
+                skippable_before_target(d, *d.packet) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        }
         const int ret = avcodec_send_packet(d.context.get(), end_mark ? nullptr : d.packet.get());
         if (ret == AVERROR(EAGAIN)) {
             d.pending = true; // frames first, then this packet again
@@ -431,6 +445,16 @@ bool Playback::before_seek_target(const Decoder& d, double pts, double duration)
     }
     const int64_t end_us = to_media_us(pts) + static_cast<int64_t>(std::llround(duration * 1e6));
     return end_us <= drop_before_us_;
+}
+
+// A packet whose picture would be dropped as before the seek's target once decoded.
+bool Playback::skippable_before_target(const Decoder& d, const AVPacket& packet) const {
+    if (packet.pts == AV_NOPTS_VALUE || video_frame_duration_ <= 0) {
+        return false;
+    }
+    const double pts =
+        static_cast<double>(packet.pts) * av_q2d(input_->streams[packet.stream_index]->time_base);
+    return before_seek_target(d, pts, video_frame_duration_);
 }
 
 // Runs on the video decoder thread. A picture decoded after its time has passed on
@@ -454,8 +478,7 @@ bool Playback::late_already(double pts) {
 void Playback::video_decoder_thread() {
     ff::Frame frame = ff::make_frame();
     AVStream* st = input_->streams[video_index_];
-    const AVRational rate = av_guess_frame_rate(input_.get(), st, nullptr);
-    const double frame_duration = rate.num > 0 && rate.den > 0 ? av_q2d({rate.den, rate.num}) : 0.0;
+    const double frame_duration = video_frame_duration_;
     while (frame) {
         const int got = decode_frame(video_, frame.get());
         if (got < 0) {
@@ -528,7 +551,19 @@ void Playback::refresh_thread() {
     while (!abort_) {
         double remaining = kRefreshPeriod;
         if (video_index_ >= 0) {
-            refresh_video(remaining);
+            bool first_of_serial = false;
+            if (QueuedFrame* vp = refresh_video(remaining, first_of_serial)) {
+                // Converted and handed over without the lock, so that neither the
+                // decoder's wake-ups nor the controlling thread wait for it. Only this
+                // thread takes frames out of the queue: vp stays valid meanwhile.
+                lock.unlock();
+                show(vp->frame.get(), vp->pts, first_of_serial);
+                lock.lock();
+                // Shown and reported before it leaves the queue, so that the end of
+                // the media is only seen after the last position report.
+                pictq_.next();
+                continue;
+            }
         } else {
             refresh_sound_position();
         }
@@ -538,8 +573,9 @@ void Playback::refresh_thread() {
     }
 }
 
-// Runs on the refresh thread, refresh_mutex_ held.
-void Playback::refresh_video(double& remaining) {
+// Runs on the refresh thread, refresh_mutex_ held: the picture to show now (it stays
+// in the queue until shown), or null with `remaining` lowered to when one is due.
+QueuedFrame* Playback::refresh_video(double& remaining, bool& first) {
     while (pictq_.remaining() > 0) {
         QueuedFrame* last = pictq_.peek_last();
         QueuedFrame* vp = pictq_.peek();
@@ -552,14 +588,15 @@ void Playback::refresh_video(double& remaining) {
             frame_timer_ = now_seconds();
         }
         if (paused_ && !first_of_serial) {
-            return; // a paused player still shows the first picture after an open or seek
+            // A paused player still shows the first picture after an open or seek.
+            return nullptr;
         }
         if (!first_of_serial) {
             const double delay = target_delay(frame_gap(*last, *vp));
             const double time = now_seconds();
             if (time < frame_timer_ + delay) {
                 remaining = std::min(frame_timer_ + delay - time, remaining);
-                return;
+                return nullptr;
             }
             frame_timer_ += delay;
             if (delay > 0 && time - frame_timer_ > kSyncThresholdMax) {
@@ -587,13 +624,12 @@ void Playback::refresh_video(double& remaining) {
                 }
             }
         }
-        // Shown and reported before it leaves the queue, so that the end of the media
-        // is only seen after the last position report.
         shown_serial_ = vp->serial;
-        show(vp->frame.get(), vp->pts, first_of_serial);
-        pictq_.next();
-        return;
+        picture_serial_ = vp->serial;
+        first = first_of_serial;
+        return vp;
     }
+    return nullptr;
 }
 
 // Runs on the refresh thread, refresh_mutex_ held.
@@ -812,7 +848,7 @@ void Playback::fill_sound(uint8_t* stream, int length) {
 // serial into sound_buffer_; its size in bytes, or -1 when there is none (paused,
 // not decoded yet, or the end).
 int Playback::next_sound_frame() {
-    if (paused_) {
+    if (paused_ || sound_waits_for_picture()) {
         return -1;
     }
     QueuedFrame* af = nullptr;
@@ -858,6 +894,27 @@ int Playback::next_sound_frame() {
         sound_clock_known_ = true;
     }
     return samples * device_channels_ * 2;
+}
+
+// Runs on the sound device's thread. After an open or a seek, the sound of the new
+// place waits until its first picture is on screen: reaching that picture from the
+// key picture before it can take a while for a large video, and sound running ahead
+// meanwhile would leave every following picture late (dropped until the pictures
+// caught up). Not when the pictures of this serial are over, nor for ever.
+bool Playback::sound_waits_for_picture() {
+    if (video_index_ < 0) {
+        return false;
+    }
+    const int serial = videoq_.serial();
+    if (picture_serial_ == serial || video_.finished == serial) {
+        return false;
+    }
+    const double now = now_seconds();
+    if (held_serial_ != serial) {
+        held_serial_ = serial;
+        held_since_ = now;
+    }
+    return now - held_since_ < kSoundHoldLimit;
 }
 
 } // namespace movara::media

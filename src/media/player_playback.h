@@ -2,6 +2,7 @@
 // One file being played: the reading thread (the play thread), a decoding thread per
 // stream, the thread that shows pictures on time, and the sound device's callback.
 // Sound is the master clock when there is sound; otherwise a free-running clock is.
+// After an open or a seek the sound waits for the first picture of the new place.
 // Created by the player's open(), ended by request_abort() and join().
 
 #include "media/ff_handles.h"
@@ -94,10 +95,11 @@ private:
     void video_decoder_thread();
     void audio_decoder_thread();
     bool before_seek_target(const Decoder& decoder, double pts, double duration) const;
+    bool skippable_before_target(const Decoder& decoder, const AVPacket& packet) const;
     bool late_already(double pts);
 
     void refresh_thread();
-    void refresh_video(double& remaining);
+    QueuedFrame* refresh_video(double& remaining, bool& first);
     void refresh_sound_position();
     void show(const AVFrame* frame, double pts, bool force_report);
     void report(int64_t position_us, bool force);
@@ -110,6 +112,7 @@ private:
     static void sound_callback(void* self, uint8_t* stream, int length);
     void fill_sound(uint8_t* stream, int length);
     int next_sound_frame();
+    bool sound_waits_for_picture();
 
     int64_t to_media_us(double pts) const;
 
@@ -122,6 +125,7 @@ private:
     int64_t duration_us_ = 0;
     double start_s_ = 0;
     double max_frame_duration_ = 3600;
+    double video_frame_duration_ = 0; // seconds, from the stream's frame rate; 0 unknown
 
     PacketQueue videoq_;
     PacketQueue audioq_;
@@ -155,6 +159,8 @@ private:
     bool refresh_kicked_ = false;
     double frame_timer_ = 0;
     int shown_serial_ = -1;
+    // The serial of the last picture shown, read by the sound callback.
+    std::atomic<int> picture_serial_{-1};
     int64_t last_reported_us_ = 0;
     bool reported_once_ = false;
     std::atomic<bool> seek_report_pending_{false};
@@ -190,6 +196,8 @@ private:
     double sound_clock_ = 0; // media time at the end of the last frame converted
     int sound_clock_serial_ = -1;
     bool sound_clock_known_ = false;
+    int held_serial_ = -1;  // the serial whose sound waits for its first picture
+    double held_since_ = 0; // since when (seconds)
 };
 
 } // namespace movara::media

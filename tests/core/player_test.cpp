@@ -2,6 +2,7 @@
 // same queue the window drains, with the dummy sound driver. Every wait is for an
 // event; the guard only ends a hang.
 
+#include "media/frame_reader.h"
 #include "media/media_api.h"
 #include "media/player.h"
 #include "platform/media_library.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace movara {
 namespace {
@@ -209,6 +211,40 @@ TEST_F(PlayerTest, SeekWhilePausedStaysPausedAndReportsTheNewPlace) {
     player->seek(60000000);
     player->resume();
     ASSERT_TRUE(wait_for_state(TPlayState::psEnd));
+}
+
+TEST_F(PlayerTest, SeekWhilePausedAmongBFramesShowsExactlyThePictureAtTheTarget) {
+    // Every picture of the clip decoded in order from its start, for comparison: the
+    // player skips what it need not decode on the way to a target, and the picture it
+    // shows must be the same as decoding everything gives.
+    const std::string clip = test::fixture("clip_bframes.mp4").string();
+    auto reader = library.api().create_frame_reader();
+    ASSERT_TRUE(reader->open(clip)) << reader->last_error();
+    std::vector<media::RgbPicture> decoded;
+    while (reader->decode_next_frame()) {
+        decoded.push_back(reader->picture());
+    }
+    ASSERT_EQ(decoded.size(), 25u);
+
+    ASSERT_TRUE(player->open(clip, true));
+    ASSERT_TRUE(wait_for(
+        [](const PlayerEvent& e) { return std::holds_alternative<PlayerPictureEvent>(e); }));
+    struct Case {
+        int64_t target_us;
+        size_t picture; // 25 pictures a second
+    };
+    // Forwards, backwards, on a picture's start and inside one.
+    for (const Case c : {Case{520000, 13}, Case{300000, 7}, Case{910000, 22}, Case{40000, 1}}) {
+        SCOPED_TRACE(c.target_us);
+        record.clear();
+        player->seek(c.target_us);
+        const auto reported = wait_for_position(1);
+        ASSERT_TRUE(reported);
+        EXPECT_EQ(*reported, static_cast<int64_t>(c.picture) * 40000);
+        EXPECT_TRUE(player->current_picture().pixels == decoded[c.picture].pixels)
+            << "not picture " << c.picture << " as decoded from the start";
+    }
+    EXPECT_TRUE(player->is_paused());
 }
 
 TEST_F(PlayerTest, SeekWhilePlayingGoesOnFromTheNewPlace) {
