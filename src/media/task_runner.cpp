@@ -16,6 +16,9 @@ namespace {
 // Progress about ten times a second; preview pictures four times a second.
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 constexpr auto kPreviewInterval = std::chrono::milliseconds(250);
+// Decoded pictures waiting for the picture thread: enough to ride out the encoder's
+// uneven pace, few enough that memory stays flat.
+constexpr size_t kVideoQueue = 8;
 
 bool same_file(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -27,7 +30,8 @@ bool same_file(const std::string& a, const std::string& b) {
 TaskRunner::TaskRunner(int task_index, const QueuedTask& task, TaskControl& control,
                        EngineListener* listener)
     : index_(task_index), task_(task), plan_(*task.output), control_(control), listener_(listener),
-      timeline_(plan_.start_us, plan_.recording_us) {}
+      timeline_(plan_.start_us, plan_.recording_us),
+      video_stage_(control, kVideoQueue, "movara-video") {}
 
 TTerminateInfo TaskRunner::run() {
     TTerminateInfo info;
@@ -43,6 +47,9 @@ TTerminateInfo TaskRunner::run() {
         result =
             Failure{AVERROR_BUG, "Internal error converting '" + plan_.options.file_name + "'"};
     }
+    // A stop or a failure leaves the picture thread where it was: it ends without
+    // finishing its stream, before the file is closed.
+    video_stage_.abort();
     // A stop is not a failure: what was written is kept and closed properly.
     bool failed = !result && !stopped_;
     if (!failed) {
@@ -85,7 +92,7 @@ Status TaskRunner::convert() {
         }
     }
     if (video_mode_ == Mode::Encode) {
-        if (Status finished = video_.finish(*this); !finished) {
+        if (Status finished = video_stage_.finish(0); !finished) {
             return finished;
         }
     }
@@ -222,7 +229,34 @@ Status TaskRunner::prepare() {
         audio_out_ = added.value();
         audio_.set_stream_index(audio_out_);
     }
-    return output_.write_header(plan_.muxer_options);
+    if (Status written = output_.write_header(plan_.muxer_options); !written) {
+        return written;
+    }
+    return video_mode_ == Mode::Encode ? start_video_stage() : Status{};
+}
+
+Status TaskRunner::start_video_stage() {
+    FrameStage::Work work;
+    work.context = "converting '" + plan_.options.file_name + "'";
+    work.take = [this](AVFrame* frame) { return encode_video_frame(frame); };
+    work.finish = [this](int64_t) { return video_.finish(*this); };
+    return video_stage_.start(std::move(work));
+}
+
+Status TaskRunner::encode_video_frame(AVFrame* frame) {
+    // Pause and stop hold before every picture, not only when the encoder gives a
+    // packet: an encoder that looks ahead takes many pictures first.
+    if (!control_.checkpoint()) {
+        stopped_ = true;
+        return Failure{AVERROR_EXIT, "Stopped"};
+    }
+    const int64_t pts = frame->pts;
+    Status pushed = video_.push(frame, *this);
+    video_end_us_ = video_.end_us();
+    if (pts != AV_NOPTS_VALUE && pts > video_done_us_) {
+        video_done_us_ = pts;
+    }
+    return pushed;
 }
 
 bool TaskRunner::inputs_done(const InputFile& in) const {
@@ -281,6 +315,11 @@ Status TaskRunner::read_input(size_t k) {
         }
     }
     if (silence_for_missing_sound_ && in.audio_stream() == nullptr) {
+        // The silence reaches exactly to the end of this input's pictures: the
+        // picture thread first handles every one of them.
+        if (Status synced = video_stage_.sync(); !synced) {
+            return synced;
+        }
         if (Status padded = audio_.pad_to(video_.end_us(), *this); !padded) {
             return padded;
         }
@@ -316,13 +355,13 @@ Status TaskRunner::take_video_frame(AVFrame* frame) {
     if (!timeline_.place_video(frame, *inputs_[current_])) {
         return {};
     }
-    if (Status pushed = video_.push(frame, *this); !pushed) {
+    if (Status pushed = video_stage_.push(frame); !pushed) {
         return pushed;
     }
     // Silence for an input without sound follows the pictures, so that the muxer
-    // never holds many pictures waiting for sound.
+    // never holds many pictures waiting for sound; a few queued pictures behind.
     if (silence_for_missing_sound_ && inputs_[current_]->audio_stream() == nullptr) {
-        return audio_.pad_to(video_.end_us(), *this);
+        return audio_.pad_to(video_end_us_, *this);
     }
     return {};
 }
@@ -349,6 +388,10 @@ int64_t TaskRunner::total_us() const {
     return std::max<int64_t>(0, total - plan_.start_us);
 }
 
+int64_t TaskRunner::position_us() const {
+    return video_mode_ == Mode::Encode ? video_done_us_.load() : timeline_.position_us();
+}
+
 void TaskRunner::report_progress(bool now) {
     if (listener_ == nullptr) {
         return;
@@ -358,7 +401,7 @@ void TaskRunner::report_progress(bool now) {
         return;
     }
     last_progress_ = t;
-    listener_->progress(index_, timeline_.position_us(), total_us());
+    listener_->progress(index_, position_us(), total_us());
 }
 
 Status TaskRunner::write_packet(AVPacket* pkt, AVRational time_base) {
@@ -368,6 +411,7 @@ Status TaskRunner::write_packet(AVPacket* pkt, AVRational time_base) {
         stopped_ = true;
         return Failure{AVERROR_EXIT, "Stopped"};
     }
+    std::lock_guard lock(write_mutex_);
     return output_.write(pkt, time_base);
 }
 

@@ -41,7 +41,12 @@ void RecordingListener::frame_hook(int task, const media::RgbPictureView& pictur
         if (std::find(hook_sizes_.begin(), hook_sizes_.end(), size) == hook_sizes_.end()) {
             hook_sizes_.push_back(size);
         }
+        auto thread = std::this_thread::get_id();
+        if (std::find(hook_threads_.begin(), hook_threads_.end(), thread) == hook_threads_.end()) {
+            hook_threads_.push_back(thread);
+        }
     }
+    changed_.notify_all();
     if (on_hook) {
         on_hook(task, picture);
     }
@@ -61,6 +66,14 @@ bool RecordingListener::wait_all_ended(std::chrono::seconds timeout) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout,
                              [this] { return !ends_.empty() && ends_.back().task_index == -1; });
+}
+
+bool RecordingListener::wait_hooks(int count, std::chrono::seconds timeout) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, timeout, [&] {
+        return hooks_ >= count || (!ends_.empty() && ends_.back().task_index == -1);
+    });
+    return hooks_ >= count;
 }
 
 bool RecordingListener::wait_progress(int64_t current_us, std::chrono::seconds timeout) {
@@ -102,6 +115,11 @@ int RecordingListener::hook_count() const {
 std::vector<std::pair<int, int>> RecordingListener::hook_sizes() const {
     std::lock_guard lock(mutex_);
     return hook_sizes_;
+}
+
+std::vector<std::thread::id> RecordingListener::hook_threads() const {
+    std::lock_guard lock(mutex_);
+    return hook_threads_;
 }
 
 std::vector<std::pair<char, int>> RecordingListener::sequence() const {
