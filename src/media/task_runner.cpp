@@ -19,6 +19,8 @@ constexpr auto kPreviewInterval = std::chrono::milliseconds(250);
 // Decoded pictures waiting for the picture thread: enough to ride out the encoder's
 // uneven pace, few enough that memory stays flat.
 constexpr size_t kVideoQueue = 8;
+// Sound frames are small and come several to a picture.
+constexpr size_t kAudioQueue = 32;
 
 bool same_file(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -31,7 +33,8 @@ TaskRunner::TaskRunner(int task_index, const QueuedTask& task, TaskControl& cont
                        EngineListener* listener)
     : index_(task_index), task_(task), plan_(*task.output), control_(control), listener_(listener),
       timeline_(plan_.start_us, plan_.recording_us),
-      video_stage_(control, kVideoQueue, "movara-video") {}
+      video_stage_(control, kVideoQueue, "movara-video"),
+      audio_stage_(control, kAudioQueue, "movara-audio") {}
 
 TTerminateInfo TaskRunner::run() {
     TTerminateInfo info;
@@ -47,9 +50,10 @@ TTerminateInfo TaskRunner::run() {
         result =
             Failure{AVERROR_BUG, "Internal error converting '" + plan_.options.file_name + "'"};
     }
-    // A stop or a failure leaves the picture thread where it was: it ends without
-    // finishing its stream, before the file is closed.
+    // A stop or a failure leaves the stages where they were: they end without
+    // finishing their streams, before the file is closed.
     video_stage_.abort();
+    audio_stage_.abort();
     // A stop is not a failure: what was written is kept and closed properly.
     bool failed = !result && !stopped_;
     if (!failed) {
@@ -101,7 +105,7 @@ Status TaskRunner::convert() {
         // past the end of the sound; the other containers take sound that ends early.
         bool pad = video_mode_ == Mode::Encode &&
                    (std::string_view(plan_.format->name) == "dv" || silence_for_missing_sound_);
-        if (Status finished = audio_.finish(*this, pad ? video_.end_us() : -1); !finished) {
+        if (Status finished = audio_stage_.finish(pad ? video_.end_us() : -1); !finished) {
             return finished;
         }
     }
@@ -232,15 +236,31 @@ Status TaskRunner::prepare() {
     if (Status written = output_.write_header(plan_.muxer_options); !written) {
         return written;
     }
-    return video_mode_ == Mode::Encode ? start_video_stage() : Status{};
+    return start_stages();
 }
 
-Status TaskRunner::start_video_stage() {
-    FrameStage::Work work;
-    work.context = "converting '" + plan_.options.file_name + "'";
-    work.take = [this](AVFrame* frame) { return encode_video_frame(frame); };
-    work.finish = [this](int64_t) { return video_.finish(*this); };
-    return video_stage_.start(std::move(work));
+Status TaskRunner::start_stages() {
+    const std::string context = "converting '" + plan_.options.file_name + "'";
+    if (video_mode_ == Mode::Encode) {
+        FrameStage::Work work;
+        work.context = context;
+        work.take = [this](AVFrame* frame) { return encode_video_frame(frame); };
+        work.finish = [this](int64_t) { return video_.finish(*this); };
+        if (Status started = video_stage_.start(std::move(work)); !started) {
+            return started;
+        }
+    }
+    if (audio_mode_ == Mode::Encode) {
+        FrameStage::Work work;
+        work.context = context;
+        work.take = [this](AVFrame* frame) { return encode_audio_frame(frame); };
+        work.mark = [this](int64_t to_us) { return audio_.pad_to(to_us, *this); };
+        work.finish = [this](int64_t pad_to_us) { return audio_.finish(*this, pad_to_us); };
+        if (Status started = audio_stage_.start(std::move(work)); !started) {
+            return started;
+        }
+    }
+    return {};
 }
 
 Status TaskRunner::encode_video_frame(AVFrame* frame) {
@@ -255,6 +275,19 @@ Status TaskRunner::encode_video_frame(AVFrame* frame) {
     video_end_us_ = video_.end_us();
     if (pts != AV_NOPTS_VALUE && pts > video_done_us_) {
         video_done_us_ = pts;
+    }
+    return pushed;
+}
+
+Status TaskRunner::encode_audio_frame(AVFrame* frame) {
+    if (!control_.checkpoint()) {
+        stopped_ = true;
+        return Failure{AVERROR_EXIT, "Stopped"};
+    }
+    const int64_t pts = frame->pts;
+    Status pushed = audio_.push(frame, *this);
+    if (pts != AV_NOPTS_VALUE && pts > audio_done_us_) {
+        audio_done_us_ = pts;
     }
     return pushed;
 }
@@ -320,7 +353,7 @@ Status TaskRunner::read_input(size_t k) {
         if (Status synced = video_stage_.sync(); !synced) {
             return synced;
         }
-        if (Status padded = audio_.pad_to(video_.end_us(), *this); !padded) {
+        if (Status padded = audio_stage_.mark(video_.end_us()); !padded) {
             return padded;
         }
     }
@@ -361,7 +394,7 @@ Status TaskRunner::take_video_frame(AVFrame* frame) {
     // Silence for an input without sound follows the pictures, so that the muxer
     // never holds many pictures waiting for sound; a few queued pictures behind.
     if (silence_for_missing_sound_ && inputs_[current_]->audio_stream() == nullptr) {
-        return audio_.pad_to(video_end_us_, *this);
+        return audio_stage_.mark(video_end_us_);
     }
     return {};
 }
@@ -370,7 +403,7 @@ Status TaskRunner::take_audio_frame(AVFrame* frame) {
     if (!timeline_.place_audio(frame, *inputs_[current_])) {
         return {};
     }
-    return audio_.push(frame, *this);
+    return audio_stage_.push(frame);
 }
 
 int64_t TaskRunner::total_us() const {
@@ -389,7 +422,10 @@ int64_t TaskRunner::total_us() const {
 }
 
 int64_t TaskRunner::position_us() const {
-    return video_mode_ == Mode::Encode ? video_done_us_.load() : timeline_.position_us();
+    if (video_mode_ == Mode::Encode) {
+        return video_done_us_;
+    }
+    return audio_mode_ == Mode::Encode ? audio_done_us_.load() : timeline_.position_us();
 }
 
 void TaskRunner::report_progress(bool now) {

@@ -5,10 +5,10 @@
 // (stream_copy) and muxing (output_file), on one time line (task_timeline).
 //
 // Threads: the worker reads, decodes, places every frame on the time line and copies
-// packets; the picture path (frame hook, filters, encoder) runs on a thread of its own
-// (a FrameStage fed through a bounded queue), so that encoding overlaps decoding.
-// Both write to the muxer, one at a time. Everything not marked otherwise runs on the
-// worker thread.
+// packets; the picture path (frame hook, filters, encoder) and the sound path
+// (filters, encoder) each run on a thread of their own (a FrameStage fed through a
+// bounded queue), so that encoding overlaps decoding. All three write to the muxer,
+// one at a time. Everything not marked otherwise runs on the worker thread.
 
 #include "media/audio_path.h"
 #include "media/engine.h"
@@ -55,13 +55,15 @@ private:
     bool inputs_done(const InputFile& in) const;
     void report_progress(bool now);
     // How far the output has come: where the picture thread has got to when it
-    // encodes pictures (the worker reads a few ahead), else where the worker is.
+    // encodes pictures (the worker reads a few ahead), else the sound thread when it
+    // encodes sound, else where the worker is.
     int64_t position_us() const;
     int64_t total_us() const;
 
-    Status start_video_stage();
-    // Runs on the picture thread.
+    Status start_stages();
+    // Run on the picture and the sound thread.
     Status encode_video_frame(AVFrame* frame);
+    Status encode_audio_frame(AVFrame* frame);
 
     // StreamEvents; write_packet() runs on the worker and the stages' threads, the
     // others on the picture thread.
@@ -95,13 +97,16 @@ private:
     std::atomic<bool> stopped_{false}; // a stop came while the task ran
     // Where the pictures written so far end, as the picture thread last saw it.
     std::atomic<int64_t> video_end_us_{0};
-    // The time of the latest picture the picture thread has handled.
+    // The time of the latest picture (sound frame) the picture (sound) thread has
+    // handled.
     std::atomic<int64_t> video_done_us_{0};
+    std::atomic<int64_t> audio_done_us_{0};
     Clock::time_point last_progress_{};
     Clock::time_point last_preview_{}; // on the picture thread
 
-    // Last, so that its thread has ended before what it uses goes.
+    // Last, so that their threads have ended before what they use goes.
     FrameStage video_stage_;
+    FrameStage audio_stage_;
 };
 
 } // namespace movara::media
