@@ -15,8 +15,9 @@ void RecordingListener::progress(int task, int64_t current_us, int64_t total_us)
         progress_.push_back({task, current_us, total_us});
         sequence_.emplace_back('p', task);
         ++notifications_;
+        // Under the lock: a waiter that sees this may destroy the listener at once.
+        changed_.notify_all();
     }
-    changed_.notify_all();
     if (on_progress) {
         on_progress();
     }
@@ -45,8 +46,8 @@ void RecordingListener::frame_hook(int task, const media::RgbPictureView& pictur
         if (std::find(hook_threads_.begin(), hook_threads_.end(), thread) == hook_threads_.end()) {
             hook_threads_.push_back(thread);
         }
+        changed_.notify_all();
     }
-    changed_.notify_all();
     if (on_hook) {
         on_hook(task, picture);
     }
@@ -58,8 +59,9 @@ void RecordingListener::end(const media::TTerminateInfo& info) {
         ends_.push_back(info);
         sequence_.emplace_back('e', info.task_index);
         ++notifications_;
+        // Under the lock: the waiter for the last end may destroy the listener at once.
+        changed_.notify_all();
     }
-    changed_.notify_all();
 }
 
 bool RecordingListener::wait_all_ended(std::chrono::seconds timeout) {

@@ -13,6 +13,7 @@
 #include <random>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <thread>
 
 namespace movara::media {
 namespace {
@@ -181,6 +182,8 @@ TEST_P(EnginePipelineFailure, HalfwayEndsTheTaskWithItsReasonAndEveryThread) {
             throw std::runtime_error("effect broke");
         }
     };
+    // A sanitizer starts a thread of its own with the first thread of the process.
+    std::thread([] {}).join();
     const int threads_before = thread_count();
     TTerminateInfo info;
     {
