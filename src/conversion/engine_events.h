@@ -1,5 +1,5 @@
 #pragma once
-// Carries the engine's notifications from its worker thread to the thread that owns
+// Carries the engine's notifications from its threads to the thread that owns
 // the run. The worker only copies what it reports into a queue and wakes the owner;
 // the owner drains the queue in order. A preview picture is dropped while the one
 // before it has not been drawn yet, so a slow window never piles pictures up.
@@ -32,11 +32,12 @@ public:
 
     // Runs on the worker thread.
     void progress(int task_index, int64_t current_us, int64_t total_us) override;
-    // Runs on the worker thread.
+    // Runs on the task's picture thread.
     void preview(int task_index, const media::RgbPicture& picture) override;
     // Runs on the worker thread.
     void end(const media::TTerminateInfo& info) override;
-    // Runs on the worker thread: hands the picture to the hook set below, in place.
+    // Runs on the task's picture thread: hands the picture to the hook set below, in
+    // place.
     void frame_hook(int task_index, const media::RgbPictureView& picture) override;
 
     // Owner's thread, while the engine is not working: what the frame hook does.

@@ -1,10 +1,13 @@
 #pragma once
 // The conversion engine: a queue of tasks, each reading one or more input files and
 // writing one output file, converted one after another on a worker thread of its own.
+// A task's pictures are filtered and encoded on a further thread of the task (its
+// picture thread), beside the worker that reads and decodes.
 //
 // Threads: every operation of Engine is called from one controlling thread (the GUI
 // thread, or the command-line converter's main thread). The listener is called on
-// the worker thread only; it copies what it needs and returns quickly.
+// the worker thread and the running task's picture thread, which may overlap; it
+// copies what it needs and returns quickly.
 
 #include "media/picture.h"
 #include "media/task_options.h"
@@ -29,9 +32,10 @@ struct TTerminateInfo {
 
 enum class ThreadPriority { Idle, Lowest, Lower, Normal, Higher, Highest };
 
-// Receives the engine's notifications. Every function runs on the worker thread and
-// must not call Engine::stop(true) (it would wait for itself); other Engine calls
-// made from here see the engine as working.
+// Receives the engine's notifications. Every function runs on a thread of the engine
+// (the worker, or for pictures the task's picture thread) and must not call
+// Engine::stop(true) (it would wait for itself); other Engine calls made from here
+// see the engine as working.
 class EngineListener {
 public:
     virtual ~EngineListener() = default;
@@ -43,15 +47,17 @@ public:
         (void)task_index, (void)current_us, (void)total_us;
     }
 
-    // Runs on the worker thread. A few times a second while preview pictures are on:
+    // Runs on the task's picture thread. A few times a second while preview pictures
+    // are on:
     // a copy of a frame just written, at the written size (bands included).
     virtual void preview(int task_index, const RgbPicture& picture) {
         (void)task_index, (void)picture;
     }
 
-    // Runs on the worker thread. Every decoded picture of an output whose frame_hook
-    // option is set, at the source's size before crop and scale; changes made in
-    // place reach the output.
+    // Runs on the task's picture thread, one thread for all pictures of a task, in
+    // their order. Every decoded picture of an output whose frame_hook option is set,
+    // at the source's size before crop and scale; changes made in place reach the
+    // output.
     virtual void frame_hook(int task_index, const RgbPictureView& picture) {
         (void)task_index, (void)picture;
     }
@@ -115,12 +121,13 @@ public:
     // True from StartTask until the final end notification (task -1) has returned.
     virtual bool working() const = 0;
 
-    // Suspends the worker within one frame's work; resume lets it go on.
+    // Suspends the task's threads within one frame's work; resume lets them go on.
     virtual void pause() = 0;
     virtual void resume() = 0;
     virtual bool paused() const = 0;
-    // After pause: waits until the worker is held, so that no notification comes and
-    // nothing is written until resume or stop (or until it has ended all tasks).
+    // After pause: waits until every thread of the task is held, so that no
+    // notification comes and nothing is written until resume or stop (or until it
+    // has ended all tasks).
     // False when not paused, or when `timeout` passed first.
     virtual bool wait_paused(std::chrono::milliseconds timeout) = 0;
 
@@ -132,9 +139,10 @@ public:
     // Whether preview notifications are sent; may change at any time.
     virtual void set_preview(bool on) = 0;
 
-    // Priority of the worker thread and the codec threads it starts. Normal leaves
-    // the thread as the system made it; priorities above Normal need the privilege
-    // to raise them and are otherwise left at Normal. Takes effect from the next task.
+    // Priority of the worker thread and every thread of a task (the picture thread,
+    // the codecs' own threads). Normal leaves the threads as the system made them;
+    // priorities above Normal need the privilege to raise them and are otherwise left
+    // at Normal. Takes effect from the next task.
     virtual void set_thread_priority(ThreadPriority priority) = 0;
 };
 

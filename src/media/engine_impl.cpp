@@ -1,6 +1,7 @@
 #include "media/engine_impl.h"
 
 #include "media/ff_log.h"
+#include "media/frame_stage.h"
 #include "media/task_runner.h"
 #include "media/thread_priority.h"
 
@@ -174,8 +175,10 @@ void EngineImpl::stop(bool wait) {
 }
 
 void EngineImpl::join_worker() {
-    // From a listener call the worker would wait for itself; it ends on its own.
-    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
+    // From a listener call the worker would wait for itself (or, on a thread of the
+    // task, for a thread that waits for this one); it ends on its own.
+    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id() &&
+        !FrameStage::on_stage_thread()) {
         worker_.join();
     }
 }

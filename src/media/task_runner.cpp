@@ -16,6 +16,11 @@ namespace {
 // Progress about ten times a second; preview pictures four times a second.
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 constexpr auto kPreviewInterval = std::chrono::milliseconds(250);
+// Decoded pictures waiting for the picture thread: enough to ride out the encoder's
+// uneven pace, few enough that memory stays flat.
+constexpr size_t kVideoQueue = 8;
+// Sound frames are small and come several to a picture.
+constexpr size_t kAudioQueue = 32;
 
 bool same_file(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -27,7 +32,9 @@ bool same_file(const std::string& a, const std::string& b) {
 TaskRunner::TaskRunner(int task_index, const QueuedTask& task, TaskControl& control,
                        EngineListener* listener)
     : index_(task_index), task_(task), plan_(*task.output), control_(control), listener_(listener),
-      timeline_(plan_.start_us, plan_.recording_us) {}
+      timeline_(plan_.start_us, plan_.recording_us),
+      video_stage_(control, kVideoQueue, "movara-video"),
+      audio_stage_(control, kAudioQueue, "movara-audio") {}
 
 TTerminateInfo TaskRunner::run() {
     TTerminateInfo info;
@@ -43,6 +50,10 @@ TTerminateInfo TaskRunner::run() {
         result =
             Failure{AVERROR_BUG, "Internal error converting '" + plan_.options.file_name + "'"};
     }
+    // A stop or a failure leaves the stages where they were: they end without
+    // finishing their streams, before the file is closed.
+    video_stage_.abort();
+    audio_stage_.abort();
     // A stop is not a failure: what was written is kept and closed properly.
     bool failed = !result && !stopped_;
     if (!failed) {
@@ -85,7 +96,7 @@ Status TaskRunner::convert() {
         }
     }
     if (video_mode_ == Mode::Encode) {
-        if (Status finished = video_.finish(*this); !finished) {
+        if (Status finished = video_stage_.finish(0); !finished) {
             return finished;
         }
     }
@@ -94,7 +105,7 @@ Status TaskRunner::convert() {
         // past the end of the sound; the other containers take sound that ends early.
         bool pad = video_mode_ == Mode::Encode &&
                    (std::string_view(plan_.format->name) == "dv" || silence_for_missing_sound_);
-        if (Status finished = audio_.finish(*this, pad ? video_.end_us() : -1); !finished) {
+        if (Status finished = audio_stage_.finish(pad ? video_.end_us() : -1); !finished) {
             return finished;
         }
     }
@@ -222,7 +233,63 @@ Status TaskRunner::prepare() {
         audio_out_ = added.value();
         audio_.set_stream_index(audio_out_);
     }
-    return output_.write_header(plan_.muxer_options);
+    if (Status written = output_.write_header(plan_.muxer_options); !written) {
+        return written;
+    }
+    return start_stages();
+}
+
+Status TaskRunner::start_stages() {
+    const std::string context = "converting '" + plan_.options.file_name + "'";
+    if (video_mode_ == Mode::Encode) {
+        FrameStage::Work work;
+        work.context = context;
+        work.take = [this](AVFrame* frame) { return encode_video_frame(frame); };
+        work.finish = [this](int64_t) { return video_.finish(*this); };
+        if (Status started = video_stage_.start(std::move(work)); !started) {
+            return started;
+        }
+    }
+    if (audio_mode_ == Mode::Encode) {
+        FrameStage::Work work;
+        work.context = context;
+        work.take = [this](AVFrame* frame) { return encode_audio_frame(frame); };
+        work.mark = [this](int64_t to_us) { return audio_.pad_to(to_us, *this); };
+        work.finish = [this](int64_t pad_to_us) { return audio_.finish(*this, pad_to_us); };
+        if (Status started = audio_stage_.start(std::move(work)); !started) {
+            return started;
+        }
+    }
+    return {};
+}
+
+Status TaskRunner::encode_video_frame(AVFrame* frame) {
+    // Pause and stop hold before every picture, not only when the encoder gives a
+    // packet: an encoder that looks ahead takes many pictures first.
+    if (!control_.checkpoint()) {
+        stopped_ = true;
+        return Failure{AVERROR_EXIT, "Stopped"};
+    }
+    const int64_t pts = frame->pts;
+    Status pushed = video_.push(frame, *this);
+    video_end_us_ = video_.end_us();
+    if (pts != AV_NOPTS_VALUE && pts > video_done_us_) {
+        video_done_us_ = pts;
+    }
+    return pushed;
+}
+
+Status TaskRunner::encode_audio_frame(AVFrame* frame) {
+    if (!control_.checkpoint()) {
+        stopped_ = true;
+        return Failure{AVERROR_EXIT, "Stopped"};
+    }
+    const int64_t pts = frame->pts;
+    Status pushed = audio_.push(frame, *this);
+    if (pts != AV_NOPTS_VALUE && pts > audio_done_us_) {
+        audio_done_us_ = pts;
+    }
+    return pushed;
 }
 
 bool TaskRunner::inputs_done(const InputFile& in) const {
@@ -281,7 +348,12 @@ Status TaskRunner::read_input(size_t k) {
         }
     }
     if (silence_for_missing_sound_ && in.audio_stream() == nullptr) {
-        if (Status padded = audio_.pad_to(video_.end_us(), *this); !padded) {
+        // The silence reaches exactly to the end of this input's pictures: the
+        // picture thread first handles every one of them.
+        if (Status synced = video_stage_.sync(); !synced) {
+            return synced;
+        }
+        if (Status padded = audio_stage_.mark(video_.end_us()); !padded) {
             return padded;
         }
     }
@@ -316,13 +388,13 @@ Status TaskRunner::take_video_frame(AVFrame* frame) {
     if (!timeline_.place_video(frame, *inputs_[current_])) {
         return {};
     }
-    if (Status pushed = video_.push(frame, *this); !pushed) {
+    if (Status pushed = video_stage_.push(frame); !pushed) {
         return pushed;
     }
     // Silence for an input without sound follows the pictures, so that the muxer
-    // never holds many pictures waiting for sound.
+    // never holds many pictures waiting for sound; a few queued pictures behind.
     if (silence_for_missing_sound_ && inputs_[current_]->audio_stream() == nullptr) {
-        return audio_.pad_to(video_.end_us(), *this);
+        return audio_stage_.mark(video_end_us_);
     }
     return {};
 }
@@ -331,7 +403,7 @@ Status TaskRunner::take_audio_frame(AVFrame* frame) {
     if (!timeline_.place_audio(frame, *inputs_[current_])) {
         return {};
     }
-    return audio_.push(frame, *this);
+    return audio_stage_.push(frame);
 }
 
 int64_t TaskRunner::total_us() const {
@@ -349,6 +421,13 @@ int64_t TaskRunner::total_us() const {
     return std::max<int64_t>(0, total - plan_.start_us);
 }
 
+int64_t TaskRunner::position_us() const {
+    if (video_mode_ == Mode::Encode) {
+        return video_done_us_;
+    }
+    return audio_mode_ == Mode::Encode ? audio_done_us_.load() : timeline_.position_us();
+}
+
 void TaskRunner::report_progress(bool now) {
     if (listener_ == nullptr) {
         return;
@@ -358,7 +437,7 @@ void TaskRunner::report_progress(bool now) {
         return;
     }
     last_progress_ = t;
-    listener_->progress(index_, timeline_.position_us(), total_us());
+    listener_->progress(index_, position_us(), total_us());
 }
 
 Status TaskRunner::write_packet(AVPacket* pkt, AVRational time_base) {
@@ -368,6 +447,7 @@ Status TaskRunner::write_packet(AVPacket* pkt, AVRational time_base) {
         stopped_ = true;
         return Failure{AVERROR_EXIT, "Stopped"};
     }
+    std::lock_guard lock(write_mutex_);
     return output_.write(pkt, time_base);
 }
 

@@ -3,10 +3,16 @@
 // stages of the pipeline, one file each: reading (demux_stage), decoding
 // (decode_stage), the picture and sound paths (video_path, audio_path), stream copy
 // (stream_copy) and muxing (output_file), on one time line (task_timeline).
-// Everything here runs on the worker thread.
+//
+// Threads: the worker reads, decodes, places every frame on the time line and copies
+// packets; the picture path (frame hook, filters, encoder) and the sound path
+// (filters, encoder) each run on a thread of their own (a FrameStage fed through a
+// bounded queue), so that encoding overlaps decoding. All three write to the muxer,
+// one at a time. Everything not marked otherwise runs on the worker thread.
 
 #include "media/audio_path.h"
 #include "media/engine.h"
+#include "media/frame_stage.h"
 #include "media/input_file.h"
 #include "media/output_file.h"
 #include "media/queued_task.h"
@@ -17,8 +23,10 @@
 #include "media/task_timeline.h"
 #include "media/video_path.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace movara::media {
@@ -46,9 +54,19 @@ private:
     Status take_audio_frame(AVFrame* frame);
     bool inputs_done(const InputFile& in) const;
     void report_progress(bool now);
+    // How far the output has come: where the picture thread has got to when it
+    // encodes pictures (the worker reads a few ahead), else the sound thread when it
+    // encodes sound, else where the worker is.
+    int64_t position_us() const;
     int64_t total_us() const;
 
-    // StreamEvents
+    Status start_stages();
+    // Run on the picture and the sound thread.
+    Status encode_video_frame(AVFrame* frame);
+    Status encode_audio_frame(AVFrame* frame);
+
+    // StreamEvents; write_packet() runs on the worker and the stages' threads, the
+    // others on the picture thread.
     Status write_packet(AVPacket* pkt, AVRational time_base) override;
     void frame_hook(const RgbPictureView& picture) override;
     bool preview_due() override;
@@ -73,11 +91,22 @@ private:
     StreamCopy copy_;
     TaskTimeline timeline_;
     ff::Frame frame_;
+    std::mutex write_mutex_; // one packet into the muxer at a time
 
-    size_t current_ = 0;   // the input being read
-    bool stopped_ = false; // a stop came while the task ran
+    size_t current_ = 0;               // the input being read
+    std::atomic<bool> stopped_{false}; // a stop came while the task ran
+    // Where the pictures written so far end, as the picture thread last saw it.
+    std::atomic<int64_t> video_end_us_{0};
+    // The time of the latest picture (sound frame) the picture (sound) thread has
+    // handled.
+    std::atomic<int64_t> video_done_us_{0};
+    std::atomic<int64_t> audio_done_us_{0};
     Clock::time_point last_progress_{};
-    Clock::time_point last_preview_{};
+    Clock::time_point last_preview_{}; // on the picture thread
+
+    // Last, so that their threads have ended before what they use goes.
+    FrameStage video_stage_;
+    FrameStage audio_stage_;
 };
 
 } // namespace movara::media

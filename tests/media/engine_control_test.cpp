@@ -303,6 +303,36 @@ TEST_P(EnginePriority, AppliesToTheWorkerThread) {
     EXPECT_EQ(nice_of_this_thread(), own_nice) << "the caller's thread must not change";
 }
 
+// The picture thread of a task (where the frame hook runs) has the worker's priority.
+TEST_P(EnginePriority, AppliesToThePictureThread) {
+    const PriorityCase& c = GetParam();
+    OutputOptions out;
+    out.video_codec = "mpeg4";
+    out.audio_codec = "libmp3lame";
+    out.frame_size = "160x90";
+    out.frame_hook = true;
+    queue("clip_640x360.mp4", "a.avi", out);
+    std::atomic<int> hook_nice{1000};
+    std::atomic<int> hook_policy{-1};
+    std::atomic<bool> on_worker{false};
+    std::atomic<std::thread::id> worker_id{};
+    listener_.on_progress = [&] { worker_id = std::this_thread::get_id(); };
+    listener_.on_hook = [&](int, const RgbPictureView&) {
+        hook_nice = nice_of_this_thread();
+        hook_policy = sched_getscheduler(0);
+        on_worker = on_worker || std::this_thread::get_id() == worker_id.load();
+    };
+    int own_nice = nice_of_this_thread();
+    engine_->set_thread_priority(c.priority);
+    ASSERT_TRUE(engine_->StartTask());
+    ASSERT_TRUE(listener_.wait_all_ended());
+    engine_->stop(true);
+    EXPECT_TRUE(listener_.ends().front().finished) << listener_.ends().front().error_text;
+    EXPECT_FALSE(on_worker) << "pictures are encoded on the worker";
+    EXPECT_EQ(hook_nice, std::min(19, own_nice + c.nice_offset));
+    EXPECT_EQ(hook_policy == SCHED_IDLE, c.idle_class);
+}
+
 INSTANTIATE_TEST_SUITE_P(Priority, EnginePriority,
                          ::testing::Values(PriorityCase{"Normal", ThreadPriority::Normal, 0, false},
                                            PriorityCase{"Lower", ThreadPriority::Lower, 5, false},

@@ -15,8 +15,9 @@ void RecordingListener::progress(int task, int64_t current_us, int64_t total_us)
         progress_.push_back({task, current_us, total_us});
         sequence_.emplace_back('p', task);
         ++notifications_;
+        // Under the lock: a waiter that sees this may destroy the listener at once.
+        changed_.notify_all();
     }
-    changed_.notify_all();
     if (on_progress) {
         on_progress();
     }
@@ -41,6 +42,11 @@ void RecordingListener::frame_hook(int task, const media::RgbPictureView& pictur
         if (std::find(hook_sizes_.begin(), hook_sizes_.end(), size) == hook_sizes_.end()) {
             hook_sizes_.push_back(size);
         }
+        auto thread = std::this_thread::get_id();
+        if (std::find(hook_threads_.begin(), hook_threads_.end(), thread) == hook_threads_.end()) {
+            hook_threads_.push_back(thread);
+        }
+        changed_.notify_all();
     }
     if (on_hook) {
         on_hook(task, picture);
@@ -53,14 +59,23 @@ void RecordingListener::end(const media::TTerminateInfo& info) {
         ends_.push_back(info);
         sequence_.emplace_back('e', info.task_index);
         ++notifications_;
+        // Under the lock: the waiter for the last end may destroy the listener at once.
+        changed_.notify_all();
     }
-    changed_.notify_all();
 }
 
 bool RecordingListener::wait_all_ended(std::chrono::seconds timeout) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout,
                              [this] { return !ends_.empty() && ends_.back().task_index == -1; });
+}
+
+bool RecordingListener::wait_hooks(int count, std::chrono::seconds timeout) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, timeout, [&] {
+        return hooks_ >= count || (!ends_.empty() && ends_.back().task_index == -1);
+    });
+    return hooks_ >= count;
 }
 
 bool RecordingListener::wait_progress(int64_t current_us, std::chrono::seconds timeout) {
@@ -102,6 +117,11 @@ int RecordingListener::hook_count() const {
 std::vector<std::pair<int, int>> RecordingListener::hook_sizes() const {
     std::lock_guard lock(mutex_);
     return hook_sizes_;
+}
+
+std::vector<std::thread::id> RecordingListener::hook_threads() const {
+    std::lock_guard lock(mutex_);
+    return hook_threads_;
 }
 
 std::vector<std::pair<char, int>> RecordingListener::sequence() const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace movara::test {
@@ -33,6 +34,9 @@ public:
 
     // Waits for the end notification with task -1; false on timeout.
     bool wait_all_ended(std::chrono::seconds timeout = std::chrono::seconds(60));
+    // Waits until the frame hook has seen at least `count` pictures, or all tasks
+    // have ended; false when fewer were seen.
+    bool wait_hooks(int count, std::chrono::seconds timeout = std::chrono::seconds(30));
     // Waits until a progress call reports at least `current_us`; false on timeout.
     bool wait_progress(int64_t current_us, std::chrono::seconds timeout = std::chrono::seconds(30));
 
@@ -42,6 +46,7 @@ public:
     media::RgbPicture last_preview() const;
     int hook_count() const;
     std::vector<std::pair<int, int>> hook_sizes() const; // distinct sizes seen
+    std::vector<std::thread::id> hook_threads() const;   // distinct threads seen
     int notification_count() const;
     // Progress ('p') and end ('e') notifications in the order they came, with their task.
     std::vector<std::pair<char, int>> sequence() const;
@@ -62,6 +67,7 @@ private:
     media::RgbPicture last_preview_;
     int hooks_ = 0;
     std::vector<std::pair<int, int>> hook_sizes_;
+    std::vector<std::thread::id> hook_threads_;
     int notifications_ = 0;
     std::vector<std::pair<char, int>> sequence_;
 };

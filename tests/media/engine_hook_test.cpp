@@ -34,7 +34,7 @@ void PrintTo(const HookCase& c, std::ostream* os) {
 
 class EngineHookCalls : public ::testing::TestWithParam<HookCase> {};
 
-TEST_P(EngineHookCalls, SeesEveryDecodedPictureAtSourceSizeOnTheWorker) {
+TEST_P(EngineHookCalls, SeesEveryDecodedPictureAtSourceSizeOnOneThread) {
     const HookCase& c = GetParam();
     test::TempDir dir;
     OutputOptions out;
@@ -54,6 +54,7 @@ TEST_P(EngineHookCalls, SeesEveryDecodedPictureAtSourceSizeOnTheWorker) {
     EXPECT_EQ(listener.hook_count(), c.want_calls);
     EXPECT_FALSE(on_caller_thread);
     if (c.want_calls > 0) {
+        EXPECT_EQ(listener.hook_threads().size(), 1u) << "the hook ran on several threads";
         EXPECT_EQ(listener.hook_sizes(),
                   (std::vector<std::pair<int, int>>{{c.want_width, c.want_height}}));
     }
