@@ -49,8 +49,14 @@ public:
         if (rest_.empty()) {
             return false;
         }
-        const std::size_t end = rest_.find_first_of("\r\n");
-        if (end == std::string_view::npos) {
+        // A plain loop: find_first_of looks each byte up in the set with a call of its
+        // own, which a sanitizer build makes many times slower, and every key read scans
+        // the text.
+        std::size_t end = 0;
+        while (end < rest_.size() && rest_[end] != '\r' && rest_[end] != '\n') {
+            ++end;
+        }
+        if (end == rest_.size()) {
             line = {rest_, {}};
             rest_ = {};
             return true;
