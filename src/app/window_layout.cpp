@@ -28,7 +28,8 @@ constexpr std::pair<std::string_view, ControlAnchor> kAnchors[] = {
     {"SOUND_ON", kBelowDisplay},
     {"SOUND_OFF", kBelowDisplay},
     {"SOUND_VOL", kBelowDisplay},
-    {"bsSkinSlider2", kBelowDisplay},
+    // The position slider spans the display, as designed (its range follows its width).
+    {"bsSkinSlider2", {MoveX::None, MoveY::WithDisplay, GrowX::Display, GrowY::None}},
     {"KivButton_play", kBelowDisplay},
     {"KivButton_pause", kBelowDisplay},
     {"KivButton_stop", kBelowDisplay},

@@ -1,7 +1,8 @@
 #pragma once
 // The main window grows: it opens at its designed size, which is also its smallest,
 // and shares out any extra room. The job list and the preview display take it; every
-// other control keeps its distance to the edges it sits by. The display grows only as
+// other control keeps its distance to the edges it sits by, except the preview's
+// position slider, which grows across with the display. The display grows only as
 // far as it keeps its shape (280 x 209), taking at most its share of the width; the
 // list takes the rest. Plain arithmetic, so that a test reaches it without a window.
 

@@ -29,24 +29,62 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-struct Line {
-    std::string text;
-    std::string eol; // "\r\n", "\n", "\r" or empty for a last line without one
+// One line of a file: its text and its line ending ("\r\n", "\n", "\r" or empty for a
+// last line without one). Views into the text while reading; owned while writing.
+struct LineView {
+    std::string_view text;
+    std::string_view eol;
 };
 
-std::vector<Line> split_lines(std::string_view content) {
-    std::vector<Line> lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back({std::string(content.substr(start)), ""});
-            break;
+struct Line {
+    std::string text;
+    std::string eol;
+};
+
+// Hands out the lines of a text one by one, without copying them.
+class LineReader {
+public:
+    explicit LineReader(std::string_view content) : rest_(content) {}
+    bool next(LineView& line) {
+        if (rest_.empty()) {
+            return false;
         }
-        std::size_t eol_length = content.compare(end, 2, "\r\n") == 0 ? 2 : 1;
-        lines.push_back({std::string(content.substr(start, end - start)),
-                         std::string(content.substr(end, eol_length))});
-        start = end + eol_length;
+        // A plain loop: find_first_of looks each byte up in the set with a call of its
+        // own, which a sanitizer build makes many times slower, and every key read scans
+        // the text.
+        std::size_t end = 0;
+        while (end < rest_.size() && rest_[end] != '\r' && rest_[end] != '\n') {
+            ++end;
+        }
+        if (end == rest_.size()) {
+            line = {rest_, {}};
+            rest_ = {};
+            return true;
+        }
+        const std::size_t eol_length = rest_.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+        line = {rest_.substr(0, end), rest_.substr(end, eol_length)};
+        rest_.remove_prefix(end + eol_length);
+        return true;
+    }
+
+private:
+    std::string_view rest_;
+};
+
+std::vector<LineView> split_lines(std::string_view content) {
+    std::vector<LineView> lines;
+    LineReader reader(content);
+    for (LineView line; reader.next(line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<Line> owned_lines(std::string_view content) {
+    std::vector<Line> lines;
+    LineReader reader(content);
+    for (LineView line; reader.next(line);) {
+        lines.push_back({std::string(line.text), std::string(line.eol)});
     }
     return lines;
 }
@@ -124,9 +162,9 @@ KeyLocation locate(const std::vector<Line>& lines, std::string_view section, std
     return where;
 }
 
-std::string join(const std::vector<Line>& lines) {
+template <class L> std::string join(const std::vector<L>& lines) {
     std::string content;
-    for (const Line& line : lines) {
+    for (const L& line : lines) {
         content += line.text;
         content += line.eol;
     }
@@ -176,20 +214,28 @@ std::string readable_value(std::string_view value) {
     return std::string(value);
 }
 
-// The value of a key as the dialect reads it, or nothing when the file, the section or
-// the key is missing.
-std::optional<std::string> lookup(const std::string& path, std::string_view section,
+// The value of a key as the dialect reads it, or nothing when the section or the key is
+// missing: the first section of that name and, in it, the first key of that name.
+std::optional<std::string> lookup(std::string_view content, std::string_view section,
                                   std::string_view key) {
-    std::string content;
-    if (read_file_text(path, content) != ReadStatus::Ok) {
-        return std::nullopt;
+    section = trim(section);
+    key = trim(key);
+    LineReader reader(content);
+    bool in_section = false;
+    bool first_line = true;
+    for (LineView line; reader.next(line); first_line = false) {
+        const ParsedLine parsed = parse_line(line.text, first_line);
+        if (parsed.kind == LineKind::Section) {
+            if (in_section) {
+                return std::nullopt; // the section ended without the key
+            }
+            in_section = same_text_ignoring_case(parsed.name, section);
+        } else if (in_section && parsed.kind == LineKind::Key &&
+                   same_text_ignoring_case(parsed.name, key)) {
+            return readable_value(parsed.value);
+        }
     }
-    std::vector<Line> lines = split_lines(content);
-    KeyLocation where = locate(lines, trim(section), trim(key));
-    if (!where.key) {
-        return std::nullopt;
-    }
-    return readable_value(parse_line(lines[*where.key].text, *where.key == 0).value);
+    return std::nullopt;
 }
 
 std::optional<int64_t> integer_of(const std::optional<std::string>& text) {
@@ -204,12 +250,22 @@ std::optional<double> real_of(const std::optional<std::string>& text) {
 
 IniSnapshot::IniSnapshot(const std::string& path) {
     std::string content;
-    if (read_file_text(path, content) != ReadStatus::Ok) {
-        return; // reads as a missing file
-    }
-    const std::vector<Line> lines = split_lines(content);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const ParsedLine parsed = parse_line(lines[i].text, i == 0);
+    if (read_file_text(path, content) == ReadStatus::Ok) {
+        read(content);
+    } // else it reads as a missing file
+}
+
+IniSnapshot IniSnapshot::of_text(std::string_view content) {
+    IniSnapshot snapshot;
+    snapshot.read(content);
+    return snapshot;
+}
+
+void IniSnapshot::read(std::string_view content) {
+    LineReader reader(content);
+    bool first_line = true;
+    for (LineView line; reader.next(line); first_line = false) {
+        const ParsedLine parsed = parse_line(line.text, first_line);
         if (parsed.kind == LineKind::Section) {
             sections_.push_back({std::string(parsed.name), {}});
         } else if (parsed.kind == LineKind::Key && !sections_.empty()) {
@@ -258,14 +314,47 @@ double IniSnapshot::read_real(std::string_view section, std::string_view key,
     return real_of(lookup(section, key)).value_or(default_value);
 }
 
+std::string IniText::read_string(std::string_view section, std::string_view key,
+                                 const std::string& default_value) const {
+    return lookup(content_, section, key).value_or(default_value);
+}
+
+int64_t IniText::read_int(std::string_view section, std::string_view key,
+                          int64_t default_value) const {
+    return integer_of(lookup(content_, section, key)).value_or(default_value);
+}
+
+bool IniText::read_bool(std::string_view section, std::string_view key, bool default_value) const {
+    return read_int(section, key, default_value ? 1 : 0) != 0;
+}
+
+double IniText::read_real(std::string_view section, std::string_view key,
+                          double default_value) const {
+    return real_of(lookup(content_, section, key)).value_or(default_value);
+}
+
+namespace {
+
+// The file's text, or an empty text (which reads as a missing file) when it could not
+// be read.
+IniText text_of_file(const std::string& path) {
+    std::string content;
+    if (read_file_text(path, content) != ReadStatus::Ok) {
+        content.clear();
+    }
+    return IniText(std::move(content));
+}
+
+} // namespace
+
 std::string IniFile::read_string(std::string_view section, std::string_view key,
                                  const std::string& default_value) const {
-    return lookup(path_, section, key).value_or(default_value);
+    return text_of_file(path_).read_string(section, key, default_value);
 }
 
 int64_t IniFile::read_int(std::string_view section, std::string_view key,
                           int64_t default_value) const {
-    return integer_of(lookup(path_, section, key)).value_or(default_value);
+    return text_of_file(path_).read_int(section, key, default_value);
 }
 
 bool IniFile::read_bool(std::string_view section, std::string_view key, bool default_value) const {
@@ -274,7 +363,7 @@ bool IniFile::read_bool(std::string_view section, std::string_view key, bool def
 
 double IniFile::read_real(std::string_view section, std::string_view key,
                           double default_value) const {
-    return real_of(lookup(path_, section, key)).value_or(default_value);
+    return text_of_file(path_).read_real(section, key, default_value);
 }
 
 namespace {
@@ -330,27 +419,49 @@ bool set_value(std::vector<Line>& lines, std::string_view section, std::string_v
 
 } // namespace
 
-bool IniFile::write_string(std::string_view section, std::string_view key, std::string_view value) {
+bool IniText::write_string(std::string_view section, std::string_view key, std::string_view value) {
     return write_values({{std::string(section), std::string(key), std::string(value)}});
 }
 
-bool IniFile::write_values(const std::vector<IniValue>& values) {
+bool IniText::write_values(const std::vector<IniValue>& values, bool* changed) {
+    if (changed != nullptr) {
+        *changed = false;
+    }
     for (const IniValue& v : values) {
         if (!valid_names(v.section, v.key, v.value)) {
             return false;
         }
     }
+    std::vector<Line> lines = owned_lines(content_);
+    bool any = false;
+    for (const IniValue& v : values) {
+        any = set_value(lines, trim(v.section), trim(v.key), v.value) || any;
+    }
+    if (any) {
+        content_ = join(lines);
+    }
+    if (changed != nullptr) {
+        *changed = any;
+    }
+    return true;
+}
+
+bool IniFile::write_string(std::string_view section, std::string_view key, std::string_view value) {
+    return write_values({{std::string(section), std::string(key), std::string(value)}});
+}
+
+bool IniFile::write_values(const std::vector<IniValue>& values) {
     std::string content;
     if (read_file_text(path_, content) == ReadStatus::Failed) {
         return false; // never replace a file we could not read
     }
-    std::vector<Line> lines = split_lines(content);
+    IniText text(std::move(content));
     bool changed = false;
-    for (const IniValue& v : values) {
-        changed = set_value(lines, trim(v.section), trim(v.key), v.value) || changed;
+    if (!text.write_values(values, &changed)) {
+        return false;
     }
     // Nothing to change: the file stays untouched (and a missing one is not created).
-    return !changed || replace_file(path_, join(lines));
+    return !changed || replace_file(path_, text.content());
 }
 
 bool IniFile::write_int(std::string_view section, std::string_view key, int64_t value) {
@@ -387,8 +498,8 @@ bool comment(std::string_view trimmed) {
 }
 
 // One look over the lines: the number of bad ones; the others go to `kept`.
-int sort_out_bad_lines(const std::vector<Line>& lines, const std::vector<IniNumberKey>& number_keys,
-                       std::vector<Line>& kept) {
+int sort_out_bad_lines(const std::vector<LineView>& lines,
+                       const std::vector<IniNumberKey>& number_keys, std::vector<LineView>& kept) {
     int bad_lines = 0;
     // Only the first section of a name and the first key of a name in it are ever read.
     std::vector<std::string> sections_seen;
@@ -397,10 +508,10 @@ int sort_out_bad_lines(const std::vector<Line>& lines, const std::vector<IniNumb
     bool first_of_name = false;
     std::string section;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& text = lines[i].text;
+        const std::string_view text = lines[i].text;
         const ParsedLine parsed = parse_line(text, i == 0);
-        const std::string_view trimmed = trim(std::string_view(text).substr(
-            i == 0 && text.compare(0, kBom.size(), kBom) == 0 ? kBom.size() : 0));
+        const std::string_view trimmed =
+            trim(text.substr(i == 0 && text.substr(0, kBom.size()) == kBom ? kBom.size() : 0));
         bool bad = false;
         if (comment(trimmed)) {
             // Kept as it is, whatever the reading makes of it.
@@ -415,7 +526,7 @@ int sort_out_bad_lines(const std::vector<Line>& lines, const std::vector<IniNumb
             }
             keys_seen.clear();
         } else if (parsed.kind == LineKind::Key) {
-            bad = !in_section || text.find('\0') != std::string::npos;
+            bad = !in_section || text.find('\0') != std::string_view::npos;
             const bool first_key =
                 first_of_name &&
                 std::none_of(keys_seen.begin(), keys_seen.end(), [&](const std::string& seen) {
@@ -440,23 +551,14 @@ int sort_out_bad_lines(const std::vector<Line>& lines, const std::vector<IniNumb
 
 } // namespace
 
-IniDamage inspect_ini_file(const std::string& path, const std::vector<IniNumberKey>& number_keys) {
+IniDamage inspect_ini_text(std::string_view content, const std::vector<IniNumberKey>& number_keys) {
     IniDamage damage;
-    std::string content;
-    const ReadStatus status = read_file_text(path, content);
-    if (status == ReadStatus::Missing) {
-        return damage;
-    }
-    if (status == ReadStatus::Failed) {
-        damage.unreadable = true;
-        return damage;
-    }
     // Once a bad key line goes, a later line of the same name is the one read, and it
     // may be bad too: looked over again until nothing more goes, so that the mended
     // file is whole.
-    std::vector<Line> lines = split_lines(content);
+    std::vector<LineView> lines = split_lines(content);
     for (;;) {
-        std::vector<Line> kept;
+        std::vector<LineView> kept;
         const int bad = sort_out_bad_lines(lines, number_keys, kept);
         if (bad == 0) {
             break;
@@ -468,6 +570,20 @@ IniDamage inspect_ini_file(const std::string& path, const std::vector<IniNumberK
         damage.mended = join(lines);
     }
     return damage;
+}
+
+IniDamage inspect_ini_file(const std::string& path, const std::vector<IniNumberKey>& number_keys) {
+    std::string content;
+    const ReadStatus status = read_file_text(path, content);
+    if (status == ReadStatus::Missing) {
+        return {};
+    }
+    if (status == ReadStatus::Failed) {
+        IniDamage damage;
+        damage.unreadable = true;
+        return damage;
+    }
+    return inspect_ini_text(content, number_keys);
 }
 
 } // namespace movara

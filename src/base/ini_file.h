@@ -20,6 +20,10 @@
 // the same rules (for reading a whole record at a time). A write goes to a temporary
 // file in the same folder that is then renamed over the original, so a crash leaves
 // either the old or the new file, never half of one.
+//
+// IniText is the dialect on text in memory, and IniFile is IniText on the text it has
+// just read: the two read and write alike, and the text can be checked (or fuzzed)
+// without a file.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +39,27 @@ struct IniValue {
     std::string section;
     std::string key;
     std::string value;
+};
+
+class IniText {
+public:
+    explicit IniText(std::string content) : content_(std::move(content)) {}
+    const std::string& content() const { return content_; }
+
+    std::string read_string(std::string_view section, std::string_view key,
+                            const std::string& default_value) const;
+    int64_t read_int(std::string_view section, std::string_view key, int64_t default_value) const;
+    bool read_bool(std::string_view section, std::string_view key, bool default_value) const;
+    double read_real(std::string_view section, std::string_view key, double default_value) const;
+
+    // Puts the values into the text as IniFile writes them into its file. False, with
+    // the text unchanged, when one of them cannot be carried; `changed` (when given)
+    // tells whether the text is different now.
+    bool write_string(std::string_view section, std::string_view key, std::string_view value);
+    bool write_values(const std::vector<IniValue>& values, bool* changed = nullptr);
+
+private:
+    std::string content_;
 };
 
 class IniFile {
@@ -72,6 +97,8 @@ private:
 class IniSnapshot {
 public:
     explicit IniSnapshot(const std::string& path);
+    // The same reading of a text in memory.
+    static IniSnapshot of_text(std::string_view content);
 
     std::string read_string(std::string_view section, std::string_view key,
                             const std::string& default_value) const;
@@ -84,6 +111,8 @@ private:
         std::string name;
         std::vector<std::pair<std::string, std::string>> keys; // in file order
     };
+    IniSnapshot() = default;
+    void read(std::string_view content);
     std::optional<std::string> lookup(std::string_view section, std::string_view key) const;
 
     std::vector<Section> sections_; // in file order
@@ -116,6 +145,8 @@ struct IniDamage {
 
 // Looks over the file at `path`; a missing file is not damaged.
 IniDamage inspect_ini_file(const std::string& path, const std::vector<IniNumberKey>& number_keys);
+// The same look over a file's text already in memory.
+IniDamage inspect_ini_text(std::string_view content, const std::vector<IniNumberKey>& number_keys);
 
 // An integer as the dialect reads it: decimal with an optional sign, or "0x"/"0X"
 // followed by hexadecimal digits. Nothing may stand around it.

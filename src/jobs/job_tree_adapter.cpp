@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QScrollBar>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -271,24 +271,31 @@ QVariant JobTreeAdapter::headerData(int section, Qt::Orientation orientation, in
 }
 
 bool JobTreeAdapter::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_ && event->type() == QEvent::Show) {
-        view_->removeEventFilter(this);
+    const bool shown = watched == view_ && event->type() == QEvent::Show;
+    const bool resized = view_ && watched == view_->viewport() && event->type() == QEvent::Resize;
+    if (shown || (resized && view_->isVisible())) {
         fitFileNameColumn();
     }
     return QAbstractItemModel::eventFilter(watched, event);
 }
 
 void JobTreeAdapter::fitFileNameColumn() {
+    if (!view_ || fileNameWidthSet_) {
+        return;
+    }
     QHeaderView* header = view_->header();
     int others = 0;
     for (int c = 1; c < kJobColumnCount; ++c) {
         others += header->sectionSize(c);
     }
-    // The view's own width, not the viewport's: the vertical scroll bar that a longer
-    // list brings must not push the last column out again.
-    const int inside =
-        view_->width() - 2 * view_->frameWidth() - view_->verticalScrollBar()->sizeHint().width();
-    header->resizeSection(0, std::max(kMinFileNameWidth, inside - others));
+    // The viewport's width: a vertical scroll bar that a longer list brings makes it
+    // narrower, and File Name gives up that room too rather than push the last column out.
+    const int width = std::max(kMinFileNameWidth, view_->viewport()->width() - others);
+    if (width != header->sectionSize(0)) {
+        fitting_ = true;
+        header->resizeSection(0, width);
+        fitting_ = false;
+    }
 }
 
 Qt::ItemFlags JobTreeAdapter::flags(const QModelIndex& index) const {
@@ -338,10 +345,23 @@ void JobTreeAdapter::attach(QTreeView* view) {
             header->resizeSection(c, columnWidth(c));
         }
     }
+    // File Name fills the view, not the last column; a width the user gives a column
+    // stays. Once the user sizes File Name itself, it keeps that width too.
+    header->setStretchLastSection(false);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int) {
+        if (fitting_) {
+            return;
+        }
+        if (column == 0) {
+            fileNameWidthSet_ = true;
+        } else {
+            fitFileNameColumn(); // File Name takes what the others leave
+        }
+    });
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
     if (view->isVisible()) {
         fitFileNameColumn();
-    } else {
-        view->installEventFilter(this); // fitted once, at the first show
     }
 
     connect(view, &QTreeView::expanded, this, [this](const QModelIndex& index) {

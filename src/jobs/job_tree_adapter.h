@@ -38,11 +38,13 @@ public:
     // resizable and movable; multiple selection, also by right click; expand buttons.
     // From then on the view and the tree keep each other's selection, current node and
     // expanded nodes; a detail line (level 2) never becomes current or selected by the
-    // user: a click on it keeps the previous selection. When the view is first shown,
-    // File Name takes the width the other columns leave (room kept for a vertical
-    // scroll bar), so all six fit; the user resizes and drags them from there.
+    // user: a click on it keeps the previous selection. File Name takes the width the
+    // other columns leave, so that all six fit the view: when it is shown, whenever it
+    // grows or shrinks (the window was resized, a vertical scroll bar came or went) and
+    // whenever the user resizes another column, which then keeps its width. Once the
+    // user resizes File Name itself, it keeps that width as well, and the fitting ends.
     void attach(QTreeView* view);
-    // The narrowest File Name column the first fit gives.
+    // The narrowest File Name column the fitting gives.
     static constexpr int kMinFileNameWidth = 60;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -94,6 +96,8 @@ private:
     QPointer<JobSelectionModel> selection_;
     bool structureChanging_ = false; // between a change's "about to" and its end
     bool fromView_ = false;          // the tree is taking what the view did
+    bool fitting_ = false;           // File Name is being fitted (not the user's width)
+    bool fileNameWidthSet_ = false;  // the user sized File Name: no more fitting
 };
 
 } // namespace movara

@@ -131,14 +131,31 @@ void PreviewController::KivButton_openClick() {
 }
 
 void PreviewController::bsSkinSlider2Change(int value) {
-    view_.set_play_bar_width(PlayBarWidth(value));
+    view_.set_play_bar_width(PlayBarWidth(value, view_.slider_maximum()));
     if (view_.left_button_on_slider()) {
         if (!player_.is_paused()) {
             player_.pause();
             ResumeAfterSeek_ = true;
         }
         SeekDragging_ = true;
-        player_.seek(SeekPositionFor(value, PreviewDuration_));
+        player_.seek(SeekPositionFor(value, PreviewDuration_, view_.slider_maximum()));
+    }
+}
+
+void PreviewController::SliderResized(int width) {
+    const int old_max = view_.slider_maximum();
+    if (width <= 0 || width == old_max) {
+        return;
+    }
+    const int old_value = view_.slider_value();
+    view_.set_slider_maximum(width);
+    // The same place on the new scale, to the nearest step.
+    const int value =
+        old_max > 0 ? static_cast<int>((int64_t{old_value} * width + old_max / 2) / old_max) : 0;
+    if (value != view_.slider_value()) {
+        view_.set_slider_value(value); // the change handler draws the bar
+    } else if (value > 0) {
+        view_.set_play_bar_width(PlayBarWidth(value, width)); // same value, new scale
     }
 }
 
@@ -147,7 +164,7 @@ void PreviewController::bsSkinSlider2MouseUp() {
         return;
     }
     const std::string shown = view_.position_time();
-    player_.seek(SeekPositionFor(view_.slider_value(), PreviewDuration_));
+    player_.seek(SeekPositionFor(view_.slider_value(), PreviewDuration_, view_.slider_maximum()));
     // The picture and the time must show the released place before playback goes on.
     for (int round = 0; round < kWaitRounds && view_.position_time() == shown; ++round) {
         view_.process_events();
@@ -192,7 +209,7 @@ void PreviewController::FFPlayerPosition(int64_t pts_us) {
         return;
     }
     if (!view_.left_button_on_slider() && !SeekDragging_) {
-        view_.set_slider_value(SliderValueFor(pts_us, PreviewDuration_));
+        view_.set_slider_value(SliderValueFor(pts_us, PreviewDuration_, view_.slider_maximum()));
     }
     view_.set_position_time(FormatPlayTime(pts_us));
 }

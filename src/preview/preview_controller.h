@@ -29,6 +29,10 @@ public:
     virtual void apply(const PreviewEnabling& enabling) = 0;
     virtual void set_slider_value(int value) = 0; // raises bsSkinSlider2Change when it differs
     virtual int slider_value() const = 0;
+    // The slider's range is 0..slider_maximum(). A new maximum raises no change: a
+    // value beyond it is cut back silently.
+    virtual int slider_maximum() const = 0;
+    virtual void set_slider_maximum(int maximum) = 0;
     // The left mouse button is held on the slider (the user drags it).
     virtual bool left_button_on_slider() const = 0;
     virtual void set_play_bar_width(int width) = 0;              // PLAY_BAR
@@ -116,6 +120,10 @@ public:
     // it from the next one on, unless the picture box is set or the clip editor has
     // the player.
     void DisplayResized();
+    // The position slider is `width` pixels wide now (it grows with the display): its
+    // range becomes 0..width, one step a pixel as at its designed width, and the thumb
+    // and the progress bar keep the time they showed.
+    void SliderResized(int width);
 
     // The main window's variants of the player events (routed here when the clip
     // editor is not shown).

@@ -53,19 +53,23 @@ int64_t SeekPositionFor(int value, int64_t duration_us, int max) {
     return max > 0 ? duration_us * value / max : 0;
 }
 
-int PlayBarWidth(int value) {
-    // v - 0.11 v = 89 v / 100, rounded in whole numbers so that halves are exact.
-    const int64_t hundredths = int64_t{89} * value;
-    int64_t whole = hundredths / 100;
-    int64_t rest = hundredths % 100;
+int PlayBarWidth(int value, int max) {
+    if (max <= 0) {
+        return 0;
+    }
+    // v - 297 v / (10 max) as one fraction of whole numbers, so that halves are exact.
+    const int64_t numerator = int64_t{value} * (int64_t{10} * max - 297);
+    const int64_t denominator = int64_t{10} * max;
+    int64_t whole = numerator / denominator;
+    int64_t rest = numerator % denominator;
     if (rest < 0) {
-        rest += 100;
+        rest += denominator;
         whole -= 1;
     }
-    if (rest > 50 || (rest == 50 && whole % 2 != 0)) {
+    if (2 * rest > denominator || (2 * rest == denominator && whole % 2 != 0)) {
         whole += 1;
     }
-    return static_cast<int>(whole);
+    return static_cast<int>(std::max<int64_t>(whole, 0));
 }
 
 std::string SnapshotExtension(int index) {

@@ -37,16 +37,21 @@ enum class PreviewMoment {
 
 PreviewEnabling EnablingFor(PreviewMoment moment);
 
-// The position slider runs from 0 to this.
+// The position slider's range at its designed width of 270 pixels: one step a pixel.
+// A wider slider (in a larger window) has a range of its own width, so every caller
+// passes the range of the slider it drives.
 inline constexpr int kSliderMax = 270;
 
 // The slider value for a reported position: max * position div duration, kept in
 // 0..max. Only for duration > 0. The clip editor's slider has a maximum of its own.
-int SliderValueFor(int64_t position_us, int64_t duration_us, int max = kSliderMax);
+int SliderValueFor(int64_t position_us, int64_t duration_us, int max);
 // Where a slider value seeks to: duration * value div max.
-int64_t SeekPositionFor(int value, int64_t duration_us, int max = kSliderMax);
-// The progress bar's width behind the thumb: v - 0.11 v, halves to even.
-int PlayBarWidth(int value);
+int64_t SeekPositionFor(int value, int64_t duration_us, int max);
+// The progress bar's width behind the thumb of a slider of range 0..max: v - 0.11 v
+// on the designed 270, halves to even. The thumb keeps its size on a wider slider, so
+// the part of the range it covers there stays as many pixels (0.11 * 270 = 29.7 at the
+// end): v - 29.7 v / max.
+int PlayBarWidth(int value, int max);
 
 // Snapshot formats in the order of the preferences' list, with their extensions.
 inline constexpr const char* kSnapshotExtensions[] = {".JPG",  ".BMP", ".TGA",

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 
@@ -166,6 +167,15 @@ bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel1 && event->type() == QEvent::Resize && controller_) {
         controller_->DisplayResized();
     }
+    if (watched == bsSkinSlider2 && event->type() == QEvent::Resize) {
+        // One step a pixel at any width: the range follows the slider's width.
+        const int width = bsSkinSlider2->width();
+        if (controller_) {
+            controller_->SliderResized(width);
+        } else {
+            set_slider_maximum(width);
+        }
+    }
     if (watched == bsSkinSlider2) {
         auto* mouse = dynamic_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
@@ -201,6 +211,15 @@ void PreviewPane::set_slider_value(int value) {
 
 int PreviewPane::slider_value() const {
     return bsSkinSlider2->value();
+}
+
+int PreviewPane::slider_maximum() const {
+    return bsSkinSlider2->maximum();
+}
+
+void PreviewPane::set_slider_maximum(int maximum) {
+    const QSignalBlocker quiet(bsSkinSlider2);
+    bsSkinSlider2->setRange(0, maximum);
 }
 
 void PreviewPane::set_play_bar_width(int width) {

@@ -68,6 +68,8 @@ public:
     void apply(const PreviewEnabling& enabling) override;
     void set_slider_value(int value) override;
     int slider_value() const override;
+    int slider_maximum() const override;
+    void set_slider_maximum(int maximum) override;
     bool left_button_on_slider() const override { return sliderHeld_; }
     void set_play_bar_width(int width) override;
     void set_volume_value(int volume) override;

@@ -139,10 +139,18 @@ UserProfileRecord read_user_profile(const std::string& ini_path, int slot) {
     return read_slot(IniSnapshot(ini_path), slot);
 }
 
+UserProfileRecord read_user_profile(const IniSnapshot& ini, int slot) {
+    return read_slot(ini, slot);
+}
+
 std::vector<int> load_user_profiles(const std::string& ini_path, TProfileTable& table,
                                     int last_built_in) {
+    return load_user_profiles(IniSnapshot(ini_path), table, last_built_in);
+}
+
+std::vector<int> load_user_profiles(const IniSnapshot& ini, TProfileTable& table,
+                                    int last_built_in) {
     std::vector<int> slots(kUserProfileSlots, -1);
-    const IniSnapshot ini(ini_path);
     for (int n = 1; n <= kUserProfileSlots; ++n) {
         const UserProfileRecord r = read_slot(ini, n);
         if (r.Index == -1) {

@@ -44,8 +44,9 @@ struct UserProfileItem {
 // The keys of every slot that hold numbers, for telling a damaged file.
 std::vector<IniNumberKey> user_ini_number_keys();
 
-// Section `slot` (1..20) of the User.ini at `ini_path`.
+// Section `slot` (1..20) of the User.ini at `ini_path`, or of one already read.
 UserProfileRecord read_user_profile(const std::string& ini_path, int slot);
+UserProfileRecord read_user_profile(const IniSnapshot& ini, int slot);
 
 // Appends one table entry per used slot, in slot order: a copy of the built-in profile
 // it was derived from when `Index` names one (0..last_built_in), an empty entry
@@ -53,6 +54,9 @@ UserProfileRecord read_user_profile(const std::string& ini_path, int slot);
 // each slot 1..20 (element 0 = slot 1; -1 = an empty slot). A missing file holds no
 // user profiles.
 std::vector<int> load_user_profiles(const std::string& ini_path, TProfileTable& table,
+                                    int last_built_in);
+// The same from a User.ini already read.
+std::vector<int> load_user_profiles(const IniSnapshot& ini, TProfileTable& table,
                                     int last_built_in);
 
 // Stores `job`'s settings as `name` in Save_1, moving every section down one slot (the

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -52,6 +53,11 @@ public:
         }
     }
     int slider_value() const override { return value; }
+    int slider_maximum() const override { return maximum; }
+    void set_slider_maximum(int m) override {
+        maximum = m;
+        value = std::min(value, m); // cut back silently, as the slider does
+    }
     bool left_button_on_slider() const override { return button_held; }
     void set_play_bar_width(int width) override { bar = width; }
     void set_volume_value(int v) override { volume = v; }
@@ -73,6 +79,7 @@ public:
     bool play = true, pause = true, stop = true, snapshot = true, slider = true,
          volume_enabled = true;
     int value = 0;
+    int maximum = kSliderMax;
     bool button_held = false;
     int bar = -1;
     int volume = -1;
@@ -176,7 +183,7 @@ TEST_F(PreviewControllerTest, PlayOpensTheFileAndTheFileOpenHandlerRunsBeforeThe
     EXPECT_TRUE(view.display_shown);
     ASSERT_TRUE(until([&] { return view.value >= 60; }));
     EXPECT_NE(view.label8, "00:00:00.000");
-    EXPECT_EQ(view.bar, PlayBarWidth(view.value));
+    EXPECT_EQ(view.bar, PlayBarWidth(view.value, kSliderMax));
     EXPECT_GT(view.last_width, 0);
     EXPECT_LE(view.last_width, 280);
 }
@@ -217,6 +224,53 @@ TEST_F(PreviewControllerTest, DraggingWhilePlayingPausesThenResumesAtTheReleased
     EXPECT_FALSE(controller->SeekDragging());
     EXPECT_FALSE(controller->ResumeAfterSeek());
     ASSERT_TRUE(until([&] { return view.value > 200; }));
+}
+
+// In a larger window the slider is wider and its range with it: positions and seeks
+// use its own scale.
+TEST_F(PreviewControllerTest, AWiderSliderMovesAndSeeksOnItsOwnScale) {
+    controller->SliderResized(540);
+    EXPECT_EQ(view.maximum, 540);
+    play("clip_640x360.mp4");
+    ASSERT_TRUE(until([&] { return view.value > 270; })); // past what 0..270 could show
+    EXPECT_EQ(view.bar, PlayBarWidth(view.value, 540));
+    controller->KivButton_pauseClick();
+    ASSERT_TRUE(until([&] { return view.play; }));
+    view.button_held = true;
+    view.set_slider_value(400);
+    view.button_held = false;
+    controller->bsSkinSlider2MouseUp();
+    EXPECT_EQ(view.label8, FormatPlayTime(1480000)); // the frame at 400 * 2 s / 540 = 1.4815 s
+    EXPECT_TRUE(player->is_paused());
+}
+
+// Resizing the slider keeps the thumb at the same time, to the nearest step, and the
+// bar on the new scale; an empty slider stays empty.
+TEST_F(PreviewControllerTest, ResizingTheSliderKeepsItsPlace) {
+    const struct {
+        int moved_to; // a position report moves the thumb here first; -1: none
+        int width;
+        int value, bar;
+    } steps[] = {
+        {-1, 270, 0, 1}, // as designed: nothing changes, the bar keeps its 1
+        {-1, 540, 0, 1}, // empty stays empty
+        {135, 1080, 270, PlayBarWidth(270, 1080)},
+        {-1, 800, 200, PlayBarWidth(200, 800)},
+        {-1, 270, 68, PlayBarWidth(68, 270)}, // 67.5 -> the nearest step
+        {50, 271, 50, 45}, // the same value on a new scale: the bar follows (44 on 270)
+    };
+    view.bar = 1;
+    for (const auto& step : steps) {
+        if (step.moved_to >= 0) {
+            view.set_slider_value(step.moved_to);
+        }
+        controller->SliderResized(step.width);
+        EXPECT_EQ(view.maximum, step.width);
+        EXPECT_EQ(view.value, step.value) << step.width;
+        EXPECT_EQ(view.bar, step.bar) << step.width;
+    }
+    controller->SliderResized(0); // a slider without width keeps its range
+    EXPECT_EQ(view.maximum, 271);
 }
 
 TEST_F(PreviewControllerTest, DraggingWhilePausedStaysPaused) {

@@ -70,73 +70,104 @@ INSTANTIATE_TEST_SUITE_P(
         EnablingCase{PreviewMoment::ResumedAfterDrag,
                      E{false, true, true, true, unchanged, unchanged, unchanged}}));
 
+// The slider's range is its width in pixels: 270 as designed, wider in a larger window
+// (542 on a maximised 1600 x 1000 window, 1642 on a 2560-pixel screen).
 struct SliderCase {
     int64_t position_us, duration_us;
-    int value;
+    int max, value;
 };
 
 void PrintTo(const SliderCase& c, std::ostream* os) {
-    *os << c.position_us << " of " << c.duration_us;
+    *os << c.position_us << " of " << c.duration_us << " on 0.." << c.max;
 }
 
 class SliderFromPosition : public ::testing::TestWithParam<SliderCase> {};
 
 TEST_P(SliderFromPosition, IsMaxTimesPositionDivDurationInRange) {
-    EXPECT_EQ(SliderValueFor(GetParam().position_us, GetParam().duration_us), GetParam().value);
+    const SliderCase& c = GetParam();
+    EXPECT_EQ(SliderValueFor(c.position_us, c.duration_us, c.max), c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Preview, SliderFromPosition,
-    ::testing::Values(SliderCase{0, 2000000, 0}, SliderCase{1000000, 2000000, 135},
-                      SliderCase{7407, 2000000, 0}, // 0.99989 truncated
-                      SliderCase{7408, 2000000, 1}, SliderCase{2000000, 2000000, 270},
-                      SliderCase{2500000, 2000000, 270}, // past the end
-                      SliderCase{-40000, 2000000, 0},
+    ::testing::Values(SliderCase{0, 2000000, 270, 0}, SliderCase{1000000, 2000000, 270, 135},
+                      SliderCase{7407, 2000000, 270, 0}, // 0.99989 truncated
+                      SliderCase{7408, 2000000, 270, 1}, SliderCase{2000000, 2000000, 270, 270},
+                      SliderCase{2500000, 2000000, 270, 270}, // past the end
+                      SliderCase{-40000, 2000000, 270, 0},
                       // Long files: the product needs 64 bits.
-                      SliderCase{36000000000, 72000000000, 135}, SliderCase{1000000, 0, 0}));
+                      SliderCase{36000000000, 72000000000, 270, 135},
+                      SliderCase{1000000, 0, 270, 0},
+                      // A wider slider: the same places on its own scale.
+                      SliderCase{1000000, 2000000, 542, 271},
+                      SliderCase{3690, 2000000, 542, 0}, // 0.99999 truncated
+                      SliderCase{3691, 2000000, 542, 1}, SliderCase{2000000, 2000000, 542, 542},
+                      SliderCase{2500000, 2000000, 542, 542}, SliderCase{-40000, 2000000, 542, 0},
+                      SliderCase{36000000000, 72000000000, 1642, 821},
+                      SliderCase{1000000, 2000000, 0, 0})); // no slider to speak of
 
 struct SeekCase {
     int value;
-    int64_t duration_us, position_us;
+    int64_t duration_us;
+    int max;
+    int64_t position_us;
 };
 
 void PrintTo(const SeekCase& c, std::ostream* os) {
-    *os << c.value << " of " << c.duration_us;
+    *os << c.value << " on 0.." << c.max << " of " << c.duration_us;
 }
 
 class SeekFromSlider : public ::testing::TestWithParam<SeekCase> {};
 
 TEST_P(SeekFromSlider, IsDurationTimesValueDivMax) {
-    EXPECT_EQ(SeekPositionFor(GetParam().value, GetParam().duration_us), GetParam().position_us);
+    const SeekCase& c = GetParam();
+    EXPECT_EQ(SeekPositionFor(c.value, c.duration_us, c.max), c.position_us);
 }
 
 INSTANTIATE_TEST_SUITE_P(Preview, SeekFromSlider,
-                         ::testing::Values(SeekCase{0, 2000000, 0}, SeekCase{270, 2000000, 2000000},
-                                           SeekCase{1, 2000000, 7407}, // 7407.4 truncated
-                                           SeekCase{135, 2000000, 1000000},
-                                           SeekCase{200, 360000000000, 266666666666}));
+                         ::testing::Values(SeekCase{0, 2000000, 270, 0},
+                                           SeekCase{270, 2000000, 270, 2000000},
+                                           SeekCase{1, 2000000, 270, 7407}, // 7407.4 truncated
+                                           SeekCase{135, 2000000, 270, 1000000},
+                                           SeekCase{200, 360000000000, 270, 266666666666},
+                                           // A wider slider: finer steps over the same duration.
+                                           SeekCase{1, 2000000, 542, 3690}, // 3690.04 truncated
+                                           SeekCase{271, 2000000, 542, 1000000},
+                                           SeekCase{542, 2000000, 542, 2000000},
+                                           SeekCase{1000, 360000000000, 1642, 219244823386},
+                                           SeekCase{5, 2000000, 0, 0}));
 
 struct BarCase {
-    int value, width;
+    int value, max, width;
 };
 
 void PrintTo(const BarCase& c, std::ostream* os) {
-    *os << c.value;
+    *os << c.value << " on 0.." << c.max;
 }
 
 class PlayBar : public ::testing::TestWithParam<BarCase> {};
 
-TEST_P(PlayBar, IsValueLessElevenPercentHalvesToEven) {
-    EXPECT_EQ(PlayBarWidth(GetParam().value), GetParam().width);
+// v - 0.11 v on the designed slider; on a wider one the thumb's share is the same
+// 29.7 pixels at the end, so the bar still reaches it: v - 29.7 v / max.
+TEST_P(PlayBar, IsValueLessTheThumbsShareHalvesToEven) {
+    const BarCase& c = GetParam();
+    EXPECT_EQ(PlayBarWidth(c.value, c.max), c.width);
 }
 
 INSTANTIATE_TEST_SUITE_P(Preview, PlayBar,
-                         ::testing::Values(BarCase{0, 0}, BarCase{1, 1}, BarCase{10, 9},
-                                           BarCase{50, 44},     // 44.5 -> even 44
-                                           BarCase{150, 134},   // 133.5 -> even 134
-                                           BarCase{250, 222},   // 222.5 -> even 222
-                                           BarCase{51, 45},     // 45.39
-                                           BarCase{270, 240})); // 240.3
+                         ::testing::Values(BarCase{0, 270, 0}, BarCase{1, 270, 1},
+                                           BarCase{10, 270, 9},
+                                           BarCase{50, 270, 44},   // 44.5 -> even 44
+                                           BarCase{150, 270, 134}, // 133.5 -> even 134
+                                           BarCase{250, 270, 222}, // 222.5 -> even 222
+                                           BarCase{51, 270, 45},   // 45.39
+                                           BarCase{270, 270, 240}, // 240.3
+                                           BarCase{100, 540, 94},  // 94.5 -> even 94
+                                           BarCase{300, 540, 284}, // 283.5 -> even 284
+                                           BarCase{540, 540, 510}, // 510.3: 29.7 short, as on 270
+                                           BarCase{271, 542, 256}, // 256.15
+                                           BarCase{542, 542, 512}, BarCase{1, 542, 1},
+                                           BarCase{1642, 1642, 1612}, BarCase{10, 0, 0}));
 
 struct NameCase {
     const char* folder;

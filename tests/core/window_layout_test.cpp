@@ -55,7 +55,7 @@ TEST(WindowLayout, ControlsKeepTheirDistanceToTheirEdges) {
     } rows[] = {
         {"MainMenu", {0, 0, 824, 22}, {0, 0, 1600, 22}},
         {"Panel1", {7, 29, 280, 209}, {7, 29, 552, 412}},
-        {"bsSkinSlider2", {12, 262, 270, 21}, {12, 465, 270, 21}},
+        {"bsSkinSlider2", {12, 262, 270, 21}, {12, 465, 542, 21}}, // across with the display
         {"KivButton_play", {51, 288, 30, 30}, {51, 491, 30, 30}},
         {"Video_size", {94, 347, 107, 20}, {94, 819, 107, 20}},
         {"Button_set", {212, 402, 61, 18}, {212, 874, 61, 18}},

@@ -94,6 +94,7 @@ private slots:
     void columnsHeadersAndWidths();
     void allColumnsFitAtTheFirstSize_data();
     void allColumnsFitAtTheFirstSize();
+    void fileNameTakesTheRoomAndTheUsersWidthsStay();
     void modelStaysConsistentThroughChanges();
     void checkBoxes_data();
     void checkBoxes();
@@ -207,6 +208,74 @@ void JobTreeAdapterTest::allColumnsFitAtTheFirstSize() {
     QCoreApplication::processEvents();
     QCOMPARE(header->sectionSize(0), 400);
     QVERIFY(header->sectionsMovable());
+}
+
+// A larger window gives the list more room: File Name takes it and gives it back, the
+// other columns keep their widths, also those the user set. Once the user sizes File
+// Name, that width stays too.
+void JobTreeAdapterTest::fileNameTakesTheRoomAndTheUsersWidthsStay() {
+    addJob(*tree_, "clip.mp4");
+    view_->resize(518, 368);
+    showView();
+    QHeaderView* header = view_->header();
+    auto widths = [header] {
+        QList<int> sizes;
+        for (int c = 0; c < 6; ++c) {
+            sizes << header->sectionSize(c);
+        }
+        return sizes;
+    };
+    auto fillsTheView = [&] {
+        return header->length() == view_->viewport()->width() &&
+               view_->horizontalScrollBar()->maximum() == 0;
+    };
+    const QList<int> designed = widths();
+    QVERIFY(fillsTheView());
+    QCOMPARE(designed.mid(1), (QList<int>{60, 60, designed[3], 86, designed[5]}));
+
+    // Wider and back: File Name alone takes and returns the room.
+    for (int width : {900, 1400, 700, 518}) {
+        view_->resize(width, 368);
+        QCoreApplication::processEvents();
+        QVERIFY2(fillsTheView(), qPrintable(QString::number(width)));
+        QCOMPARE(header->sectionSize(0), designed[0] + width - 518);
+        QCOMPARE(widths().mid(1), designed.mid(1));
+    }
+
+    // A vertical scroll bar takes its room from File Name as well.
+    for (int i = 0; i < 60; ++i) {
+        addJob(*tree_, "more" + std::to_string(i) + ".mp4");
+    }
+    QTRY_VERIFY(view_->verticalScrollBar()->isVisible());
+    QTRY_VERIFY(fillsTheView());
+    QVERIFY(header->sectionSize(0) < designed[0]);
+
+    // The user widens Profile: it keeps that width through resizes, File Name fills.
+    view_->resize(900, 368);
+    QCoreApplication::processEvents();
+    const int wide = header->sectionSize(0);
+    header->resizeSection(3, designed[3] + 70);
+    QVERIFY(fillsTheView());
+    QCOMPARE(header->sectionSize(0), wide - 70);
+    for (int width : {1000, 518}) {
+        view_->resize(width, 368);
+        QCoreApplication::processEvents();
+        QCOMPARE(header->sectionSize(3), designed[3] + 70);
+        QVERIFY(fillsTheView() || header->sectionSize(0) == JobTreeAdapter::kMinFileNameWidth);
+    }
+    QCOMPARE(header->sectionSize(0), JobTreeAdapter::kMinFileNameWidth); // none left at 518
+
+    // The user sizes File Name: every width stays, the room sits at the right.
+    view_->resize(900, 368);
+    QCoreApplication::processEvents();
+    header->resizeSection(0, 150);
+    const QList<int> chosen = widths();
+    for (int width : {1300, 600, 900}) {
+        view_->resize(width, 368);
+        QCoreApplication::processEvents();
+        QCOMPARE(widths(), chosen);
+    }
+    QVERIFY(header->length() < view_->viewport()->width());
 }
 
 void JobTreeAdapterTest::modelStaysConsistentThroughChanges() {

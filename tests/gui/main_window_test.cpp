@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -445,6 +446,21 @@ void MainWindowTest::theListAndTheDisplayTakeTheExtraRoom() {
     }
     QCOMPARE(placeOf(w, "KivButton_RUN").topLeft(), QPoint(714, 445));
     QCOMPARE(placeOf(w, "KivButton_ADD1").topLeft(), QPoint(314, 396));
+    // The job columns fill the list; the slider's range is its width.
+    QHeaderView* header = w.form->Tree1->header();
+    auto columns = [header] {
+        QList<int> widths;
+        for (int c = 0; c < header->count(); ++c) {
+            widths << header->sectionSize(c);
+        }
+        return widths;
+    };
+    const QList<int> designedColumns = columns();
+    QCOMPARE(designedColumns.mid(1, 2), (QList<int>{60, 60}));
+    QCOMPARE(designedColumns[4], 86);
+    QCOMPARE(header->length(), w.form->Tree1->viewport()->width());
+    auto* slider = w.find<QSlider>("bsSkinSlider2");
+    QCOMPARE(slider->maximum(), 270);
 
     w.form->resize(1224, 828); // 400 across, 300 down
     QTRY_COMPARE(w.form->size(), QSize(1224, 828));
@@ -466,6 +482,14 @@ void MainWindowTest::theListAndTheDisplayTakeTheExtraRoom() {
     QCOMPARE(placeOf(w, "bsSkinButton1"), QRect(592, 490 + 300, 46, 21));
     QCOMPARE(placeOf(w, "Video_size"), QRect(94, 347 + 300, 107, 20));
     QCOMPARE(placeOf(w, "bsSkinSlider2").top() - display.bottom(), 262 - 237);
+    // The slider spans the grown display as it spans the designed one, its range with it.
+    QCOMPARE(placeOf(w, "bsSkinSlider2").left(), 12);
+    QCOMPARE(placeOf(w, "bsSkinSlider2").width(), 270 + display.width() - 280);
+    QCOMPARE(slider->maximum(), slider->width());
+    // File Name takes all the width the list gained; the other columns keep theirs.
+    QCOMPARE(columns()[0], designedColumns[0] + tree.width() - 518);
+    QCOMPARE(columns().mid(1), designedColumns.mid(1));
+    QCOMPARE(header->length(), w.form->Tree1->viewport()->width());
     QCOMPARE(placeOf(w, "MainMenu").width(), 1224);
     // The start panel's picture stays in its middle with the add button on it.
     const QRect picture = w.find<QWidget>("MAIN_LOGO_picture")->geometry();
@@ -481,6 +505,8 @@ void MainWindowTest::theListAndTheDisplayTakeTheExtraRoom() {
     for (const auto& c : controls) {
         QCOMPARE(placeOf(w, c.name), c.designed);
     }
+    QCOMPARE(columns(), designedColumns);
+    QCOMPARE(slider->maximum(), 270);
 }
 
 // The window's place, size and maximised state are written into Setup.ini's own

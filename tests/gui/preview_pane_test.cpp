@@ -148,7 +148,7 @@ void PreviewPaneTest::playPauseAndStopDriveThePlayerAndTheButtons() {
     QTRY_VERIFY_WITH_TIMEOUT(v.bsSkinSlider2->value() >= 40, kGuardMs);
     QCOMPARE(v.Panel1->picture().width(), 280);
     QCOMPARE(v.Panel1->picture().height(), 158);
-    QCOMPARE(v.PLAY_BAR->width(), PlayBarWidth(v.bsSkinSlider2->value()));
+    QCOMPARE(v.PLAY_BAR->width(), PlayBarWidth(v.bsSkinSlider2->value(), 270));
 
     QTest::mouseClick(v.KivButton_pause, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(v.KivButton_play->isEnabled(), kGuardMs);
