@@ -8,6 +8,7 @@
 #include "base/ini_file.h"
 #include "base/settings.h"
 #include "scratch_file.h"
+#include "setup_keys.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,31 +18,13 @@
 
 namespace {
 
+using fuzz::read_as_text;
+using fuzz::read_every_key;
+
 using movara::IniSnapshot;
 using movara::IniText;
 using movara::SettingKey;
 using movara::SettingType;
-
-template <class Reader> std::string read_as_text(const Reader& ini, const SettingKey& key) {
-    switch (key.type) {
-    case SettingType::Integer:
-        return std::to_string(ini.read_int(key.section, key.key, key.default_integer));
-    case SettingType::Boolean:
-        return ini.read_bool(key.section, key.key, key.default_integer != 0) ? "1" : "0";
-    case SettingType::Text:
-        break;
-    }
-    return ini.read_string(key.section, key.key, key.default_text);
-}
-
-template <class Reader> std::vector<std::string> read_every_key(const Reader& ini) {
-    std::vector<std::string> values;
-    values.reserve(movara::keys::all().size());
-    for (const SettingKey* key : movara::keys::all()) {
-        values.push_back(read_as_text(ini, *key));
-    }
-    return values;
-}
 
 } // namespace
 
