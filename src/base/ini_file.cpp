@@ -483,11 +483,23 @@ bool reads_as_number(std::string_view value, bool real) {
     return real ? parse_real(text).has_value() : parse_ini_integer(text).has_value();
 }
 
-const IniNumberKey* number_key(const std::vector<IniNumberKey>& keys, std::string_view section,
-                               std::string_view key) {
+// The number keys of one section: the few a key line is looked up among.
+std::vector<const IniNumberKey*> number_keys_of(const std::vector<IniNumberKey>& keys,
+                                                std::string_view section) {
+    std::vector<const IniNumberKey*> found;
     for (const IniNumberKey& k : keys) {
-        if (same_text_ignoring_case(k.section, section) && same_text_ignoring_case(k.key, key)) {
-            return &k;
+        if (same_text_ignoring_case(k.section, section)) {
+            found.push_back(&k);
+        }
+    }
+    return found;
+}
+
+const IniNumberKey* number_key(const std::vector<const IniNumberKey*>& section_keys,
+                               std::string_view key) {
+    for (const IniNumberKey* k : section_keys) {
+        if (same_text_ignoring_case(k->key, key)) {
+            return k;
         }
     }
     return nullptr;
@@ -504,6 +516,7 @@ int sort_out_bad_lines(const std::vector<LineView>& lines,
     // Only the first section of a name and the first key of a name in it are ever read.
     std::vector<std::string> sections_seen;
     std::vector<std::string> keys_seen;
+    std::vector<const IniNumberKey*> section_numbers;
     bool in_section = false;
     bool first_of_name = false;
     std::string section;
@@ -524,6 +537,8 @@ int sort_out_bad_lines(const std::vector<LineView>& lines,
             if (first_of_name) {
                 sections_seen.push_back(section);
             }
+            section_numbers = first_of_name ? number_keys_of(number_keys, section)
+                                            : std::vector<const IniNumberKey*>{};
             keys_seen.clear();
         } else if (parsed.kind == LineKind::Key) {
             bad = !in_section || text.find('\0') != std::string_view::npos;
@@ -534,7 +549,7 @@ int sort_out_bad_lines(const std::vector<LineView>& lines,
                 });
             if (!bad && first_key) {
                 keys_seen.emplace_back(parsed.name);
-                const IniNumberKey* number = number_key(number_keys, section, parsed.name);
+                const IniNumberKey* number = number_key(section_numbers, parsed.name);
                 bad = number != nullptr && !reads_as_number(parsed.value, number->real);
             }
         } else {
