@@ -1,9 +1,11 @@
 // effects-bench: the frame effects per 1920 x 1080 picture, each effect alone and all
 // twelve, against the nearest FFmpeg filters run in the same process on the same
-// picture; then a 1080p conversion with all twelve effects against the same
-// conversion without them.
-//   effects-bench [PROGRAM_DIR] [WORK_DIR] [--pictures]
-// (--pictures: the per-picture table only, no conversion).
+// picture; then 1080p conversions with all twelve effects against the same
+// conversions without them: to MPEG-4, the fastest encoder of the catalogue, where the
+// effects weigh most, and to H.264 as the catalogue's "HD MP4 (H.264 1080p)" makes it.
+//   effects-bench [PROGRAM_DIR] [WORK_DIR] [--pictures | --mpeg4 | --h264]
+// (--pictures: the per-picture table only, no conversion; --mpeg4 / --h264: only that
+// conversion).
 // Prints milliseconds per picture and ratios (ours / FFmpeg: below 1 is faster; the
 // conversion as speed with effects / speed without).
 
@@ -212,11 +214,20 @@ media::EffectLevels one(int media::EffectLevels::*field, int v) {
     return l;
 }
 
-// Runs a conversion of `clip` to MPEG-4 at its own size; with `effects` every decoded
-// picture goes through the chain. Returns seconds by the clock and of CPU time, or
-// negative numbers on failure.
+// The encoder of a conversion, at 8 Mbit/s and the clip's own size.
+struct Encoder {
+    const char* title;
+    const char* codec;
+    const char* preset; // the engine's speed settings, as the catalogue's profile asks
+    const char* extension;
+};
+
+// Runs a conversion of `clip` with `encoder`; with `effects` every decoded picture goes
+// through the chain. Returns seconds by the clock and of CPU time, or negative numbers
+// on failure.
 Timing convert_seconds(media::MediaApi& api, const std::string& clip, const std::string& out,
-                       const media::EffectLevels* effects, media::OldFilmState& state) {
+                       const Encoder& encoder, const media::EffectLevels* effects,
+                       media::OldFilmState& state) {
     struct Listener : media::EngineListener {
         std::mutex m;
         std::condition_variable cv;
@@ -249,7 +260,8 @@ Timing convert_seconds(media::MediaApi& api, const std::string& clip, const std:
     const int task = engine->AddTask(clip, media::InputOptions{});
     media::OutputOptions o;
     o.file_name = out;
-    o.video_codec = "mpeg4";
+    o.video_codec = encoder.codec;
+    o.video_preset = encoder.preset;
     o.video_bitrate = 8000000;
     o.frame_hook = effects != nullptr;
     if (task < 0 || !engine->SetOutputFile(task, out, o)) {
@@ -391,35 +403,52 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("\nconversion of 8 s 1080p (H.264 -> MPEG-4 at 1080p), median of 3\n");
-    std::vector<Timing> plain;
-    std::vector<Timing> hook_only;
-    std::vector<Timing> with;
-    const media::EffectLevels none;
-    for (int round = 0; round < 3; ++round) {
-        plain.push_back(convert_seconds(*media.api, clip, work + "/plain.avi", nullptr, state));
-        // The pictures to RGB and back through the hook, with every level 0.
-        hook_only.push_back(convert_seconds(*media.api, clip, work + "/hook.avi", &none, state));
-        media::RebuildScratchLines(state, mid.OldFilm / 5 + 1, kW);
-        with.push_back(convert_seconds(*media.api, clip, work + "/effects.avi", &mid, state));
-    }
-    auto median = [](std::vector<Timing> t, double Timing::*field) {
-        std::sort(t.begin(), t.end(),
-                  [field](const Timing& a, const Timing& b) { return a.*field < b.*field; });
-        return t[1].*field;
+    const std::vector<Encoder> encoders = {
+        {"MPEG-4", "mpeg4", "", ".avi"},
+        {"H.264 (HD MP4 (H.264 1080p))", "libx264", "libx264-default", ".mp4"},
     };
-    const double plain_s = median(plain, &Timing::wall_ms);
-    const double with_s = median(with, &Timing::wall_ms);
-    const double plain_cpu = median(plain, &Timing::cpu_ms);
-    const double with_cpu = median(with, &Timing::cpu_ms);
-    const double hook_s = median(hook_only, &Timing::wall_ms);
-    const double hook_cpu = median(hook_only, &Timing::cpu_ms);
-    std::printf("without effects %.2f s, with all twelve %.2f s: speed ratio %.2f\n", plain_s,
-                with_s, plain_s / with_s);
-    std::printf("CPU time of all threads: without %.2f s, with %.2f s: ratio %.2f\n", plain_cpu,
-                with_cpu, plain_cpu / with_cpu);
-    std::printf("through the hook with every level 0 (RGB there and back): %.2f s, CPU %.2f s\n",
-                hook_s, hook_cpu);
+    const std::string only = argc > 3 ? argv[3] : "";
+    for (const Encoder& encoder : encoders) {
+        if ((only == "--mpeg4" && std::strcmp(encoder.codec, "mpeg4") != 0) ||
+            (only == "--h264" && std::strcmp(encoder.codec, "libx264") != 0)) {
+            continue;
+        }
+        std::printf("\nconversion of 8 s 1080p (H.264 -> %s at 1080p), median of 3\n",
+                    encoder.title);
+        std::vector<Timing> plain;
+        std::vector<Timing> hook_only;
+        std::vector<Timing> with;
+        const media::EffectLevels none;
+        const std::string ext = encoder.extension;
+        for (int round = 0; round < 3; ++round) {
+            plain.push_back(
+                convert_seconds(*media.api, clip, work + "/plain" + ext, encoder, nullptr, state));
+            // The pictures to RGB and back through the hook, with every level 0.
+            hook_only.push_back(
+                convert_seconds(*media.api, clip, work + "/hook" + ext, encoder, &none, state));
+            media::RebuildScratchLines(state, mid.OldFilm / 5 + 1, kW);
+            with.push_back(
+                convert_seconds(*media.api, clip, work + "/effects" + ext, encoder, &mid, state));
+        }
+        auto median = [](std::vector<Timing> t, double Timing::*field) {
+            std::sort(t.begin(), t.end(),
+                      [field](const Timing& a, const Timing& b) { return a.*field < b.*field; });
+            return t[1].*field;
+        };
+        const double plain_s = median(plain, &Timing::wall_ms);
+        const double with_s = median(with, &Timing::wall_ms);
+        const double plain_cpu = median(plain, &Timing::cpu_ms);
+        const double with_cpu = median(with, &Timing::cpu_ms);
+        const double hook_s = median(hook_only, &Timing::wall_ms);
+        const double hook_cpu = median(hook_only, &Timing::cpu_ms);
+        std::printf("without effects %.2f s, with all twelve %.2f s: speed ratio %.2f\n", plain_s,
+                    with_s, plain_s / with_s);
+        std::printf("CPU time of all threads: without %.2f s, with %.2f s: ratio %.2f\n", plain_cpu,
+                    with_cpu, plain_cpu / with_cpu);
+        std::printf("through the hook with every level 0 (RGB there and back): %.2f s, CPU %.2f "
+                    "s\n",
+                    hook_s, hook_cpu);
+    }
     film.reset();
     return 0;
 }
