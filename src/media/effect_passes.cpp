@@ -15,6 +15,10 @@
 #include <tmmintrin.h>
 #define MOVARA_SSSE3_SATURATION 1
 #endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define MOVARA_AVX2_NOISE 1
+#endif
 
 namespace movara::media {
 
@@ -214,9 +218,11 @@ void MapRow(uint8_t* row, int w, const PixelMap& map) {
 }
 
 // c + r * amount / 65536 - amount / 2, clamped, for every byte of the row, with r the
-// row's 16-bit random numbers in order.
+// row's 16-bit random numbers in order. With `lanes`, the first `start` bytes (a
+// multiple of 16) are done already and `lanes` holds the lanes stepped that far.
 void NoiseRow(uint8_t* row, std::size_t n, const EffectRandom::RowDraw& draw, int amount,
-              std::vector<uint16_t>& scratch) {
+              std::vector<uint16_t>& scratch, const uint32_t* lanes = nullptr,
+              std::size_t start = 0) {
     const int half = amount / 2;
     const uint32_t a = static_cast<uint32_t>(amount);
     std::size_t i = 0;
@@ -233,8 +239,13 @@ void NoiseRow(uint8_t* row, std::size_t n, const EffectRandom::RowDraw& draw, in
     // The eight xorshift lanes of EffectRandom::fill_row in two registers: each step
     // gives the low halves of lanes 0..7 for bytes i..i+7 and the high halves for
     // bytes i+8..i+15.
-    __m128i lanes_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(draw.lane));
-    __m128i lanes_b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(draw.lane + 4));
+    if (lanes == nullptr) {
+        lanes = draw.lane;
+    } else {
+        i = start;
+    }
+    __m128i lanes_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+    __m128i lanes_b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 4));
     const __m128i amount16 = _mm_set1_epi16(static_cast<int16_t>(amount));
     const __m128i half16 = _mm_set1_epi16(static_cast<int16_t>(half));
     const __m128i zero = _mm_setzero_si128();
@@ -266,6 +277,8 @@ void NoiseRow(uint8_t* row, std::size_t n, const EffectRandom::RowDraw& draw, in
         row[i] = clamp_byte(row[i] + static_cast<int>((draw.tail[t] * a) >> 16) - half);
     }
 #else
+    (void)lanes;
+    (void)start;
     scratch.resize(n);
     EffectRandom::fill_row(draw, scratch.data(), n);
     const uint16_t* __restrict r = scratch.data();
@@ -276,6 +289,108 @@ void NoiseRow(uint8_t* row, std::size_t n, const EffectRandom::RowDraw& draw, in
     }
 #endif
     (void)scratch;
+}
+
+// Rows whose noise is made together: each row's numbers come from lanes of its own, so
+// the chains of xorshift steps, which bound one row's pace, run side by side.
+constexpr int kNoiseRows = 4;
+
+#if defined(MOVARA_AVX2_NOISE)
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// The sixteen numbers of the next 16 bytes, in fill_row's order (the low halves of
+// lanes 0..7, then their high halves), from the eight lanes in `x`, stepped.
+__attribute__((target("avx2"))) inline __m256i NoiseNumbers(__m256i& x) {
+    x = _mm256_xor_si256(x, _mm256_slli_epi32(x, 13));
+    x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 17));
+    x = _mm256_xor_si256(x, _mm256_slli_epi32(x, 5));
+    // Packing works within each 128-bit half: lanes 0..3 and 4..7 are put back in order
+    // afterwards.
+    const __m256i packed = _mm256_packus_epi32(_mm256_and_si256(x, _mm256_set1_epi32(0xFFFF)),
+                                               _mm256_srli_epi32(x, 16));
+    return _mm256_permute4x64_epi64(packed, 0xD8);
+}
+
+// c + r * a >> 16 - half for the 16 bytes at `at`, in 16-bit lanes: at most 509 before
+// the subtraction, which stops at 0.
+__attribute__((target("avx2"))) inline __m256i NoiseAdded(const uint8_t* at, __m256i& x,
+                                                          __m256i amount16, __m256i half16) {
+    const __m256i c = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    const __m256i r = _mm256_mulhi_epu16(NoiseNumbers(x), amount16);
+    return _mm256_subs_epu16(_mm256_add_epi16(c, r), half16);
+}
+
+// The noise of `R` rows on their whole groups of 32 bytes. Takes each row's lanes and
+// gives them back stepped; returns how many bytes of each row it did.
+template <int R>
+__attribute__((target("avx2"))) std::size_t NoiseWideAvx2(uint8_t* const* rows, std::size_t n,
+                                                          uint32_t (*lanes)[EffectRandom::kLanes],
+                                                          int amount) {
+    __m256i x[R];
+    for (int r = 0; r < R; ++r) {
+        x[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[r]));
+    }
+    const __m256i amount16 = _mm256_set1_epi16(static_cast<int16_t>(amount));
+    const __m256i half16 = _mm256_set1_epi16(static_cast<int16_t>(amount / 2));
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        for (int r = 0; r < R; ++r) {
+            const __m256i first = NoiseAdded(rows[r] + i, x[r], amount16, half16);
+            const __m256i second = NoiseAdded(rows[r] + i + 16, x[r], amount16, half16);
+            // Packing clamps at 255, again within each half.
+            const __m256i bytes =
+                _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows[r] + i), bytes);
+        }
+    }
+    for (int r = 0; r < R; ++r) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[r]), x[r]);
+    }
+    return i;
+}
+#endif
+
+// The noise of rows y .. y + count - 1 (count at most kNoiseRows), each with its draw.
+void NoiseRows(const RgbPictureView& p, int y, int count, std::size_t n,
+               const EffectRandom::RowDraw* draws, int amount, std::vector<uint16_t>& scratch) {
+#if defined(MOVARA_AVX2_NOISE)
+    if (amount <= 32767 && HasAvx2()) {
+        uint8_t* rows[kNoiseRows] = {};
+        uint32_t lanes[kNoiseRows][EffectRandom::kLanes] = {};
+        for (int r = 0; r < count; ++r) {
+            rows[r] = p.row(y + r);
+            std::memcpy(lanes[r], draws[r].lane, sizeof lanes[r]);
+        }
+        std::size_t done = 0;
+        switch (count) {
+        case 4:
+            done = NoiseWideAvx2<4>(rows, n, lanes, amount);
+            break;
+        case 3:
+            done = NoiseWideAvx2<3>(rows, n, lanes, amount);
+            break;
+        case 2:
+            done = NoiseWideAvx2<2>(rows, n, lanes, amount);
+            break;
+        default:
+            done = NoiseWideAvx2<1>(rows, n, lanes, amount);
+            break;
+        }
+        for (int r = 0; r < count; ++r) {
+            NoiseRow(rows[r], n, draws[r], amount, scratch, lanes[r], done);
+        }
+        return;
+    }
+#endif
+    for (int r = 0; r < count; ++r) {
+        NoiseRow(p.row(y + r), n, draws[r], amount, scratch);
+    }
 }
 
 } // namespace
@@ -388,8 +503,10 @@ void ApplyFinishingPass(const RgbPictureView& p, const FinishingPass& pass, Effe
         std::vector<uint16_t> scratch;
         for (int y = first; y < last; ++y) {
             uint8_t* row = p.row(y);
-            if (pass.noise > 0) {
-                NoiseRow(row, n, draws[static_cast<std::size_t>(y)], pass.noise, scratch);
+            // The noise runs a few rows ahead of the rest of the pass.
+            if (pass.noise > 0 && (y - first) % kNoiseRows == 0) {
+                NoiseRows(p, y, std::min(kNoiseRows, last - y), n,
+                          &draws[static_cast<std::size_t>(y)], pass.noise, scratch);
             }
             if (pass.saturation) {
                 SaturateRow(row, p.width, *pass.saturation);

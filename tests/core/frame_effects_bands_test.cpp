@@ -196,12 +196,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FusedRow>& row) { return std::string(row.param.name); });
 
 // The wide noise path against the rule, with the numbers fill16 gives: every width
-// leaves a different tail past the last group of 16 bytes; amounts beyond what the
-// 16-bit lanes hold take the plain path.
+// leaves a different tail past the last group of 16 bytes (or 32, where rows are made
+// a few at a time); seven rows make a group of four and one of three; amounts beyond
+// what the 16-bit lanes hold take the plain path.
 TEST(FrameEffects, NoiseAddsTheGeneratorsNumbersByTheRule) {
-    for (int w : {1, 5, 6, 16, 43, 301}) {
+    for (int w : {1, 5, 6, 16, 27, 43, 301}) {
         for (int amount : {1, 2, 77, 128, 255, 32767, 65535}) {
-            const RgbPicture source = pattern_picture(w, 3, amount);
+            const RgbPicture source = pattern_picture(w, 7, amount);
             RgbPicture got = source;
             media::EffectRandom random(amount * 1000 + w);
             media::EffectRandom numbers = random;
