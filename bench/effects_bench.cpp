@@ -74,8 +74,9 @@ double process_cpu_ms() {
 
 // Milliseconds per picture (seconds for a whole conversion).
 struct Timing {
-    double wall_ms = 0; // by the clock
-    double cpu_ms = 0;  // CPU time of all threads
+    double wall_ms = 0;  // by the clock
+    double cpu_ms = 0;   // CPU time of all threads
+    double chain_ms = 0; // of a conversion: the time its picture thread spent in the chain
 };
 
 // Median of `rounds` timings of `frames` runs, per run. `setup` runs before each run,
@@ -167,8 +168,12 @@ public:
     void run() {
         AVFrame* in = av_frame_clone(frame_);
         in->pts = pts_++;
-        av_buffersrc_add_frame_flags(src_, in, AV_BUFFERSRC_FLAG_KEEP_REF);
+        const int added = av_buffersrc_add_frame_flags(src_, in, AV_BUFFERSRC_FLAG_KEEP_REF);
         av_frame_free(&in);
+        if (added < 0) {
+            ok_ = false;
+            return;
+        }
         while (av_buffersink_get_frame(sink_, out_) >= 0) {
             av_frame_unref(out_);
         }
@@ -239,8 +244,11 @@ Timing convert_seconds(media::MediaApi& api, const std::string& clip, const std:
             media::FrameEffectSettings s;
             s.EffectWholeFrame = true;
             s.levels = *effects;
+            const auto start = Clock::now();
             media::ApplyFrameEffects(picture, s, *state);
+            in_chain += Clock::now() - start;
         }
+        Clock::duration in_chain{};
         void end(const media::TTerminateInfo& info) override {
             if (info.task_index == -1) {
                 std::lock_guard lock(m);
@@ -277,7 +285,8 @@ Timing convert_seconds(media::MediaApi& api, const std::string& clip, const std:
     const double cpu_s = (process_cpu_ms() - cpu_start) / 1000;
     lock.unlock();
     engine->stop(true);
-    return listener.ok ? Timing{s, cpu_s} : Timing{-1, -1};
+    return listener.ok ? Timing{s, cpu_s, std::chrono::duration<double>(listener.in_chain).count()}
+                       : Timing{-1, -1};
 }
 
 } // namespace
@@ -379,6 +388,11 @@ int main(int argc, char** argv) {
             continue;
         }
         const Timing theirs = per_frame([&] { filter.run(); });
+        if (!filter.ok()) {
+            std::printf("%-22s %8.2f %8s %6s  %8.2f %8s %6s   %s (refused a picture)\n", c.name,
+                        ours.wall_ms, "-", "-", ours.cpu_ms, "-", "-", c.ffmpeg);
+            continue;
+        }
         std::printf("%-22s %8.2f %8.2f %6.2f  %8.2f %8.2f %6.2f   %s\n", c.name, ours.wall_ms,
                     theirs.wall_ms, ours.wall_ms / theirs.wall_ms, ours.cpu_ms, theirs.cpu_ms,
                     ours.cpu_ms / theirs.cpu_ms, c.ffmpeg);

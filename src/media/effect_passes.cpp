@@ -2,6 +2,7 @@
 
 #include "media/effect_passes.h"
 
+#include "media/cpu_features.h"
 #include "media/effect_bands.h"
 
 #include <algorithm>
@@ -139,20 +140,13 @@ __attribute__((target("ssse3"))) int SaturateWide(uint8_t* row, int w, int facto
     return x;
 }
 
-bool HasSsse3() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
-    }();
-    return has;
-}
 #endif
 
 void SaturateRow(uint8_t* row, int w, const SaturationTables& s) {
     int x = 0;
 #if defined(MOVARA_SSSE3_SATURATION)
     // The lanes hold every intermediate of factors up to 2047 in 16 bits.
-    if (HasSsse3() && s.factor >= 0 && s.factor <= 2047) {
+    if (CpuHasSsse3() && s.factor >= 0 && s.factor <= 2047) {
         x = SaturateWide(row, w, s.factor);
     }
 #endif
@@ -296,13 +290,6 @@ void NoiseRow(uint8_t* row, std::size_t n, const EffectRandom::RowDraw& draw, in
 constexpr int kNoiseRows = 4;
 
 #if defined(MOVARA_AVX2_NOISE)
-bool HasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
 
 // The sixteen numbers of the next 16 bytes, in fill_row's order (the low halves of
 // lanes 0..7, then their high halves), from the eight lanes in `x`, stepped.
@@ -360,7 +347,7 @@ __attribute__((target("avx2"))) std::size_t NoiseWideAvx2(uint8_t* const* rows, 
 void NoiseRows(const RgbPictureView& p, int y, int count, std::size_t n,
                const EffectRandom::RowDraw* draws, int amount, std::vector<uint16_t>& scratch) {
 #if defined(MOVARA_AVX2_NOISE)
-    if (amount <= 32767 && HasAvx2()) {
+    if (amount <= 32767 && CpuHasAvx2()) {
         uint8_t* rows[kNoiseRows] = {};
         uint32_t lanes[kNoiseRows][EffectRandom::kLanes] = {};
         for (int r = 0; r < count; ++r) {

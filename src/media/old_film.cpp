@@ -1,5 +1,6 @@
 // The old-film effect: scratch lines, broken scratches and the film texture.
 
+#include "media/cpu_features.h"
 #include "media/effect_bands.h"
 #include "media/frame_effects.h"
 #include "media/frame_reader.h"
@@ -7,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#if defined(MOVARA_X86_FEATURES)
+#include <immintrin.h>
+#endif
 
 namespace movara::media {
 
@@ -85,6 +90,57 @@ void BreakScratches(const RgbPictureView& p, const std::vector<int>& columns,
     }
 }
 
+// One region row times the film: for each byte, the film byte blended from rows `a`
+// and `b` (8.8 fixed point) with weights wa + wb = 256 and rounded, then
+// value := value * film / 256.
+void FilmRow(uint8_t* __restrict row, const uint16_t* __restrict a, const uint16_t* __restrict b,
+             uint32_t wa, uint32_t wb, std::size_t start, std::size_t n) {
+    for (std::size_t i = start; i < n; ++i) {
+        const uint32_t f = (a[i] * wa + b[i] * wb + 32768) >> 16;
+        row[i] = static_cast<uint8_t>((row[i] * f) >> 8);
+    }
+}
+
+#if defined(MOVARA_X86_FEATURES)
+// The film bytes of 8 places: the blend needs 32-bit lanes (a * wa reaches 2^24).
+__attribute__((target("avx2"))) inline __m256i FilmBytes8(const uint16_t* a, const uint16_t* b,
+                                                          __m256i wa, __m256i wb) {
+    const __m256i fa = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)));
+    const __m256i fb = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+    const __m256i sum =
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(fa, wa), _mm256_mullo_epi32(fb, wb)),
+                         _mm256_set1_epi32(32768));
+    return _mm256_srli_epi32(sum, 16);
+}
+
+// value * film / 256 for 16 places, in 16-bit lanes (at most 255 * 255 before the shift).
+__attribute__((target("avx2"))) inline __m256i
+FilmTimes16(const uint8_t* row, const uint16_t* a, const uint16_t* b, __m256i wa, __m256i wb) {
+    // Packing works within each 128-bit half: the places are put back in order after.
+    const __m256i film = _mm256_permute4x64_epi64(
+        _mm256_packus_epi32(FilmBytes8(a, b, wa, wb), FilmBytes8(a + 8, b + 8, wa, wb)), 0xD8);
+    const __m256i value =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
+    return _mm256_srli_epi16(_mm256_mullo_epi16(value, film), 8);
+}
+
+// FilmRow on whole groups of 32 bytes; returns how many bytes it did.
+__attribute__((target("avx2"))) std::size_t FilmRowAvx2(uint8_t* row, const uint16_t* a,
+                                                        const uint16_t* b, uint32_t wa, uint32_t wb,
+                                                        std::size_t n) {
+    const __m256i wa8 = _mm256_set1_epi32(static_cast<int>(wa));
+    const __m256i wb8 = _mm256_set1_epi32(static_cast<int>(wb));
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i first = FilmTimes16(row + i, a + i, b + i, wa8, wb8);
+        const __m256i second = FilmTimes16(row + i + 16, a + i + 16, b + i + 16, wa8, wb8);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), bytes);
+    }
+    return i;
+}
+#endif
+
 // Multiplies every byte by the film picture scaled bilinearly to the region:
 // value := value * film / 256. Each film row is first interpolated across to the
 // region's width (16.16 steps, 8-bit weights), then each region row blends two of
@@ -152,13 +208,14 @@ void MultiplyFilm(const RgbPictureView& p, const RgbPicture& film, int bands) {
             const uint16_t* __restrict b = film_rows + static_cast<std::size_t>(y1[y]) * n;
             const uint32_t wb = wy[y];
             const uint32_t wa = 256 - wb;
-            uint8_t* __restrict row = p.row(y);
-            const std::size_t count = n; // a local: the byte stores cannot change it
-            for (std::size_t i = 0; i < count; ++i) {
-                // Rounded to the nearest film byte, then multiplied.
-                const uint32_t f = (a[i] * wa + b[i] * wb + 32768) >> 16;
-                row[i] = static_cast<uint8_t>((row[i] * f) >> 8);
+            uint8_t* row = p.row(y);
+            std::size_t done = 0;
+#if defined(MOVARA_X86_FEATURES)
+            if (CpuHasAvx2()) {
+                done = FilmRowAvx2(row, a, b, wa, wb, n);
             }
+#endif
+            FilmRow(row, a, b, wa, wb, done, n);
         }
     });
 }
