@@ -1,8 +1,11 @@
-// measure-run: runs a command and prints its wall time in seconds and its peak
-// resident memory in kilobytes, taken from the kernel's accounting of the child:
+// measure-run: runs a command and prints its wall time in seconds, and its peak
+// resident memory in kilobytes and CPU time in seconds (user plus system, all its
+// threads), both taken from the kernel's accounting of the child:
 //   measure-run [-o FILE] COMMAND [ARG...]
-// prints "wall_s max_rss_kb exit_status" on stdout (or into FILE), the command's own
-// output is left alone.
+// prints "wall_s max_rss_kb exit_status cpu_s" on stdout (or into FILE), the command's
+// own output is left alone. The CPU time comes last so that readers of the first three
+// fields keep working. Only the child itself is counted, with the children it waited
+// for (rusage of wait4); a grandchild left running is not.
 
 #include <cerrno>
 #include <chrono>
@@ -46,7 +49,11 @@ int main(int argc, char** argv) {
         std::perror(report);
         return 2;
     }
-    std::fprintf(out, "%.3f %ld %d\n", wall, usage.ru_maxrss, exit_status);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    const double cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    std::fprintf(out, "%.3f %ld %d %.3f\n", wall, usage.ru_maxrss, exit_status, cpu);
     if (out != stdout) {
         std::fclose(out);
     }

@@ -28,6 +28,20 @@ constexpr bool same_text_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
+// An order of names in which names that differ only in case are equal: the order of
+// their lower-case forms, byte by byte.
+constexpr bool less_ignoring_case(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char x = ascii_lower(a[i]);
+        const char y = ascii_lower(b[i]);
+        if (x != y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        }
+    }
+    return a.size() < b.size();
+}
+
 // The value of one hexadecimal digit of either case, or -1 for any other character.
 constexpr int hex_digit_value(char c) {
     if (c >= '0' && c <= '9') {

@@ -267,11 +267,24 @@ void IniSnapshot::read(std::string_view content) {
     for (LineView line; reader.next(line); first_line = false) {
         const ParsedLine parsed = parse_line(line.text, first_line);
         if (parsed.kind == LineKind::Section) {
-            sections_.push_back({std::string(parsed.name), {}});
+            sections_.push_back({std::string(parsed.name), {}, {}});
         } else if (parsed.kind == LineKind::Key && !sections_.empty()) {
             sections_.back().keys.emplace_back(std::string(parsed.name),
                                                readable_value(parsed.value));
         }
+    }
+    for (Section& section : sections_) {
+        const auto& keys = section.keys;
+        section.by_name.resize(keys.size());
+        for (uint32_t i = 0; i < section.by_name.size(); ++i) {
+            section.by_name[i] = i;
+        }
+        std::sort(section.by_name.begin(), section.by_name.end(), [&](uint32_t a, uint32_t b) {
+            if (less_ignoring_case(keys[a].first, keys[b].first)) {
+                return true;
+            }
+            return a < b && !less_ignoring_case(keys[b].first, keys[a].first);
+        });
     }
 }
 
@@ -284,10 +297,12 @@ std::optional<std::string> IniSnapshot::lookup(std::string_view section,
         if (!same_text_ignoring_case(s.name, section)) {
             continue;
         }
-        for (const auto& [name, value] : s.keys) {
-            if (same_text_ignoring_case(name, key)) {
-                return value;
-            }
+        const auto first = std::lower_bound(s.by_name.begin(), s.by_name.end(), key,
+                                            [&](uint32_t at, std::string_view name) {
+                                                return less_ignoring_case(s.keys[at].first, name);
+                                            });
+        if (first != s.by_name.end() && same_text_ignoring_case(s.keys[*first].first, key)) {
+            return s.keys[*first].second;
         }
         return std::nullopt;
     }

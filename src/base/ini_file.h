@@ -110,6 +110,9 @@ private:
     struct Section {
         std::string name;
         std::vector<std::pair<std::string, std::string>> keys; // in file order
+        // Positions in `keys` by name (ignoring case), a name's first key first: a whole
+        // record of many keys reads in time that grows with its keys, not keys x lines.
+        std::vector<uint32_t> by_name;
     };
     IniSnapshot() = default;
     void read(std::string_view content);
