@@ -34,7 +34,9 @@ int find_profile(const std::function<bool(const TFormat&)>& pick) {
 ProgramResult run_convert(const std::vector<std::string>& args) {
     std::vector<std::string> argv{convert_program().string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_program(argv);
+    // Only a guard against a conversion that never ends: a 4K encode of the test clip
+    // in the sanitizer build takes minutes on a busy two-core machine.
+    return run_program(argv, std::chrono::minutes(10));
 }
 
 std::map<std::string, std::string> probe(const std::filesystem::path& file,
