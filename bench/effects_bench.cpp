@@ -76,7 +76,7 @@ double process_cpu_ms() {
 struct Timing {
     double wall_ms = 0;  // by the clock
     double cpu_ms = 0;   // CPU time of all threads
-    double chain_ms = 0; // of a conversion: the time its picture thread spent in the chain
+    double chain_ms = 0; // of a conversion: seconds its picture thread spent in the chain
 };
 
 // Median of `rounds` timings of `frames` runs, per run. `setup` runs before each run,
@@ -462,6 +462,12 @@ int main(int argc, char** argv) {
         std::printf("through the hook with every level 0 (RGB there and back): %.2f s, CPU %.2f "
                     "s\n",
                     hook_s, hook_cpu);
+        // What is left of the difference is the encoder's own extra work on the changed
+        // pictures: noise costs an encoder dearly.
+        const double chain_s = median(with, &Timing::chain_ms);
+        std::printf("of which the picture thread in the chain: %.2f s; the chain and the RGB "
+                    "round trip alone would give a speed ratio of %.2f\n",
+                    chain_s, plain_s / (hook_s + chain_s));
     }
     film.reset();
     return 0;
