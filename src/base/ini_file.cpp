@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 namespace movara {
@@ -276,9 +277,7 @@ void IniSnapshot::read(std::string_view content) {
     for (Section& section : sections_) {
         const auto& keys = section.keys;
         section.by_name.resize(keys.size());
-        for (uint32_t i = 0; i < section.by_name.size(); ++i) {
-            section.by_name[i] = i;
-        }
+        std::iota(section.by_name.begin(), section.by_name.end(), 0u);
         std::sort(section.by_name.begin(), section.by_name.end(), [&](uint32_t a, uint32_t b) {
             if (less_ignoring_case(keys[a].first, keys[b].first)) {
                 return true;
