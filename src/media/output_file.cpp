@@ -53,6 +53,7 @@ Status OutputFile::write_header(const ff::Dictionary& muxer_options) {
 }
 
 Status OutputFile::write(AVPacket* pkt, AVRational time_base) {
+    std::lock_guard lock(write_mutex_);
     AVStream* stream = ctx_->streams[pkt->stream_index];
     av_packet_rescale_ts(pkt, time_base, stream->time_base);
     int64_t& last = last_dts_[static_cast<size_t>(pkt->stream_index)];

@@ -5,6 +5,7 @@
 #include "media/ff_handles.h"
 #include "media/result.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@ public:
 
     // Writes a packet of stream pkt->stream_index whose time stamps are in
     // `time_base`; takes the packet's data. Time stamps that would go backwards are
-    // moved forward as the ffmpeg command does.
+    // moved forward as the ffmpeg command does. The threads of a task may call it at
+    // once (a copied stream from the reader, an encoded one from its path): one packet
+    // goes into the muxer at a time.
     Status write(AVPacket* pkt, AVRational time_base);
     int64_t packets_written() const { return packets_written_; }
 
@@ -49,6 +52,7 @@ private:
     bool done_ = false;
     int64_t packets_written_ = 0;
     std::vector<int64_t> last_dts_;
+    std::mutex write_mutex_;
 };
 
 } // namespace movara::media

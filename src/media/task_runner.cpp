@@ -447,7 +447,6 @@ Status TaskRunner::write_packet(AVPacket* pkt, AVRational time_base) {
         stopped_ = true;
         return Failure{AVERROR_EXIT, "Stopped"};
     }
-    std::lock_guard lock(write_mutex_);
     return output_.write(pkt, time_base);
 }
 

@@ -26,7 +26,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace movara::media {
@@ -91,7 +90,6 @@ private:
     StreamCopy copy_;
     TaskTimeline timeline_;
     ff::Frame frame_;
-    std::mutex write_mutex_; // one packet into the muxer at a time
 
     size_t current_ = 0;               // the input being read
     std::atomic<bool> stopped_{false}; // a stop came while the task ran

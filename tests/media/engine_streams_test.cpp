@@ -195,6 +195,46 @@ TEST(EnginePsp, OneStreamIsWrittenAsMp4) {
     }
 }
 
+// One stream copied by the reader while the other is encoded on its own thread: both
+// go into the one muxer at the same time, and the file holds all of each.
+struct MixedCase {
+    std::string name;
+    std::string video_codec, audio_codec;
+    std::string video_written, audio_written;
+};
+
+void PrintTo(const MixedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EngineMixedStreams : public ::testing::TestWithParam<MixedCase> {};
+
+TEST_P(EngineMixedStreams, CopiesOneStreamWhileEncodingTheOther) {
+    const MixedCase& c = GetParam();
+    test::TempDir dir;
+    OutputOptions out;
+    out.video_codec = c.video_codec;
+    out.audio_codec = c.audio_codec;
+    auto info = test::convert(test::fixture("clip_4s.mp4"), {}, dir / "a.mkv", out);
+    ASSERT_TRUE(info.finished) << info.error_text;
+    auto probed = test::ffprobe(dir / "a.mkv");
+    ASSERT_TRUE(probed.ok);
+    ASSERT_NE(probed.stream("video"), nullptr);
+    ASSERT_NE(probed.stream("audio"), nullptr);
+    EXPECT_EQ(probed.stream("video")->codec_name, c.video_written);
+    EXPECT_EQ(probed.stream("audio")->codec_name, c.audio_written);
+    EXPECT_EQ(test::ffprobe_frame_count(dir / "a.mkv"), 100); // 4 s at 25 pictures a second
+    const std::vector<double> sound = test::ffprobe_packet_times(dir / "a.mkv", "a");
+    ASSERT_FALSE(sound.empty());
+    EXPECT_NEAR(sound.back(), 4.0, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copy, EngineMixedStreams,
+    ::testing::Values(MixedCase{"PictureCopied", "copy", "libmp3lame", "h264", "mp3"},
+                      MixedCase{"SoundCopied", "mpeg4", "copy", "mpeg4", "aac"}),
+    [](const auto& row) { return row.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, EngineStreams,
     ::testing::Values(StreamCase{"Both", "clip_640x360.mp4", "", true, true},
