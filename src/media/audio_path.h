@@ -1,8 +1,9 @@
 #pragma once
 // The sound path of an output: decoded frame -> volume -> resample to the rate, the
 // channel count and the encoder's sample format, in one filter graph -> cut to the
-// output's time window -> frames of the encoder's size -> the encoder. Runs on the
-// worker thread.
+// output's time window -> frames of the encoder's size -> the encoder. Opened on the
+// worker thread before the header is written; everything else runs on the task's
+// sound thread.
 
 #include "media/ff_handles.h"
 #include "media/output_plan.h"
@@ -30,24 +31,20 @@ public:
     AudioPath(const AudioPath&) = delete;
     AudioPath& operator=(const AudioPath&) = delete;
 
-    // Runs on the worker thread.
     Status open(const OutputPlan& plan, const Source& source);
     const AVCodecContext* encoder() const { return encoder_.get(); }
     void set_stream_index(int index) { stream_index_ = index; }
 
     // Takes a decoded frame whose pts is in microseconds of the output's time line.
-    // Runs on the worker thread.
     Status push(AVFrame* frame, StreamEvents& events);
     // Makes the sound up with silence to `to_us` on the output's time line and encodes
     // what fills whole frames: for an output that has sound while its input has none,
     // kept in step with the pictures so the muxer can interleave them.
-    // Runs on the worker thread.
     Status pad_to(int64_t to_us, StreamEvents& events);
     // Sends what the graph and the encoder still hold. With `pad_to_us` >= 0 the
     // sound is first made up with silence to that point of the output's time line, for
     // containers that need sound as long as the pictures (DV) and for silence in
     // place of missing sound.
-    // Runs on the worker thread.
     Status finish(StreamEvents& events, int64_t pad_to_us = -1);
 
 private:

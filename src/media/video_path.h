@@ -1,8 +1,9 @@
 #pragma once
 // The picture path of an output: decoded frame -> (frame hook on RGB, upright, at
 // source size) -> deinterlace -> turn upright -> crop -> scale -> pad -> frame rate ->
-// the encoder's pixel format, in one filter graph, then the encoder. Runs on the
-// worker thread.
+// the encoder's pixel format, in one filter graph, then the encoder. Opened on the
+// worker thread before the header is written; everything else runs on the task's
+// picture thread.
 
 #include "media/ff_handles.h"
 #include "media/orientation.h"
@@ -34,7 +35,6 @@ public:
 
     // Builds the graph for the first source and opens the encoder, so that the
     // stream's parameters are known before the header is written.
-    // Runs on the worker thread.
     Status open(const OutputPlan& plan, const Source& source, bool frame_hook);
     const AVCodecContext* encoder() const { return encoder_.get(); }
     // Where the last written picture ends on the output's time line, in microseconds;
@@ -43,10 +43,8 @@ public:
     void set_stream_index(int index) { stream_index_ = index; }
 
     // Takes a decoded frame whose pts is in microseconds of the output's time line.
-    // Runs on the worker thread.
     Status push(AVFrame* frame, StreamEvents& events);
     // Sends what the graph and the encoder still hold.
-    // Runs on the worker thread.
     Status finish(StreamEvents& events);
 
 private:
