@@ -64,8 +64,8 @@ private:
     Status encode_video_frame(AVFrame* frame);
     Status encode_audio_frame(AVFrame* frame);
 
-    // StreamEvents; write_packet() runs on the worker and the stages' threads, the
-    // others on the picture thread.
+    // StreamEvents; write_packet() runs on the picture and the sound thread, the
+    // others on the picture thread. Copied packets go straight to the output file.
     Status write_packet(AVPacket* pkt, AVRational time_base) override;
     void frame_hook(const RgbPictureView& picture) override;
     bool preview_due() override;
