@@ -1,6 +1,7 @@
 #include "media/engine_impl.h"
 
 #include "media/ff_log.h"
+#include "media/ff_setup.h"
 #include "media/frame_stage.h"
 #include "media/task_runner.h"
 #include "media/thread_priority.h"
@@ -8,7 +9,7 @@
 namespace movara::media {
 
 EngineImpl::EngineImpl() {
-    ff::install_log();
+    ff::set_up();
 }
 
 EngineImpl::~EngineImpl() {

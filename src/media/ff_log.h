@@ -2,8 +2,8 @@
 // FFmpeg's log, owned here and nowhere else: kept quiet (only fatal messages reach
 // stderr, so probing damaged files does not flood the terminal), and the error FFmpeg
 // logged for a failing call is kept so that a failure message can say more than
-// "Invalid argument". Every part of the layer that calls FFmpeg (prober, engine,
-// frame reader) calls install_log() first.
+// "Invalid argument". Installed by ff::set_up() (ff_setup.h), which every part of
+// the layer calls first.
 
 #include "media/result.h"
 

@@ -1,11 +1,12 @@
 #include "media/frame_reader_impl.h"
 
 #include "media/ff_log.h"
+#include "media/ff_setup.h"
 
 namespace movara::media {
 
 FrameReaderImpl::FrameReaderImpl() {
-    ff::install_log();
+    ff::set_up();
 }
 
 bool FrameReaderImpl::open(const std::string& path) {

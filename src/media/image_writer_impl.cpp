@@ -2,6 +2,7 @@
 
 #include "media/ff_handles.h"
 #include "media/ff_log.h"
+#include "media/ff_setup.h"
 #include "media/filter_chain.h"
 
 extern "C" {
@@ -115,7 +116,7 @@ bool compress_png(const RgbPicture& picture, std::string* bytes, const char** me
 } // namespace
 
 ImageWriterImpl::ImageWriterImpl() {
-    ff::install_log();
+    ff::set_up();
 }
 
 bool ImageWriterImpl::write(const std::string& path, const RgbPicture& picture) {

@@ -1,6 +1,7 @@
 #include "media/player_playback.h"
 
 #include "media/ff_log.h"
+#include "media/ff_setup.h"
 
 #include <SDL.h>
 
@@ -54,7 +55,7 @@ Playback::~Playback() {
 }
 
 bool Playback::open(const std::string& path, std::string& error) {
-    ff::install_log();
+    ff::set_up();
     path_ = path;
     AVFormatContext* raw = nullptr;
     ff::clear_logged_error();

@@ -1,6 +1,7 @@
 #include "media/prober_impl.h"
 
 #include "media/ff_log.h"
+#include "media/ff_setup.h"
 #include "media/orientation.h"
 #include "media/report_format.h"
 
@@ -244,7 +245,7 @@ void ProberImpl::MemoryInputCloser::operator()(MemoryInput* memory) const {
 }
 
 ProberImpl::ProberImpl() {
-    ff::install_log();
+    ff::set_up();
 }
 
 ProberImpl::~ProberImpl() = default;

@@ -14,11 +14,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace movara::media {
@@ -72,6 +74,43 @@ void expect_nothing_open(const Prober& prober) {
 
 std::string first_bytes(const fs::path& path, size_t count) {
     return read_file(path).substr(0, count);
+}
+
+void put_le(std::string& bytes, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+        bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+    }
+}
+
+// A WAV file of a few bytes whose INFO entry ("INAM") announces `claimed` bytes.
+std::string wav_with_an_info_entry_of(uint32_t claimed) {
+    std::string body = "WAVEfmt ";
+    put_le(body, 16, 4);
+    for (auto [value, size] : {std::pair{1u, 2}, {1u, 2}, {48000u, 4}, {96000u, 4}, {2u, 2},
+                               {16u, 2}}) {
+        put_le(body, value, size); // PCM, mono, 48 kHz, 16 bits
+    }
+    body += "LIST";
+    put_le(body, 0xf0000000u, 4);
+    body += "INFOINAM";
+    put_le(body, claimed, 4);
+    body += "Movara";
+    std::string file = "RIFF";
+    put_le(file, static_cast<uint32_t>(body.size()), 4);
+    return file + body;
+}
+
+// One line of /proc/self/status in kB ("VmRSS", "VmHWM").
+long status_kb(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key + ":", 0) == 0) {
+            return std::stol(line.substr(key.size() + 1));
+        }
+    }
+    ADD_FAILURE() << key << " is not in /proc/self/status";
+    return 0;
 }
 
 class ProberTest : public ::testing::Test {
@@ -359,6 +398,28 @@ TEST_F(ProberTest, ReadsAFileHeldInMemoryAsOnDisk) {
     EXPECT_EQ(memory.last_error(),
               "Cannot open \"notes.txt\": Invalid data found when processing input");
     EXPECT_FALSE(memory.open_bytes(nullptr, 0, "empty"));
+}
+
+// A header may announce any size, and FFmpeg allocates and zeroes what a WAV file's
+// INFO entry claims before it reads the entry. A file of 62 bytes claiming 1.1 GB is
+// refused as any damaged file is, without taking that memory (nor the seconds that
+// zeroing it takes).
+TEST_F(ProberTest, DoesNotTakeTheMemoryADamagedHeaderClaims) {
+    TempDir dir;
+    const fs::path path = dir / "claims.wav";
+    write_file(path, wav_with_an_info_entry_of(0x47000000));
+    {
+        // Writing 5 sets the peak (VmHWM) back to what is in use now.
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";
+        reset.close();
+        ASSERT_TRUE(reset) << "cannot reset the peak memory of the process";
+    }
+    const long before_kb = status_kb("VmRSS");
+    EXPECT_FALSE(prober_->open(path.string()));
+    EXPECT_EQ(prober_->last_error(),
+              "Cannot open \"" + path.string() + "\": Invalid data found when processing input");
+    EXPECT_LT(status_kb("VmHWM") - before_kb, 256 * 1024);
 }
 
 TEST_F(ProberTest, NeverWaitsOnAPipe) {
