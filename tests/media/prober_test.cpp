@@ -86,8 +86,8 @@ void put_le(std::string& bytes, uint32_t value, int size) {
 std::string wav_with_an_info_entry_of(uint32_t claimed) {
     std::string body = "WAVEfmt ";
     put_le(body, 16, 4);
-    for (auto [value, size] : {std::pair{1u, 2}, {1u, 2}, {48000u, 4}, {96000u, 4}, {2u, 2},
-                               {16u, 2}}) {
+    for (auto [value, size] :
+         {std::pair{1u, 2}, {1u, 2}, {48000u, 4}, {96000u, 4}, {2u, 2}, {16u, 2}}) {
         put_le(body, value, size); // PCM, mono, 48 kHz, 16 bits
     }
     body += "LIST";
