@@ -1,6 +1,5 @@
 #include "media/engine_impl.h"
 
-#include "media/ff_log.h"
 #include "media/ff_setup.h"
 #include "media/frame_stage.h"
 #include "media/task_runner.h"

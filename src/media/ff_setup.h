@@ -11,8 +11,8 @@ namespace movara::media::ff {
 // The most one allocation of FFmpeg may take. A damaged header can name any size, and
 // FFmpeg allocates and zeroes what a field announces before it reads the data (a
 // 243-byte WAV file whose INFO entry claims 1.1 GB took seconds and that much memory).
-// Nothing a real file needs comes near it: an 8K picture with 16 bits per channel of
-// RGBA is 265 MB.
+// What real files need fits under it: the largest, an 8K picture with 16 bits per
+// channel of RGBA, is 265 MB (253 MiB).
 constexpr std::size_t kMaxAllocation = 256u << 20;
 
 void set_up();

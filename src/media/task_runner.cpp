@@ -2,8 +2,6 @@
 
 #include "media/decode_stage.h"
 #include "media/demux_stage.h"
-#include "media/ff_log.h"
-#include "media/ff_setup.h"
 #include "media/output_streams.h"
 
 #include <exception>
@@ -40,7 +38,6 @@ TaskRunner::TaskRunner(int task_index, const QueuedTask& task, TaskControl& cont
 TTerminateInfo TaskRunner::run() {
     TTerminateInfo info;
     info.task_index = index_;
-    ff::set_up();
     Status result = Failure{AVERROR_BUG, ""};
     try {
         result = convert();
