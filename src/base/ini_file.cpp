@@ -523,7 +523,10 @@ bool comment(std::string_view trimmed) {
     return !trimmed.empty() && (trimmed.front() == ';' || trimmed.front() == '#');
 }
 
-// One look over the lines: the number of bad ones; the others go to `kept`.
+// One look over the lines: the number of bad ones; the others go to `kept`. Once a bad
+// key line goes, a later line of the same name is the one read, so a name counts as seen
+// only from its first line that stays: the lines before it go too, and the mended file
+// is whole after this one look.
 int sort_out_bad_lines(const std::vector<LineView>& lines,
                        const std::vector<IniNumberKey>& number_keys, std::vector<LineView>& kept) {
     int bad_lines = 0;
@@ -562,9 +565,11 @@ int sort_out_bad_lines(const std::vector<LineView>& lines,
                     return same_text_ignoring_case(seen, parsed.name);
                 });
             if (!bad && first_key) {
-                keys_seen.emplace_back(parsed.name);
                 const IniNumberKey* number = number_key(section_numbers, parsed.name);
                 bad = number != nullptr && !reads_as_number(parsed.value, number->real);
+                if (!bad) {
+                    keys_seen.emplace_back(parsed.name);
+                }
             }
         } else {
             bad = !trimmed.empty();
@@ -582,21 +587,10 @@ int sort_out_bad_lines(const std::vector<LineView>& lines,
 
 IniDamage inspect_ini_text(std::string_view content, const std::vector<IniNumberKey>& number_keys) {
     IniDamage damage;
-    // Once a bad key line goes, a later line of the same name is the one read, and it
-    // may be bad too: looked over again until nothing more goes, so that the mended
-    // file is whole.
-    std::vector<LineView> lines = split_lines(content);
-    for (;;) {
-        std::vector<LineView> kept;
-        const int bad = sort_out_bad_lines(lines, number_keys, kept);
-        if (bad == 0) {
-            break;
-        }
-        damage.bad_lines += bad;
-        lines = std::move(kept);
-    }
+    std::vector<LineView> kept;
+    damage.bad_lines = sort_out_bad_lines(split_lines(content), number_keys, kept);
     if (damage.bad_lines > 0) {
-        damage.mended = join(lines);
+        damage.mended = join(kept);
     }
     return damage;
 }

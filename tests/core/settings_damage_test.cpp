@@ -53,6 +53,9 @@ TEST(SettingsDamage, FindsTheLinesTheReadingCannotUse) {
         // Once a bad line goes, the next line of its name is the one read.
         {"bad duplicates behind a bad key", "[Setup]\nSound=yes\nSound=no\nSound=1\n", 2,
          "[Setup]\nSound=1\n"},
+        {"a key with NUL bytes between bad numbers",
+         std::string("[Setup]\nSound=yes\nSound=1\0\nSound=no\nSound=2\n", 44), 3,
+         "[Setup]\nSound=2\n"},
         {"cut off in the middle of a key", "[Setup]\nOutputDir=/v\nSou", 1,
          "[Setup]\nOutputDir=/v\n"},
     };
