@@ -1,8 +1,8 @@
 #include "app/last_session.h"
 
+#include "app/job_list_controller.h"
 #include "app/startup.h"
 #include "base/file_text.h"
-#include "job_list/job_list_controller.h"
 #include "jobs/job_list_copy.h"
 
 #include <QMessageBox>

@@ -1,6 +1,7 @@
 // Process entry: one instance per session, the windows created once in order, the
 // splash, then the main window's message loop.
 
+#include "app/job_list_controller.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/splash_window.h"
@@ -10,7 +11,6 @@
 #include "editing/crop_editor.h"
 #include "editing/effects_editor.h"
 #include "editing/merge_editor.h"
-#include "job_list/job_list_controller.h"
 #include "jobs/command_line_files.h"
 #include "jobs/info_dialog.h"
 #include "platform/desktop_open.h"

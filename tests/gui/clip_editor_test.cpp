@@ -5,11 +5,11 @@
 // the main window held off, OK adds the "Clip" branch, whose check box switches the
 // clip off and on, and Cancel leaves the branch and the times alone.
 
+#include "app/job_list_controller.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "base/app_state.h"
 #include "editing/clip_editor.h"
-#include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
 #include "preview/preview_controller.h"

@@ -4,20 +4,20 @@
 // With MOVARA_PROGRESS_SCREENSHOT set, the progress window is saved there as a PNG
 // while the run is under way.
 
+#include "app/job_list_controller.h"
 #include "app/main_window.h"
 #include "app/program.h"
+#include "app/run_controller.h"
 #include "base/app_state.h"
 #include "base/preferences.h"
 #include "controls/kiv_button.h"
 #include "conversion/progress_window.h"
-#include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "media/engine.h"
 #include "media/media_api.h"
 #include "platform/media_library.h"
 #include "platform/power.h"
 #include "preferences/preferences_dialog.h"
-#include "run_control/run_controller.h"
 #include "support/recording_desktop.h"
 
 #include <QAction>

@@ -3,10 +3,10 @@
 // session?" and brings back every record exactly as the killed program held it. Ended
 // in order (SIGTERM, as File > Exit), it leaves nothing and the next start asks nothing.
 
+#include "app/job_list_controller.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "base/app_state.h"
-#include "job_list/job_list_controller.h"
 #include "jobs/job_list_copy.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"

@@ -4,12 +4,12 @@
 // was. Then the main window's side: "Crop" opens it and OK adds the "Crop" branch,
 // whose check box switches the crop off and on.
 
+#include "app/job_list_controller.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "base/app_state.h"
 #include "editing/crop_editor.h"
 #include "editing/picture_rect_view.h"
-#include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "media/media_api.h"
 #include "platform/media_library.h"

@@ -4,11 +4,11 @@
 // settings file is reported once. The copy is kept a moment after each change, written
 // once for a batch of changes, and removed by a clean end.
 
+#include "app/job_list_controller.h"
+#include "app/job_list_keeper.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "base/app_state.h"
-#include "job_list/job_list_controller.h"
-#include "job_list/job_list_keeper.h"
 #include "jobs/job_list_copy.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"

@@ -2,12 +2,12 @@
 // enabling that follows it, and the commands that are not in the program yet.
 // With MOVARA_SCREENSHOT set, the window with three jobs is saved there as a PNG.
 
+#include "app/job_list_controller.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "base/app_state.h"
 #include "controls/kiv_button.h"
 #include "editing/merge_editor.h"
-#include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
 #include "profiles/profile_bar.h"

@@ -6,6 +6,7 @@
 
 #include "editing/merge_editor.h"
 
+#include "app/merge_controller.h"
 #include "base/app_state.h"
 #include "controls/kiv_button.h"
 #include "editing/merge_editor_model.h"
@@ -13,7 +14,6 @@
 #include "jobs/new_job.h"
 #include "media/media_api.h"
 #include "media/prober.h"
-#include "merge_control/merge_controller.h"
 #include "platform/media_library.h"
 #include "profiles/apply_profile.h"
 #include "profiles/job_settings.h"

@@ -2,10 +2,10 @@
 // the position slider held and released, volume and mute, the snapshot and its
 // folder button; and the main window previewing the job the list selects.
 
+#include "app/job_list_controller.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "base/app_state.h"
-#include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "media/image_writer.h"
 #include "media/media_api.h"

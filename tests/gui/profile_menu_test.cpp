@@ -3,14 +3,14 @@
 // With MOVARA_MENU_SCREENSHOT set, the open menu with an unfolded category is saved
 // there as a PNG.
 
+#include "app/job_list_controller.h"
 #include "app/main_window.h"
+#include "app/profile_controller.h"
 #include "app/program.h"
 #include "base/app_state.h"
 #include "base/settings.h"
-#include "job_list/job_list_controller.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
-#include "profile_choice/profile_controller.h"
 #include "profiles/profile_bar.h"
 #include "profiles/profile_menu.h"
 #include "profiles/profile_menu_model.h"

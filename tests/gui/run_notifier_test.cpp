@@ -2,7 +2,7 @@
 // icon only while the window is out of view, and a click on it opens the output folder
 // through the desktop (a recording stand-in here: no file manager opens).
 
-#include "run_control/run_notifier.h"
+#include "app/run_notifier.h"
 #include "support/recording_desktop.h"
 
 #include <QSystemTrayIcon>

@@ -1,5 +1,6 @@
-#include "run_control/run_controller.h"
+#include "app/run_controller.h"
 
+#include "app/run_notifier.h"
 #include "base/app_state.h"
 #include "conversion/after_done.h"
 #include "conversion/progress_window.h"
@@ -10,7 +11,6 @@
 #include "media/prober.h"
 #include "platform/media_library.h"
 #include "preferences/preferences_dialog.h"
-#include "run_control/run_notifier.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "job_list/job_list_keeper.h"
+#include "app/job_list_keeper.h"
 
 #include "jobs/job_list_copy.h"
 

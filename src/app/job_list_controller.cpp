@@ -1,4 +1,4 @@
-#include "job_list/job_list_controller.h"
+#include "app/job_list_controller.h"
 
 #include "base/app_state.h"
 #include "editing/merge_editor_model.h"

@@ -1,4 +1,4 @@
-#include "effects_control/effects_controller.h"
+#include "app/effects_controller.h"
 
 #include "base/app_state.h"
 #include "conversion/conversion_run.h"

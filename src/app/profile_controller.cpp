@@ -1,4 +1,4 @@
-#include "profile_choice/profile_controller.h"
+#include "app/profile_controller.h"
 
 #include "base/app_state.h"
 #include "jobs/job_tree.h"

@@ -1,4 +1,4 @@
-#include "crop_control/crop_controller.h"
+#include "app/crop_controller.h"
 
 #include "editing/crop_editor.h"
 #include "editing/crop_editor_model.h"

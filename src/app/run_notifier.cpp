@@ -1,4 +1,4 @@
-#include "run_control/run_notifier.h"
+#include "app/run_notifier.h"
 
 #include "platform/desktop_open.h"
 

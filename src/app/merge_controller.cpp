@@ -1,4 +1,4 @@
-#include "merge_control/merge_controller.h"
+#include "app/merge_controller.h"
 
 #include "base/app_state.h"
 #include "editing/merge_editor.h"

@@ -1,4 +1,4 @@
-#include "clip_control/clip_controller.h"
+#include "app/clip_controller.h"
 
 #include "editing/clip_editor.h"
 #include "editing/clip_editor_model.h"
