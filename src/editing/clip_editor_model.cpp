@@ -145,9 +145,22 @@ void ClipEditorModel::WholeFile() {
     barLeft_ = kClipMarkerFirst + 6;
     barWidth_ = 395;
     MarkStart_ = 0;
-    MarkEnd_ = kClipMarkerSpan * MarkerScale_;
+    MarkEnd_ = EndAt(kClipMarkerLast);
     startText_ = FormatPlayTime(MarkStart_);
     endText_ = FormatPlayTime(MarkEnd_);
+}
+
+int64_t ClipEditorModel::WithinFile(int64_t t) const {
+    return ClipDuration_ > 0 ? std::min(t, ClipDuration_) : t;
+}
+
+int64_t ClipEditorModel::EndAt(int end_x) const {
+    // The bar's last pixel is the file's last microsecond: 399 scales fall short of
+    // the duration or pass it by up to 199 us, which would show 07.999 for an 8 s file.
+    if (end_x >= kClipMarkerLast && ClipDuration_ > 0) {
+        return ClipDuration_;
+    }
+    return WithinFile((end_x - kClipMarkerFirst) * MarkerScale_);
 }
 
 void ClipEditorModel::Reset() {
@@ -215,7 +228,7 @@ void ClipEditorModel::EndMarkerMove(int screen_x) {
         endX_ = startX_ + kClipMarkerGap;
     }
     PlaceBar();
-    MarkEnd_ = (endX_ - kClipMarkerFirst) * MarkerScale_;
+    MarkEnd_ = EndAt(endX_);
     endText_ = FormatPlayTime(MarkEnd_);
     RuleB();
 }
@@ -234,7 +247,7 @@ void ClipEditorModel::ApplyStartText(std::string_view text) {
 void ClipEditorModel::ApplyEndText(std::string_view text) {
     const int64_t t = ParsePlayTime(text);
     if (t != -1 && t > MarkStart_) {
-        MarkEnd_ = t;
+        MarkEnd_ = WithinFile(t);
     }
     endText_ = FormatPlayTime(MarkEnd_);
     endX_ = MarkerPlaceFor(MarkEnd_, ClipDuration_);

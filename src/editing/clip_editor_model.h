@@ -102,7 +102,7 @@ public:
     bool PlaySelection() const { return PlaySelection_; }
     bool MarkerDragging() const { return MarkerDragging_; }
 
-    // Reset: the whole file again.
+    // Reset: the whole file again, ending at the file's duration.
     void Reset();
 
     // A marker was pressed (pointer's screen x), dragged, released. A drag moves the
@@ -115,7 +115,7 @@ public:
 
     // The apply buttons of the typed times: a time that is no time, or not before the
     // end (start) or not after the start (end), is discarded and the field shows the
-    // time before again.
+    // time before again. A typed end past the file's duration becomes the duration.
     void ApplyStartText(std::string_view text);
     void ApplyEndText(std::string_view text);
 
@@ -145,6 +145,10 @@ public:
     void Ok(TTree& job, std::string_view start_field, std::string_view end_field);
 
 private:
+    // A time no later than the file's end (when the player told its duration).
+    int64_t WithinFile(int64_t t) const;
+    // The end time the end marker stands for at left edge `end_x`.
+    int64_t EndAt(int end_x) const;
     void PlaceBar();
     void RuleA();
     void RuleB();

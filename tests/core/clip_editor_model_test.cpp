@@ -77,15 +77,15 @@ ClipEditorModel opened(int64_t duration, const TTree& job = {}) {
     return m;
 }
 
-TEST(ClipEditorOpening, WholeFileAndResetEndAt399Scales) {
-    // A 10-second file: the end is 399 x 25 063 = 10 000 137 us, shown as 10.000.
+TEST(ClipEditorOpening, WholeFileAndResetEndAtTheFilesDuration) {
+    // A 10-second file: 399 x 25 063 would be 10 000 137 us, past the file's end.
     ClipEditorModel m = opened(k10s);
     EXPECT_EQ(m.start_x(), 22);
     EXPECT_EQ(m.end_x(), 421);
     EXPECT_EQ(m.bar_left(), 28);
     EXPECT_EQ(m.bar_width(), 395);
     EXPECT_EQ(m.MarkStart(), 0);
-    EXPECT_EQ(m.MarkEnd(), 10000137);
+    EXPECT_EQ(m.MarkEnd(), k10s);
     EXPECT_EQ(m.start_text(), "00:00:00.000");
     EXPECT_EQ(m.end_text(), "00:00:10.000");
     EXPECT_EQ(m.length_text(), "00:00:10.000");
@@ -102,8 +102,24 @@ TEST(ClipEditorOpening, WholeFileAndResetEndAt399Scales) {
     EXPECT_EQ(m.bar_left(), 28);
     EXPECT_EQ(m.bar_width(), 395);
     EXPECT_EQ(m.MarkStart(), 0);
-    EXPECT_EQ(m.MarkEnd(), 10000137);
+    EXPECT_EQ(m.MarkEnd(), k10s);
     EXPECT_FALSE(m.buttons().play_selection);
+}
+
+TEST(ClipEditorOpening, TheWholeFileEndsAtItsLastMillisecond) {
+    // 399 x 20 050 = 7 999 950 us would show an 8-second file's end as 07.999; a drag
+    // back to the bar's end gives the duration again.
+    constexpr int64_t k8s = 8000000;
+    ClipEditorModel m = opened(k8s);
+    EXPECT_EQ(m.MarkEnd(), k8s);
+    EXPECT_EQ(m.end_text(), "00:00:08.000");
+    m.MarkerDown(500);
+    m.EndMarkerMove(400);
+    EXPECT_LT(m.MarkEnd(), k8s);
+    m.EndMarkerMove(600);
+    EXPECT_EQ(m.end_x(), 421);
+    EXPECT_EQ(m.MarkEnd(), k8s);
+    EXPECT_EQ(m.length_text(), "00:00:08.000");
 }
 
 TEST(ClipEditorOpening, AStoredClipIsShown) {
@@ -225,12 +241,13 @@ TEST_P(ClipTyping, OnATenSecondFile) {
 INSTANTIATE_TEST_SUITE_P(
     ClipTimes, ClipTyping,
     ::testing::Values(
-        TypeRow{"StartShortForm", true, "0:0:5", 5000000, 10000137, "00:00:05.000", 222},
-        TypeRow{"StartTwoPartsRejected", true, "00:05", 0, 10000137, "00:00:00.000", 22},
-        TypeRow{"StartLettersRejected", true, "0:0:x", 0, 10000137, "00:00:00.000", 22},
-        TypeRow{"StartAtTheEndRejected", true, "0:0:10.000137", 0, 10000137, "00:00:00.000", 22},
-        TypeRow{"EndBeyondTheFileAccepted", false, "0:0:20", 0, 20000000, "00:00:20.000", 820},
-        TypeRow{"EndAtTheStartRejected", false, "0:0:0", 0, 10000137, "00:00:10.000", 421},
+        TypeRow{"StartShortForm", true, "0:0:5", 5000000, k10s, "00:00:05.000", 222},
+        TypeRow{"StartTwoPartsRejected", true, "00:05", 0, k10s, "00:00:00.000", 22},
+        TypeRow{"StartLettersRejected", true, "0:0:x", 0, k10s, "00:00:00.000", 22},
+        TypeRow{"StartAtTheEndRejected", true, "0:0:10", 0, k10s, "00:00:00.000", 22},
+        TypeRow{"StartBeyondTheFileRejected", true, "0:0:99", 0, k10s, "00:00:00.000", 22},
+        TypeRow{"EndBeyondTheFileIsTheEnd", false, "0:0:99", 0, k10s, "00:00:10.000", 421},
+        TypeRow{"EndAtTheStartRejected", false, "0:0:0", 0, k10s, "00:00:10.000", 421},
         TypeRow{"EndInside", false, "00:00:07.5", 0, 7500000, "00:00:07.500", 321}),
     [](const ::testing::TestParamInfo<TypeRow>& row) { return std::string(row.param.name); });
 
@@ -331,8 +348,8 @@ TEST(ClipEditorOk, StoresTheChosenTimesAndAppliesTypedFields) {
     TTree job;
     m.Ok(job, m.start_text(), m.end_text());
     EXPECT_EQ(job.ClipStart, 1000000);
-    EXPECT_EQ(job.ClipEnd, 10000137); // the shown 10.000 is not read back
-    EXPECT_FALSE(job.HasClip);        // the main window's part
+    EXPECT_EQ(job.ClipEnd, k10s);
+    EXPECT_FALSE(job.HasClip); // the main window's part
 
     // Typed and not applied: OK applies both, the start after the end when it only
     // fits before the new end.

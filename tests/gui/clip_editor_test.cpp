@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
+#include <vector>
 
 #include <filesystem>
 #include <functional>
@@ -181,7 +183,7 @@ void ClipEditorTest::firstOpeningShowsTheWholeFile() {
     });
     QVERIFY(!ok);
     QVERIFY(duration >= 1900000 && duration <= 2100000);
-    const std::string whole = FormatPlayTime(399 * MarkerScaleFor(duration));
+    const std::string whole = FormatPlayTime(duration);
     QCOMPARE(start, QStringLiteral("00:00:00.000"));
     QCOMPARE(end.toStdString(), whole);
     QCOMPARE(length.toStdString(), whole);
@@ -280,7 +282,7 @@ void ClipEditorTest::typedTimesAndMarkersWithTheKeyboardAlone() {
     QCOMPARE(applied, QStringLiteral("00:00:00.500"));
     const int64_t duration = form_->model().ClipDuration();
     QCOMPARE(startX, MarkerPlaceFor(500000, duration));
-    QCOMPARE(rejected.toStdString(), FormatPlayTime(399 * MarkerScaleFor(duration)));
+    QCOMPARE(rejected.toStdString(), FormatPlayTime(duration));
     QCOMPARE(movedX, startX + 1);
     QCOMPARE(chosenStart, (movedX - 22) * MarkerScaleFor(duration));
     QCOMPARE(job.ClipStart, chosenStart);
@@ -326,25 +328,31 @@ void ClipEditorTest::draggingTheMarkersWithTheMouse() {
 
 void ClipEditorTest::playingTheStretchPausesAtItsEndAndTheEndCanBeTaken() {
     // A 4-second file: the stretch ends long before the file does (whose end would
-    // rewind to 0 instead).
+    // rewind to 0 instead), and starts late enough that playing from the file's start
+    // would show positions before it.
     TTree job;
     bool pausedThere = false, takeStart = true, takeEnd = false;
     int64_t at = 0, taken = 0;
+    std::vector<int64_t> positions;
     QString takenText;
     int endX = 0;
     const bool ok = run(job, test::fixture("clip_4s.mp4").string(), [&] {
         TForm_clip& form = *form_;
         media::Player& player = program_->preview().player();
-        form.Edit1->setText(QStringLiteral("0:0:0.5"));
+        form.Edit1->setText(QStringLiteral("0:0:2"));
         form.bsSkinButton1->click();
-        form.Edit2->setText(QStringLiteral("0:0:1"));
+        form.Edit2->setText(QStringLiteral("0:0:2.5"));
         form.bsSkinButton2->click();
         QVERIFY(form.KivButton_play1->isEnabled());
         form.KivButton_play1->click();
         QVERIFY(form.model().PlaySelection());
         // Pauses at the first position report at or after the end.
         pausedThere = QTest::qWaitFor(
-            [&] { return player.is_paused() && player.current_position() >= 1000000; }, kGuardMs);
+            [&] {
+                positions.push_back(player.current_position());
+                return player.is_paused() && player.current_position() >= 2500000;
+            },
+            kGuardMs);
         at = player.current_position();
         takeStart = form.KivButton1->isEnabled();
         takeEnd = form.KivButton2->isEnabled();
@@ -356,13 +364,18 @@ void ClipEditorTest::playingTheStretchPausesAtItsEndAndTheEndCanBeTaken() {
     });
     QVERIFY(ok);
     QVERIFY(pausedThere);
-    QVERIFY2(at >= 1000000 && at < 4000000, std::to_string(at).c_str());
+    QVERIFY2(at >= 2500000 && at < 4000000, std::to_string(at).c_str());
+    // Playing began at the start marker: nothing between the file's first picture
+    // (which a report may still name while the seek lands) and the stretch was shown.
+    const auto before_stretch = std::count_if(positions.begin(), positions.end(),
+                                              [](int64_t p) { return p > 200000 && p < 1900000; });
+    QCOMPARE(before_stretch, 0);
     QVERIFY(!takeStart); // the position is not before the end
     QVERIFY(takeEnd);
-    QVERIFY(taken >= 1000000);
+    QVERIFY(taken >= 2500000);
     QCOMPARE(takenText.toStdString(), FormatPlayTime(taken));
     QCOMPARE(endX, MarkerPlaceFor(taken, form_->model().ClipDuration(), 28));
-    QCOMPARE(job.ClipStart, int64_t{500000});
+    QCOMPARE(job.ClipStart, int64_t{2000000});
     QCOMPARE(job.ClipEnd, taken);
 }
 
