@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "app/splash_window.h"
 #include "base/app_state.h"
+#include "controls/telling_desktop_open.h"
 #include "conversion/progress_window.h"
 #include "editing/clip_editor.h"
 #include "editing/crop_editor.h"
@@ -79,8 +80,10 @@ int main(int argc, char** argv) {
     AppState state;
     state.paths = AppPaths::for_running_program();
     MediaLibrary media;
-    // Every web page, mail address and folder opens through this one.
-    SystemDesktopOpen desktop;
+    // Every web page, mail address and folder opens through this one, which says so
+    // when the desktop has nothing to open it with.
+    SystemDesktopOpen system_desktop;
+    TellingDesktopOpen desktop(system_desktop);
 
     // Created once, in this order, and kept until the process ends: the main window
     // first, then the windows it hands work to. Each editor joins this order when it

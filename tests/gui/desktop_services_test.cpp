@@ -2,16 +2,31 @@
 // the system: Qt's URL handlers catch what the opener hands to the desktop, and the
 // power request is only built and read, never sent.
 
+#include "controls/telling_desktop_open.h"
 #include "platform/desktop_open.h"
 #include "platform/logind_request.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 using namespace movara;
 
 namespace {
+
+// A desktop that has a handler for nothing, or for everything.
+class FixedDesktop final : public DesktopOpen {
+public:
+    explicit FixedDesktop(bool opens) : opens_(opens) {}
+    bool open_url(const std::string&) override { return opens_; }
+    bool open_local(const std::string&) override { return opens_; }
+
+private:
+    bool opens_;
+};
 
 // Takes every URL of the schemes it is registered for, in place of the desktop.
 class UrlCatcher : public QObject {
@@ -74,6 +89,53 @@ private slots:
         QVERIFY(system_desktop_open().open_local("/home/ann/Videos"));
         QCOMPARE(catcher_.urls.size(), 1);
         QCOMPARE(catcher_.urls[0], QUrl::fromLocalFile(QStringLiteral("/home/ann/Videos")));
+    }
+
+    void aRefusedOpenIsToldWithWhatFailed_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("folder opened") << true << true << QStringLiteral("/home/ann/Videos");
+        QTest::newRow("folder refused") << false << true << QStringLiteral("/home/ann/Videos");
+        QTest::newRow("help file refused")
+            << false << true << QStringLiteral("/opt/movara/Help.html");
+        QTest::newRow("page opened") << true << false << QStringLiteral("https://movara.example");
+        QTest::newRow("mail refused")
+            << false << false << QStringLiteral("mailto:a@movara.example");
+    }
+
+    void aRefusedOpenIsToldWithWhatFailed() {
+        QFETCH(bool, opens);
+        QFETCH(bool, local);
+        QFETCH(QString, what);
+        FixedDesktop inner(opens);
+        std::vector<std::string> told;
+        TellingDesktopOpen open(inner, [&](const std::string& text) { told.push_back(text); });
+        const bool result =
+            local ? open.open_local(what.toStdString()) : open.open_url(what.toStdString());
+        QCOMPARE(result, opens);
+        QCOMPARE(told.size(), size_t{opens ? 0u : 1u});
+        if (!opens) {
+            QVERIFY(QString::fromStdString(told[0]).contains(what));
+        }
+    }
+
+    void aDesktopWithoutHandlerShowsAMessageWithThePath() {
+        // No handler for file addresses and no desktop behind the offscreen platform:
+        // the real opener refuses, and the user reads why in a warning box.
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        SystemDesktopOpen system;
+        TellingDesktopOpen open(system);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        QVERIFY(!open.open_local("/home/ann/Videos/Output"));
+        QVERIFY2(shown.contains(QStringLiteral("\"/home/ann/Videos/Output\"")), qPrintable(shown));
     }
 
     void powerRequestsAskLogindInteractively_data() {
