@@ -9,9 +9,9 @@
 // Prints milliseconds per picture and ratios (ours / FFmpeg: below 1 is faster; the
 // conversion as speed with effects / speed without).
 
-#include "media/effect_bands.h"
+#include "effects/effect_bands.h"
+#include "effects/frame_effects.h"
 #include "media/engine.h"
-#include "media/frame_effects.h"
 #include "media/frame_reader.h"
 #include "media/media_api.h"
 

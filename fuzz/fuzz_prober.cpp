@@ -2,7 +2,7 @@
 // memory. Reading never crashes, leaks or hangs; a file it opens has a stream to
 // convert and a report, and a file it refuses has a reason.
 
-#include "media/prober_impl.h"
+#include "media/probe/prober_impl.h"
 #include "scratch_file.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 
 #include "base/app_paths.h"
 #include "base/format.h"
-#include "media/frame_effects.h"
+#include "effects/frame_effects.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 // encoder names ("Default" becomes empty, then lower case).
 
 #include "base/job_record.h"
-#include "media/frame_effects.h"
+#include "effects/frame_effects.h"
 #include "media/task_options.h"
 
 #include <functional>

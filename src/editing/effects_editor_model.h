@@ -7,7 +7,7 @@
 
 #include "base/job_record.h"
 #include "editing/picture_place.h"
-#include "media/frame_effects.h"
+#include "effects/frame_effects.h"
 
 #include <array>
 #include <cstdint>

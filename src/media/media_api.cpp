@@ -1,10 +1,10 @@
 #include "media/media_api.h"
 
-#include "media/engine_impl.h"
-#include "media/frame_reader_impl.h"
-#include "media/image_writer_impl.h"
-#include "media/player_impl.h"
-#include "media/prober_impl.h"
+#include "media/engine/engine_impl.h"
+#include "media/image/frame_reader_impl.h"
+#include "media/image/image_writer_impl.h"
+#include "media/player/player_impl.h"
+#include "media/probe/prober_impl.h"
 
 namespace movara::media {
 

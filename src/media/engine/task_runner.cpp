@@ -1,0 +1,475 @@
+#include "media/engine/task_runner.h"
+
+#include "media/engine/decode_stage.h"
+#include "media/engine/demux_stage.h"
+#include "media/engine/output_streams.h"
+
+#include <exception>
+#include <filesystem>
+#include <string_view>
+
+namespace movara::media {
+
+namespace {
+
+// Progress about ten times a second; preview pictures four times a second.
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+constexpr auto kPreviewInterval = std::chrono::milliseconds(250);
+// Decoded pictures waiting for the picture thread: enough to ride out the encoder's
+// uneven pace, few enough that memory stays flat.
+constexpr size_t kVideoQueue = 8;
+// Sound frames are small and come several to a picture.
+constexpr size_t kAudioQueue = 32;
+
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+} // namespace
+
+TaskRunner::TaskRunner(int task_index, const QueuedTask& task, TaskControl& control,
+                       EngineListener* listener)
+    : index_(task_index), task_(task), plan_(*task.output), control_(control), listener_(listener),
+      timeline_(plan_.start_us, plan_.recording_us),
+      video_stage_(control, kVideoQueue, "movara-video"),
+      audio_stage_(control, kAudioQueue, "movara-audio") {}
+
+TTerminateInfo TaskRunner::run() {
+    TTerminateInfo info;
+    info.task_index = index_;
+    Status result = Failure{AVERROR_BUG, ""};
+    try {
+        result = convert();
+    } catch (const std::exception& e) {
+        result = Failure{AVERROR_BUG, "Internal error converting '" + plan_.options.file_name +
+                                          "': " + e.what()};
+    } catch (...) {
+        result =
+            Failure{AVERROR_BUG, "Internal error converting '" + plan_.options.file_name + "'"};
+    }
+    // A stop or a failure leaves the stages where they were: they end without
+    // finishing their streams, before the file is closed.
+    video_stage_.abort();
+    audio_stage_.abort();
+    // A stop is not a failure: what was written is kept and closed properly.
+    bool failed = !result && !stopped_;
+    if (!failed) {
+        if (Status finished = output_.finish(); finished) {
+            try {
+                report_progress(true);
+            } catch (...) {
+                // The listener failed; the file is complete all the same.
+            }
+        } else {
+            failed = true;
+            result = finished;
+        }
+    }
+    if (failed) {
+        output_.discard();
+        info.exception = true;
+        info.error_code = result.failure().code;
+        info.error_text = result.failure().message.empty()
+                              ? "Converting '" + plan_.options.file_name + "' failed"
+                              : result.failure().message;
+    } else if (stopped_) {
+        info.error_text = "Stopped";
+    } else {
+        info.finished = true;
+    }
+    return info;
+}
+
+Status TaskRunner::convert() {
+    if (Status prepared = prepare(); !prepared) {
+        return prepared;
+    }
+    for (current_ = 0; current_ < inputs_.size(); ++current_) {
+        if (Status read = read_input(current_); !read) {
+            return read;
+        }
+        if (stopped_) {
+            return {};
+        }
+    }
+    if (video_mode_ == Mode::Encode) {
+        if (Status finished = video_stage_.finish(0); !finished) {
+            return finished;
+        }
+    }
+    if (audio_mode_ == Mode::Encode) {
+        // DV interleaves sound into every picture's frame and cannot write pictures
+        // past the end of the sound; the other containers take sound that ends early.
+        bool pad = video_mode_ == Mode::Encode &&
+                   (std::string_view(plan_.format->name) == "dv" || silence_for_missing_sound_);
+        if (Status finished = audio_stage_.finish(pad ? video_.end_us() : -1); !finished) {
+            return finished;
+        }
+    }
+    if (output_.packets_written() == 0) {
+        return Failure{AVERROR_INVALIDDATA,
+                       "Nothing could be converted from '" + inputs_.front()->file() + "'"};
+    }
+    return {};
+}
+
+Status TaskRunner::open_inputs() {
+    if (task_.inputs.empty()) {
+        return Failure{AVERROR(EINVAL),
+                       "The task of '" + plan_.options.file_name + "' has no input"};
+    }
+    // Without join only the first input is read.
+    size_t used = plan_.options.join ? task_.inputs.size() : 1;
+    for (size_t k = 0; k < used; ++k) {
+        const InputPlan& input = task_.inputs[k];
+        if (same_file(input.file, plan_.options.file_name)) {
+            return Failure{AVERROR(EINVAL),
+                           "The output '" + plan_.options.file_name + "' is the input itself"};
+        }
+        auto file = std::make_unique<InputFile>();
+        if (Status opened = file->open(input); !opened) {
+            return opened;
+        }
+        inputs_.push_back(std::move(file));
+    }
+    return {};
+}
+
+Status TaskRunner::prepare() {
+    if (Status opened = open_inputs(); !opened) {
+        return opened;
+    }
+    InputFile& first = *inputs_.front();
+    if (plan_.wants_video() && first.video_stream() != nullptr) {
+        video_mode_ = plan_.video_copy ? Mode::Copy : Mode::Encode;
+    }
+    if (plan_.wants_audio() && first.audio_stream() != nullptr) {
+        audio_mode_ = plan_.audio_copy ? Mode::Copy : Mode::Encode;
+    }
+    if (audio_mode_ == Mode::None && video_mode_ == Mode::Encode &&
+        plan_.options.silence_without_audio && plan_.audio_encoder != nullptr) {
+        audio_mode_ = Mode::Encode;
+    }
+    silence_for_missing_sound_ = audio_mode_ == Mode::Encode && video_mode_ == Mode::Encode &&
+                                 plan_.options.silence_without_audio;
+    if (video_mode_ == Mode::None && audio_mode_ == Mode::None) {
+        return Failure{AVERROR_STREAM_NOT_FOUND,
+                       "'" + first.file() + "' has no " +
+                           (plan_.wants_video() && !plan_.wants_audio() ? "video" : "stream") +
+                           " that '" + plan_.options.file_name + "' can take"};
+    }
+    for (auto& input : inputs_) {
+        input->ignore_streams(video_mode_ == Mode::None, audio_mode_ == Mode::None);
+    }
+    if (Status opened =
+            first.open_decoders(video_mode_ == Mode::Encode, audio_mode_ == Mode::Encode);
+        !opened) {
+        return opened;
+    }
+    // The PSP muxer insists on one picture and one sound stream; a video without sound
+    // (or sound alone) still makes a playable MP4 with the plain muxer.
+    const AVOutputFormat* format = plan_.format;
+    if (std::string_view(format->name) == "psp" &&
+        (video_mode_ == Mode::None || audio_mode_ == Mode::None)) {
+        format = av_guess_format("mp4", nullptr, nullptr);
+    }
+    frame_ = ff::make_frame();
+    if (!frame_) {
+        return Failure{AVERROR(ENOMEM),
+                       "No memory left to convert into '" + plan_.options.file_name + "'"};
+    }
+    if (Status created = output_.create(format, plan_.options.file_name); !created) {
+        return created;
+    }
+
+    if (video_mode_ == Mode::Copy) {
+        Result<int> added = add_copy_stream(output_, first.video_stream(), plan_.video_tag);
+        if (!added) {
+            return added.failure();
+        }
+        video_out_ = added.value();
+    }
+    if (video_mode_ == Mode::Encode) {
+        auto source = VideoPath::source_of(first.video_decoder(), first.video_stream(),
+                                           first.video_frame_rate());
+        if (source.format == AV_PIX_FMT_NONE) {
+            source.format = AV_PIX_FMT_YUV420P;
+        }
+        if (source.width <= 0 || source.height <= 0) {
+            return Failure{AVERROR_INVALIDDATA,
+                           "The picture size of '" + first.file() + "' is unknown"};
+        }
+        if (Status opened = video_.open(plan_, source, plan_.options.frame_hook); !opened) {
+            return opened;
+        }
+        Result<int> added = add_encoded_stream(output_, video_.encoder());
+        if (!added) {
+            return added.failure();
+        }
+        video_out_ = added.value();
+        video_.set_stream_index(video_out_);
+    }
+    if (audio_mode_ == Mode::Copy) {
+        Result<int> added = add_copy_stream(output_, first.audio_stream(), 0);
+        if (!added) {
+            return added.failure();
+        }
+        audio_out_ = added.value();
+    }
+    if (audio_mode_ == Mode::Encode) {
+        const AudioPath::Source source = first.audio_decoder() != nullptr
+                                             ? AudioPath::source_of(first.audio_decoder())
+                                             : AudioPath::silence_for(plan_);
+        if (Status opened = audio_.open(plan_, source); !opened) {
+            return opened;
+        }
+        Result<int> added = add_encoded_stream(output_, audio_.encoder());
+        if (!added) {
+            return added.failure();
+        }
+        audio_out_ = added.value();
+        audio_.set_stream_index(audio_out_);
+    }
+    if (Status written = output_.write_header(plan_.muxer_options); !written) {
+        return written;
+    }
+    return start_stages();
+}
+
+Status TaskRunner::start_stages() {
+    const std::string context = "converting '" + plan_.options.file_name + "'";
+    if (video_mode_ == Mode::Encode) {
+        FrameStage::Work work;
+        work.context = context;
+        work.take = [this](AVFrame* frame) { return encode_video_frame(frame); };
+        work.finish = [this](int64_t) { return video_.finish(*this); };
+        if (Status started = video_stage_.start(std::move(work)); !started) {
+            return started;
+        }
+    }
+    if (audio_mode_ == Mode::Encode) {
+        FrameStage::Work work;
+        work.context = context;
+        work.take = [this](AVFrame* frame) { return encode_audio_frame(frame); };
+        work.mark = [this](int64_t to_us) { return audio_.pad_to(to_us, *this); };
+        work.finish = [this](int64_t pad_to_us) { return audio_.finish(*this, pad_to_us); };
+        if (Status started = audio_stage_.start(std::move(work)); !started) {
+            return started;
+        }
+    }
+    return {};
+}
+
+Status TaskRunner::encode_video_frame(AVFrame* frame) {
+    // Pause and stop hold before every picture, not only when the encoder gives a
+    // packet: an encoder that looks ahead takes many pictures first.
+    if (!control_.checkpoint()) {
+        stopped_ = true;
+        return Failure{AVERROR_EXIT, "Stopped"};
+    }
+    const int64_t pts = frame->pts;
+    Status pushed = video_.push(frame, *this);
+    video_end_us_ = video_.end_us();
+    if (pts != AV_NOPTS_VALUE && pts > video_done_us_) {
+        video_done_us_ = pts;
+    }
+    return pushed;
+}
+
+Status TaskRunner::encode_audio_frame(AVFrame* frame) {
+    if (!control_.checkpoint()) {
+        stopped_ = true;
+        return Failure{AVERROR_EXIT, "Stopped"};
+    }
+    const int64_t pts = frame->pts;
+    Status pushed = audio_.push(frame, *this);
+    if (pts != AV_NOPTS_VALUE && pts > audio_done_us_) {
+        audio_done_us_ = pts;
+    }
+    return pushed;
+}
+
+bool TaskRunner::inputs_done(const InputFile& in) const {
+    bool video_open =
+        video_mode_ != Mode::None && in.video_stream() != nullptr && !timeline_.video_done();
+    bool audio_open =
+        audio_mode_ != Mode::None && in.audio_stream() != nullptr && !timeline_.audio_done();
+    return !video_open && !audio_open;
+}
+
+Status TaskRunner::read_input(size_t k) {
+    InputFile& in = *inputs_[k];
+    if (k > 0) {
+        for (auto [mode, stream, out] : {std::tuple{video_mode_, in.video_stream(), video_out_},
+                                         std::tuple{audio_mode_, in.audio_stream(), audio_out_}}) {
+            if (mode == Mode::Copy && stream != nullptr &&
+                stream->codecpar->codec_id != output_.context()->streams[out]->codecpar->codec_id) {
+                return Failure{AVERROR(EINVAL),
+                               "'" + in.file() + "' cannot be joined to '" +
+                                   inputs_.front()->file() + "' without converting: its " +
+                                   av_get_media_type_string(stream->codecpar->codec_type) +
+                                   " differs"};
+            }
+        }
+        if (Status opened =
+                in.open_decoders(video_mode_ == Mode::Encode, audio_mode_ == Mode::Encode);
+            !opened) {
+            return opened;
+        }
+    }
+    timeline_.begin_input(in);
+    copy_.begin_input();
+
+    Result<DemuxEnd> read = demux(
+        in, control_, [&] { return inputs_done(in); },
+        [this](AVPacket* pkt) { return route(pkt); });
+    if (!read) {
+        return read.failure();
+    }
+    if (read.value().stopped) {
+        stopped_ = true;
+        return {};
+    }
+    auto take_video = [this](AVFrame* f) { return take_video_frame(f); };
+    auto take_audio = [this](AVFrame* f) { return take_audio_frame(f); };
+    if (in.video_decoder() != nullptr) {
+        if (Status drained = decode_packet(in.video_decoder(), nullptr, frame_.get(), take_video);
+            !drained) {
+            return drained;
+        }
+    }
+    if (in.audio_decoder() != nullptr) {
+        if (Status drained = decode_packet(in.audio_decoder(), nullptr, frame_.get(), take_audio);
+            !drained) {
+            return drained;
+        }
+    }
+    if (silence_for_missing_sound_ && in.audio_stream() == nullptr) {
+        // The silence reaches exactly to the end of this input's pictures: the
+        // picture thread first handles every one of them.
+        if (Status synced = video_stage_.sync(); !synced) {
+            return synced;
+        }
+        if (Status padded = audio_stage_.mark(video_.end_us()); !padded) {
+            return padded;
+        }
+    }
+    timeline_.end_input(video_mode_ != Mode::None && in.video_stream() != nullptr);
+    in.close_decoders();
+    return {};
+}
+
+Status TaskRunner::route(AVPacket* pkt) {
+    InputFile& in = *inputs_[current_];
+    Status routed;
+    if (pkt->stream_index == in.video_index() && video_mode_ != Mode::None &&
+        !timeline_.video_done()) {
+        routed = video_mode_ == Mode::Copy
+                     ? copy_.copy(pkt, in, true, video_out_, timeline_, output_)
+                     : decode_packet(in.video_decoder(), pkt, frame_.get(),
+                                     [this](AVFrame* f) { return take_video_frame(f); });
+    } else if (pkt->stream_index == in.audio_index() && audio_mode_ != Mode::None &&
+               !timeline_.audio_done()) {
+        routed = audio_mode_ == Mode::Copy
+                     ? copy_.copy(pkt, in, false, audio_out_, timeline_, output_)
+                     : decode_packet(in.audio_decoder(), pkt, frame_.get(),
+                                     [this](AVFrame* f) { return take_audio_frame(f); });
+    }
+    if (routed) {
+        report_progress(false);
+    }
+    return routed;
+}
+
+Status TaskRunner::take_video_frame(AVFrame* frame) {
+    if (!timeline_.place_video(frame, *inputs_[current_])) {
+        return {};
+    }
+    if (Status pushed = video_stage_.push(frame); !pushed) {
+        return pushed;
+    }
+    // Silence for an input without sound follows the pictures, so that the muxer
+    // never holds many pictures waiting for sound; a few queued pictures behind.
+    if (silence_for_missing_sound_ && inputs_[current_]->audio_stream() == nullptr) {
+        return audio_stage_.mark(video_end_us_);
+    }
+    return {};
+}
+
+Status TaskRunner::take_audio_frame(AVFrame* frame) {
+    if (!timeline_.place_audio(frame, *inputs_[current_])) {
+        return {};
+    }
+    return audio_stage_.push(frame);
+}
+
+int64_t TaskRunner::total_us() const {
+    if (plan_.recording_us >= 0) {
+        return plan_.recording_us;
+    }
+    int64_t total = 0;
+    for (const auto& in : inputs_) {
+        int64_t d = in->duration_us();
+        if (d <= 0) {
+            return 0;
+        }
+        total += d;
+    }
+    return std::max<int64_t>(0, total - plan_.start_us);
+}
+
+int64_t TaskRunner::position_us() const {
+    if (video_mode_ == Mode::Encode) {
+        return video_done_us_;
+    }
+    return audio_mode_ == Mode::Encode ? audio_done_us_.load() : timeline_.position_us();
+}
+
+void TaskRunner::report_progress(bool now) {
+    if (listener_ == nullptr) {
+        return;
+    }
+    Clock::time_point t = Clock::now();
+    if (!now && t - last_progress_ < kProgressInterval) {
+        return;
+    }
+    last_progress_ = t;
+    listener_->progress(index_, position_us(), total_us());
+}
+
+Status TaskRunner::write_packet(AVPacket* pkt, AVRational time_base) {
+    // Draining an encoder at the end writes many packets without reading: pause and
+    // stop hold here as well.
+    if (!control_.checkpoint()) {
+        stopped_ = true;
+        return Failure{AVERROR_EXIT, "Stopped"};
+    }
+    return output_.write(pkt, time_base);
+}
+
+void TaskRunner::frame_hook(const RgbPictureView& picture) {
+    if (listener_ != nullptr) {
+        listener_->frame_hook(index_, picture);
+    }
+}
+
+bool TaskRunner::preview_due() {
+    if (listener_ == nullptr || !control_.preview) {
+        return false;
+    }
+    Clock::time_point t = Clock::now();
+    if (t - last_preview_ < kPreviewInterval) {
+        return false;
+    }
+    last_preview_ = t;
+    return true;
+}
+
+void TaskRunner::preview(const RgbPicture& picture) {
+    if (listener_ != nullptr) {
+        listener_->preview(index_, picture);
+    }
+}
+
+} // namespace movara::media

@@ -1,0 +1,110 @@
+#pragma once
+// Converts one task: opens its inputs, sets up the output's streams and runs the
+// stages of the pipeline, one file each: reading (demux_stage), decoding
+// (decode_stage), the picture and sound paths (video_path, audio_path), stream copy
+// (stream_copy) and muxing (output_file), on one time line (task_timeline).
+//
+// Threads: the worker reads, decodes, places every frame on the time line and copies
+// packets; the picture path (frame hook, filters, encoder) and the sound path
+// (filters, encoder) each run on a thread of their own (a FrameStage fed through a
+// bounded queue), so that encoding overlaps decoding. All three write to the muxer,
+// one at a time. Everything not marked otherwise runs on the worker thread.
+
+#include "media/engine.h"
+#include "media/engine/audio_path.h"
+#include "media/engine/frame_stage.h"
+#include "media/engine/input_file.h"
+#include "media/engine/output_file.h"
+#include "media/engine/queued_task.h"
+#include "media/engine/stream_copy.h"
+#include "media/engine/stream_events.h"
+#include "media/engine/task_control.h"
+#include "media/engine/task_timeline.h"
+#include "media/engine/video_path.h"
+#include "media/result.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace movara::media {
+
+class TaskRunner final : private StreamEvents {
+public:
+    // Runs on the worker thread.
+    TaskRunner(int task_index, const QueuedTask& task, TaskControl& control,
+               EngineListener* listener);
+
+    // Runs on the worker thread. Converts the task and tells how it ended; never
+    // throws.
+    TTerminateInfo run();
+
+private:
+    enum class Mode { None, Encode, Copy };
+    using Clock = std::chrono::steady_clock;
+
+    Status convert();
+    Status open_inputs();
+    Status prepare();
+    Status read_input(size_t k);
+    Status route(AVPacket* pkt);
+    Status take_video_frame(AVFrame* frame);
+    Status take_audio_frame(AVFrame* frame);
+    bool inputs_done(const InputFile& in) const;
+    void report_progress(bool now);
+    // How far the output has come: where the picture thread has got to when it
+    // encodes pictures (the worker reads a few ahead), else the sound thread when it
+    // encodes sound, else where the worker is.
+    int64_t position_us() const;
+    int64_t total_us() const;
+
+    Status start_stages();
+    // Run on the picture and the sound thread.
+    Status encode_video_frame(AVFrame* frame);
+    Status encode_audio_frame(AVFrame* frame);
+
+    // StreamEvents; write_packet() runs on the picture and the sound thread, the
+    // others on the picture thread. Copied packets go straight to the output file.
+    Status write_packet(AVPacket* pkt, AVRational time_base) override;
+    void frame_hook(const RgbPictureView& picture) override;
+    bool preview_due() override;
+    void preview(const RgbPicture& picture) override;
+
+    const int index_;
+    const QueuedTask& task_;
+    const OutputPlan& plan_;
+    TaskControl& control_;
+    EngineListener* const listener_;
+
+    std::vector<std::unique_ptr<InputFile>> inputs_;
+    OutputFile output_;
+    Mode video_mode_ = Mode::None;
+    Mode audio_mode_ = Mode::None;
+    int video_out_ = -1; // output stream indexes
+    int audio_out_ = -1;
+    // The output asks for silence where an input has no sound, and encodes sound.
+    bool silence_for_missing_sound_ = false;
+    VideoPath video_;
+    AudioPath audio_;
+    StreamCopy copy_;
+    TaskTimeline timeline_;
+    ff::Frame frame_;
+
+    size_t current_ = 0;               // the input being read
+    std::atomic<bool> stopped_{false}; // a stop came while the task ran
+    // Where the pictures written so far end, as the picture thread last saw it.
+    std::atomic<int64_t> video_end_us_{0};
+    // The time of the latest picture (sound frame) the picture (sound) thread has
+    // handled.
+    std::atomic<int64_t> video_done_us_{0};
+    std::atomic<int64_t> audio_done_us_{0};
+    Clock::time_point last_progress_{};
+    Clock::time_point last_preview_{}; // on the picture thread
+
+    // Last, so that their threads have ended before what they use goes.
+    FrameStage video_stage_;
+    FrameStage audio_stage_;
+};
+
+} // namespace movara::media

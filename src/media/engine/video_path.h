@@ -1,0 +1,93 @@
+#pragma once
+// The picture path of an output: decoded frame -> (frame hook on RGB, upright, at
+// source size) -> deinterlace -> turn upright -> crop -> scale -> pad -> frame rate ->
+// the encoder's pixel format, in one filter graph, then the encoder. Opened on the
+// worker thread before the header is written; everything else runs on the task's
+// picture thread.
+
+#include "media/engine/output_plan.h"
+#include "media/engine/stream_events.h"
+#include "media/ff/ff_handles.h"
+#include "media/ff/orientation.h"
+
+#include <string>
+
+namespace movara::media {
+
+class VideoPath {
+public:
+    // The pictures coming in; the graph is rebuilt when they change.
+    struct Source {
+        int width = 0; // as stored, before the display matrix turns it
+        int height = 0;
+        AVPixelFormat format = AV_PIX_FMT_NONE;
+        AVRational sample_aspect{0, 1};
+        AVRational frame_rate{25, 1};
+        AVColorRange color_range = AVCOL_RANGE_UNSPECIFIED;
+        AVColorSpace color_space = AVCOL_SPC_UNSPECIFIED;
+        AVColorPrimaries color_primaries = AVCOL_PRI_UNSPECIFIED;
+        AVColorTransferCharacteristic color_trc = AVCOL_TRC_UNSPECIFIED;
+        Orientation orientation; // how the stored picture is turned upright
+        bool interlaced = false; // the stream is flagged as made of two fields
+    };
+    static Source source_of(const AVCodecContext* decoder, const AVStream* stream,
+                            AVRational frame_rate);
+
+    // Builds the graph for the first source and opens the encoder, so that the
+    // stream's parameters are known before the header is written.
+    Status open(const OutputPlan& plan, const Source& source, bool frame_hook);
+    const AVCodecContext* encoder() const { return encoder_.get(); }
+    // Where the last written picture ends on the output's time line, in microseconds;
+    // 0 before the first.
+    int64_t end_us() const;
+    void set_stream_index(int index) { stream_index_ = index; }
+
+    // Takes a decoded frame whose pts is in microseconds of the output's time line.
+    Status push(AVFrame* frame, StreamEvents& events);
+    // Sends what the graph and the encoder still hold.
+    Status finish(StreamEvents& events);
+
+private:
+    Status build_graph(const Source& source);
+    Status open_encoder(const Source& source);
+    Status drain_graph(StreamEvents& events);
+    Status encode(AVFrame* frame, StreamEvents& events);
+    Result<AVFrame*> to_rgb(AVFrame* frame);
+    // "... for 'output'": the end of every failure message of this path.
+    std::string for_output() const;
+    void send_preview(const AVFrame* frame, StreamEvents& events);
+
+    const OutputPlan* plan_ = nullptr;
+    bool hook_ = false;
+    Orientation orientation_;  // of the decoded pictures
+    bool deinterlace_ = false; // interlaced source, progressive output
+    AVPixelFormat preferred_format_ = AV_PIX_FMT_NONE;
+    AVPixelFormat forced_format_ = AV_PIX_FMT_NONE;   // tried when the first choice failed
+    AVPixelFormat encoder_pix_fmt_ = AV_PIX_FMT_NONE; // what the graph gives the encoder
+    Source graph_source_;                             // what the graph's input was built for
+    int out_width_ = 0;                               // the scaled picture, before the bands
+    int out_height_ = 0;
+    AVRational out_rate_{25, 1};
+    bool constant_rate_ = true;
+    AVRational out_sample_aspect_{0, 1};
+
+    ff::FilterGraph graph_;
+    AVFilterContext* buffer_src_ = nullptr;
+    AVFilterContext* buffer_sink_ = nullptr;
+    ff::CodecContext encoder_;
+    int stream_index_ = 0;
+    int64_t last_pts_ = AV_NOPTS_VALUE;       // of the last encoded picture
+    int64_t last_input_pts_ = AV_NOPTS_VALUE; // of the last picture into the graph
+    int64_t input_frame_us_ = 40000;
+    int64_t last_input_us_ = 0; // how long the last picture into the graph lasts
+
+    ff::Frame rgb_frame_;
+    ff::Frame upright_frame_;
+    RgbPicture upright_;
+    ff::Frame filtered_;
+    ff::Packet packet_;
+    ff::Sws hook_sws_;
+    ff::Sws preview_sws_;
+};
+
+} // namespace movara::media
