@@ -54,7 +54,7 @@ extern const SettingKey HomePage;
 extern const SettingKey ProductPage;
 extern const SettingKey Email;        // the support address, without "mailto:"
 extern const SettingKey UpdateServer; // where the update list is fetched from
-extern const SettingKey UpdateKey;    // replaces the built-in update signing key (hex)
+extern const SettingKey UpdateKey;    // test builds only: replaces the built-in update keys
 // Section "Window": where the main window was, in its normal (not maximised) state, and
 // whether it was maximised. Written when the window closes.
 extern const SettingKey WindowLeft;

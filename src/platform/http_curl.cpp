@@ -27,6 +27,8 @@ struct Transfer {
     const std::atomic<bool>* cancel = nullptr;
     const Http::Sink* sink = nullptr;
     Clock::time_point last_data = Clock::now();
+    int64_t max_bytes = -1; // -1: no limit
+    int64_t received = 0;
     bool stalled = false;
     bool cancelled = false;
     bool sink_refused = false;
@@ -48,6 +50,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
         t.cancelled = true;
         return CURL_WRITEFUNC_ERROR;
     }
+    if (t.max_bytes >= 0 && static_cast<int64_t>(bytes) > t.max_bytes - t.received) {
+        t.sink_refused = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    t.received += static_cast<int64_t>(bytes);
     if (t.sink != nullptr && bytes > 0 && !(*t.sink)(data, bytes)) {
         t.sink_refused = true;
         return CURL_WRITEFUNC_ERROR;
@@ -115,26 +122,34 @@ public:
             return true;
         };
         const std::atomic<bool> never{false};
-        if (download(url, sink, cancel != nullptr ? *cancel : never) != TransferEnd::Complete) {
+        if (download(url, sink, cancel != nullptr ? *cancel : never, *length) !=
+            TransferEnd::Complete) {
             return std::nullopt;
         }
         return body;
     }
 
-    TransferEnd download(const std::string& url, const Sink& sink,
-                         const std::atomic<bool>& cancel) override {
+    TransferEnd download(const std::string& url, const Sink& sink, const std::atomic<bool>& cancel,
+                         int64_t max_bytes) override {
         Transfer t;
         t.sink = &sink;
         t.cancel = &cancel;
+        t.max_bytes = max_bytes;
         Easy easy = prepare(url, t);
         if (!easy) {
             return TransferEnd::Failed;
+        }
+        if (max_bytes >= 0) {
+            // A longer announced body is refused before it starts; the body callback
+            // stops one that grows past it without saying so.
+            curl_easy_setopt(easy.get(), CURLOPT_MAXFILESIZE_LARGE,
+                             static_cast<curl_off_t>(max_bytes));
         }
         const CURLcode rc = curl_easy_perform(easy.get());
         if (t.cancelled) {
             return TransferEnd::Cancelled;
         }
-        if (t.stalled) {
+        if (t.stalled || rc == CURLE_OPERATION_TIMEDOUT) {
             return TransferEnd::Stalled;
         }
         if (rc != CURLE_OK || !success_status(easy.get())) {
@@ -156,13 +171,17 @@ private:
         curl_easy_setopt(e, CURLOPT_USERAGENT, options_.user_agent.c_str());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L); // called from worker threads
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // Once https, always https: a redirect may not drop to plain http.
+        const bool secure = url.size() >= 8 && curl_strnequal(url.c_str(), "https://", 8);
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, options_.max_redirects);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options_.connect_timeout_ms);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, options_.low_speed_bytes_per_s);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, options_.low_speed_window_s);
         // Bodies arrive as the server sent them; no transparent decompression, so
         // the Content-Length is the number of bytes delivered.
         curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);

@@ -4,59 +4,26 @@
 
 #include <sodium.h>
 
+#include <cerrno>
+
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace movara {
 
 namespace {
-// The vendor's update signing key. Its secret half never enters this repository.
-constexpr std::string_view kVendorKeyHex =
-    "d330d42ace13b4b12383f2165730bc923cffc682081627dc3b46bf19c6d662a1";
-
-// The file's bytes, mapped read-only for as long as the view lives.
-class MappedFile {
-public:
-    explicit MappedFile(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            return;
-        }
-        size_ = static_cast<std::size_t>(st.st_size);
-        ok_ = true;
-        if (size_ > 0) {
-            data_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
-            ok_ = data_ != MAP_FAILED;
-        }
-    }
-    ~MappedFile() {
-        if (data_ != nullptr && data_ != MAP_FAILED) {
-            ::munmap(data_, size_);
-        }
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    bool ok() const { return ok_; }
-    const unsigned char* data() const {
-        static const unsigned char empty = 0;
-        return size_ > 0 ? static_cast<const unsigned char*>(data_) : &empty;
-    }
-    std::size_t size() const { return size_; }
-
-private:
-    int fd_ = -1;
-    void* data_ = nullptr;
-    std::size_t size_ = 0;
-    bool ok_ = false;
+// The vendor's update signing keys. Their secret halves never enter this repository;
+// scripts/sign-update signs a release with one kept elsewhere.
+constexpr std::string_view kVendorKeysHex[] = {
+    "d330d42ace13b4b12383f2165730bc923cffc682081627dc3b46bf19c6d662a1",
 };
 
+std::string tagged(std::string_view tag) {
+    std::string message(tag);
+    message += '\0';
+    return message;
+}
 } // namespace
 
 std::optional<PublicKey> parse_public_key(std::string_view hex) {
@@ -75,25 +42,110 @@ std::optional<PublicKey> parse_public_key(std::string_view hex) {
     return key;
 }
 
-PublicKey vendor_public_key() {
-    return *parse_public_key(kVendorKeyHex);
+std::string public_key_hex(const PublicKey& key) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : key) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
 }
 
-PublicKey update_public_key(const Settings& settings) {
-    return parse_public_key(settings.text(keys::UpdateKey)).value_or(vendor_public_key());
+std::vector<PublicKey> vendor_public_keys() {
+    std::vector<PublicKey> keys;
+    for (std::string_view hex : kVendorKeysHex) {
+        keys.push_back(*parse_public_key(hex));
+    }
+    return keys;
 }
 
-bool verify_file_signature(const std::string& path, std::string_view signature,
-                           const PublicKey& key) {
+std::vector<PublicKey> update_public_keys([[maybe_unused]] const Settings& settings) {
+#if defined(MOVARA_TEST_SEAMS) && MOVARA_TEST_SEAMS
+    if (const auto key = parse_public_key(settings.text(keys::UpdateKey))) {
+        return {*key};
+    }
+#endif
+    return vendor_public_keys();
+}
+
+std::string list_signature_message(std::string_view list) {
+    std::string message = tagged(kListSignatureTag);
+    message += list;
+    return message;
+}
+
+std::string file_signature_message(std::string_view relative, std::string_view version,
+                                   const Sha256& digest) {
+    std::string message = tagged(kFileSignatureTag);
+    message += relative;
+    message += '\0';
+    message += version;
+    message += '\0';
+    message.append(reinterpret_cast<const char*>(digest.data()), digest.size());
+    return message;
+}
+
+std::optional<Sha256> file_sha256(const std::string& path) {
+    if (sodium_init() < 0) {
+        return std::nullopt;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st {};
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    unsigned char block[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        crypto_hash_sha256_update(&state, block, static_cast<unsigned long long>(got));
+    }
+    ::close(fd);
+    Sha256 digest{};
+    crypto_hash_sha256_final(&state, digest.data());
+    return digest;
+}
+
+bool verify_signature(std::string_view message, std::string_view signature,
+                      const std::vector<PublicKey>& keys) {
     if (signature.size() != crypto_sign_BYTES || sodium_init() < 0) {
         return false;
     }
-    const MappedFile file(path);
-    if (!file.ok()) {
+    for (const PublicKey& key : keys) {
+        if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
+                                        reinterpret_cast<const unsigned char*>(message.data()),
+                                        message.size(), key.data()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool verify_file_signature(const std::string& path, std::string_view relative,
+                           std::string_view version, std::string_view signature,
+                           const std::vector<PublicKey>& keys) {
+    if (signature.size() != crypto_sign_BYTES) {
         return false;
     }
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
-                                       file.data(), file.size(), key.data()) == 0;
+    const std::optional<Sha256> digest = file_sha256(path);
+    return digest &&
+           verify_signature(file_signature_message(relative, version, *digest), signature, keys);
 }
 
 } // namespace movara

@@ -39,6 +39,7 @@ CheckResult finish_check(const std::optional<std::string>& list, double current,
             result.DownloadUrls.push_back(entry.url);
             result.DownloadFolders.push_back(entry.folder_line);
         }
+        result.version = offer.version;
         // A list of no files has nothing to install: the notice was all.
         result.download = !offer.entries.empty();
         return result;

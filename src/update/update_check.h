@@ -37,6 +37,7 @@ public:
 // The files the update window is to download; empty when there is nothing to do.
 struct CheckResult {
     bool download = false;
+    std::string version; // the list's version text, which the files are signed for
     std::vector<std::string> DownloadUrls;
     std::vector<std::string> DownloadFolders;
 };

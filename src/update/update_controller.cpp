@@ -1,6 +1,7 @@
 #include "update/update_controller.h"
 
 #include "update/help_links.h"
+#include "update/signed_list.h"
 #include "update/update_dialog.h"
 #include "update/update_schedule.h"
 
@@ -9,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+
+#include <cstdio>
 
 namespace movara {
 
@@ -64,14 +67,20 @@ void UpdateController::CheckNow() {
     if (fetcher_.joinable()) {
         fetcher_.join(); // the previous check's thread has posted its answer already
     }
-    const std::string url = update_list_url(Settings(paths_).text(keys::UpdateServer));
+    const Settings settings(paths_);
+    const std::string url = update_list_url(settings.text(keys::UpdateServer));
     std::shared_ptr<Http> http = services_.make_http();
-    fetcher_ = std::thread([this, url, http] {
-        // On the fetch thread: the list, then one queued call to the GUI thread.
-        std::optional<std::string> list = http->fetch(url, &stop_);
+    fetcher_ = std::thread([this, url, http, keys = update_public_keys(settings)] {
+        // On the fetch thread: the list and its signature, then one queued call to the
+        // GUI thread. A list that is not the vendor's counts as no list.
+        FetchedList answer = fetch_signed_list(*http, url, keys, &stop_);
         if (stop_) {
             return;
         }
+        if (!answer.text) {
+            std::fprintf(stderr, "movara: no update: %s\n", answer.refusal.c_str());
+        }
+        std::optional<std::string> list = std::move(answer.text);
         QMetaObject::invokeMethod(
             this, [this, list = std::move(list)] { fetched(list); }, Qt::QueuedConnection);
     });
@@ -85,6 +94,7 @@ void UpdateController::fetched(const std::optional<std::string>& list) {
     if (result.download) {
         window_.DownloadUrls = result.DownloadUrls;
         window_.DownloadFolders = result.DownloadFolders;
+        window_.DownloadVersion = result.version;
         window_.exec();
     }
     emit checkEnded();

@@ -1,5 +1,6 @@
 #include "update/update_dialog.h"
 
+#include "update/help_links.h"
 #include "update/signature.h"
 #include "update/update_download.h"
 #include "update/update_files.h"
@@ -113,7 +114,9 @@ void TForm_Update::Button_OKClick() {
         plan.entries.push_back(
             {DownloadUrls[i], i < DownloadFolders.size() ? DownloadFolders[i] : std::string()});
     }
-    plan.key = update_public_key(Settings(paths_));
+    plan.version = DownloadVersion;
+    plan.current = read_version(kVersionText);
+    plan.keys = update_public_keys(Settings(paths_));
     http_ = services_.make_http();
     download_ = std::make_unique<UpdateDownload>(*http_, std::move(plan), [this] {
         // On the download's worker thread: only ask the GUI thread to drain.
@@ -124,7 +127,9 @@ void TForm_Update::Button_OKClick() {
 }
 
 void TForm_Update::bsSkinButton2Click() {
-    if (gaugeValue_ > 0) {
+    // Only a download under way is worth the question; once it has ended (the program
+    // closing its windows on the way out after an update, say) Cancel just closes.
+    if (gaugeValue_ > 0 && download_) {
         asking_ = true;
         const bool sure = services_.prompts->confirm(MessageKind::Warning, kCancelDownloadQuestion);
         asking_ = false;

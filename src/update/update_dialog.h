@@ -55,6 +55,8 @@ public:
     // lines, in list order.
     std::vector<std::string> DownloadUrls;
     std::vector<std::string> DownloadFolders;
+    // The list's version text, which every file is signed for.
+    std::string DownloadVersion;
 
     QLabel* Label6 = nullptr;             // "Updating ..."
     QLabel* Label1 = nullptr;             // "[i/n]"

@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+#include <sys/statvfs.h>
+
 namespace movara {
 
 namespace fs = std::filesystem;
@@ -83,6 +85,11 @@ DownloadEnd UpdateDownload::receive_all(std::vector<std::string>& files) {
     const fs::path program(plan_.program_dir);
     const fs::path staging = program / kStagingFolder;
     discard(plan_.program_dir); // what an earlier, interrupted download left
+    // Whatever a list says, an update never goes back to the running version or
+    // before it.
+    if (read_version(plan_.version) <= plan_.current) {
+        return DownloadEnd::Failed;
+    }
     const int count = static_cast<int>(plan_.entries.size());
     std::vector<std::string> relatives;
     std::vector<std::string> urls;
@@ -110,6 +117,9 @@ DownloadEnd UpdateDownload::receive_all(std::vector<std::string>& files) {
         if (!relative || !resolves_inside(program, program / *relative)) {
             return DownloadEnd::Failed;
         }
+        if (*length > plan_.max_file_bytes || !room_for(program, *length)) {
+            return DownloadEnd::Failed;
+        }
         const fs::path staged = staging / *relative;
         std::error_code ec;
         fs::create_directories(staged.parent_path(), ec);
@@ -123,7 +133,9 @@ DownloadEnd UpdateDownload::receive_all(std::vector<std::string>& files) {
         }
         int64_t received = 0;
         const Http::Sink sink = [&](const char* data, std::size_t size) {
-            if (std::fwrite(data, 1, size, out.get()) != size) {
+            // Not a byte beyond what the server announced reaches the disk.
+            if (static_cast<int64_t>(size) > *length - received ||
+                std::fwrite(data, 1, size, out.get()) != size) {
                 return false;
             }
             received += static_cast<int64_t>(size);
@@ -136,7 +148,7 @@ DownloadEnd UpdateDownload::receive_all(std::vector<std::string>& files) {
             post(progress);
             return true;
         };
-        const TransferEnd transfer = http_.download(entry.url, sink, cancel_);
+        const TransferEnd transfer = http_.download(entry.url, sink, cancel_, *length);
         const bool flushed = std::fflush(out.get()) == 0;
         out.reset();
         if (transfer == TransferEnd::Cancelled || cancel_) {
@@ -164,19 +176,31 @@ DownloadEnd UpdateDownload::receive_all(std::vector<std::string>& files) {
     all.kind = DownloadEvent::Kind::AllReceived;
     all.count = count;
     post(all);
-    // Every file is checked against the signature published beside it.
+    // Every file is checked against the signature published beside it, which binds it
+    // to its place and to the list's version.
     for (std::size_t k = 0; k < relatives.size(); ++k) {
         if (cancel_) {
             return DownloadEnd::Cancelled;
         }
         const std::optional<std::string> signature =
             http_.fetch(urls[k] + kSignatureSuffix, &cancel_);
-        if (!signature ||
-            !verify_file_signature((staging / relatives[k]).string(), *signature, plan_.key)) {
+        if (!signature || !verify_file_signature((staging / relatives[k]).string(), relatives[k],
+                                                 plan_.version, *signature, plan_.keys)) {
             return DownloadEnd::Failed;
         }
     }
     return DownloadEnd::Done;
+}
+
+bool UpdateDownload::room_for(const fs::path& program, int64_t length) const {
+    struct statvfs fs_info {};
+    if (::statvfs(program.c_str(), &fs_info) != 0) {
+        return false;
+    }
+    const auto available =
+        static_cast<long double>(fs_info.f_bavail) * static_cast<long double>(fs_info.f_frsize);
+    return available >=
+           static_cast<long double>(length) + static_cast<long double>(plan_.keep_free_bytes);
 }
 
 } // namespace movara

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -25,8 +26,10 @@ namespace movara {
 enum class DownloadEnd {
     Done,            // every file received and its signature good
     NoContentLength, // a file's length could not be had (no answer, no header)
-    Failed,          // incomplete or stalled transfer, a target outside the program
-                     // folder or not writable, a missing or bad signature
+    Failed,          // incomplete, oversized or stalled transfer, a length above the
+                     // ceiling or beyond the free space, a target outside the program
+                     // folder or not writable, a missing or bad signature, a version
+                     // not newer than the running one
     Cancelled,
 };
 
@@ -46,10 +49,20 @@ struct DownloadEvent {
     std::vector<std::string> files;
 };
 
+// The largest file an update may bring; a longer announced length is refused before
+// a byte is received.
+inline constexpr int64_t kMaxUpdateFileBytes = int64_t{1} << 30;
+// What a download leaves free on the disk of the program folder for everything else.
+inline constexpr int64_t kKeepFreeBytes = int64_t{64} << 20;
+
 struct DownloadPlan {
     std::string program_dir; // canonical, ends with "/"
     std::vector<UpdateEntry> entries;
-    PublicKey key{};
+    std::string version; // the list's version text, which every file is signed for
+    double current = 0;  // the running version: the list's must be newer
+    std::vector<PublicKey> keys;
+    int64_t max_file_bytes = kMaxUpdateFileBytes;
+    int64_t keep_free_bytes = kKeepFreeBytes;
 };
 
 class UpdateDownload {
@@ -79,6 +92,8 @@ private:
     // Runs on the worker thread.
     void run();
     DownloadEnd receive_all(std::vector<std::string>& files);
+    // Whether the disk of `program` has room for `length` more bytes and the margin.
+    bool room_for(const std::filesystem::path& program, int64_t length) const;
     void post(DownloadEvent event);
 
     Http& http_;

@@ -84,7 +84,9 @@ bool is_web_address(std::string_view address) {
 UpdateOffer parse_update_list(std::string_view text, double current) {
     UpdateOffer offer;
     std::size_t pos = 0;
-    offer.newest = read_version(next_line(text, pos));
+    const std::string_view version = next_line(text, pos);
+    offer.version = std::string(version);
+    offer.newest = read_version(version);
     if (current >= offer.newest) {
         offer.kind = OfferKind::NoNewerVersion;
         return offer;

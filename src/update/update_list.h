@@ -52,6 +52,7 @@ enum class OfferKind {
 struct UpdateOffer {
     OfferKind kind = OfferKind::NoNewerVersion;
     double newest = 0;
+    std::string version;              // line 1 as listed: what the files are signed for
     std::string notice;               // what the user is shown (Link, Download)
     std::string link;                 // Link: the address as listed, opened only when
                                       // is_web_address() holds

@@ -91,8 +91,8 @@ public:
         ini.write_string("Links", "UpdateKey", site.key_hex());
         before = test::folder_snapshot(site.program);
 
-        site.publish("files/movara", program_text("new"));
-        site.publish("files/Help.html", std::string(40000, 'h'));
+        site.publish_file("files/movara", program_text("new"), "movara");
+        site.publish_file("files/Help.html", std::string(40000, 'h'), "data/Help.html");
     }
     ~Scene() {
         close(fifo_fd_);
@@ -102,13 +102,11 @@ public:
     std::string program_text(const std::string& version) const {
         return "#!/bin/sh\necho " + version + " > '" + fifo_.string() + "'\n";
     }
-    void list(const std::string& movara_path) {
-        site.publish("update/movara/up.txt",
-                     "2.1\n" + kNotice + "<download>\n" + site.server.url(movara_path) +
-                         "\nFolder: \n" + site.server.url("/files/Help.html") +
-                         "\nFolder: data\n<end>\n",
-                     false);
+    std::string list_text(const std::string& movara_path) const {
+        return "2.1\n" + kNotice + "<download>\n" + site.server.url(movara_path) + "\nFolder: \n" +
+               site.server.url("/files/Help.html") + "\nFolder: data\n<end>\n";
     }
+    void list(const std::string& movara_path) { site.publish_list(list_text(movara_path)); }
     // Which dummy program started, waited for on the FIFO (bounded by poll).
     std::string started() {
         std::string line;
@@ -159,6 +157,7 @@ private slots:
     void gaugeTexts();
     void wholeUpdateRestartsTheNewVersion();
     void tamperedFileInstallsNothing();
+    void unsignedListIsNoList();
     void cancelAsksOnceBytesHaveArrived();
     void automaticCheckRunsAfterTheWindowShows();
 };
@@ -202,6 +201,15 @@ void UpdateWindowTest::wholeUpdateRestartsTheNewVersion() {
         ended = true;
         running.unlock();
     });
+    // Ending the program closes its windows, this one among them: no question then.
+    wiring.window.attach(scene.paths,
+                         {[] { return make_curl_http(); }, &wiring.prompts, start_detached,
+                          [&] {
+                              ended = true;
+                              running.unlock();
+                              wiring.window.close();
+                          },
+                          "movara"});
     QString counter;
     QString gauge;
     wiring.prompts.on_box = [&](const std::string& text) {
@@ -234,7 +242,9 @@ void UpdateWindowTest::wholeUpdateRestartsTheNewVersion() {
 
 void UpdateWindowTest::tamperedFileInstallsNothing() {
     Scene scene;
-    scene.site.publish_signed_as("files/evil", "#!/bin/sh\nrm -rf ~\n", scene.program_text("new"));
+    scene.site.publish("files/evil", "#!/bin/sh\nrm -rf ~\n");
+    test::write_file(scene.site.www / "files/evil.sig",
+                     scene.site.signer.sign_file(scene.program_text("new"), "evil", "2.1"));
     scene.list("/files/evil");
     bool ended = false;
     Wiring wiring(scene, [&] { ended = true; });
@@ -250,6 +260,30 @@ void UpdateWindowTest::tamperedFileInstallsNothing() {
     QCOMPARE(test::folder_snapshot(scene.site.program), scene.before);
     QCOMPARE(scene.setting("Date"), std::string("2026-01-01"));
     QCOMPARE(scene.setting("Date_count"), std::string("3"));
+}
+
+// A list without the vendor's signature is answered as no list at all: the user hears
+// of it only with the preferences showing, and nothing is offered.
+void UpdateWindowTest::unsignedListIsNoList() {
+    for (const bool showing : {true, false}) {
+        Scene scene;
+        scene.site.publish("update/movara/up.txt", scene.list_text("/files/movara"));
+        bool ended = false;
+        Wiring wiring(scene, [&] { ended = true; });
+        wiring.controller = std::make_unique<UpdateController>(
+            scene.paths, wiring.window,
+            UpdateController::Services{[] { return make_curl_http(); }, &wiring.prompts,
+                                       &wiring.desktop, [showing] { return showing; }});
+        QSignalSpy checked(wiring.controller.get(), &UpdateController::checkEnded);
+        wiring.controller->CheckNow();
+        QVERIFY(checked.wait(120000));
+        const std::vector<Box> expected =
+            showing ? std::vector<Box>{{MessageKind::Error, kNoConnectionMessage, false}}
+                    : std::vector<Box>{};
+        QCOMPARE(wiring.prompts.shown, expected);
+        QVERIFY(!ended);
+        QCOMPARE(test::folder_snapshot(scene.site.program), scene.before);
+    }
 }
 
 void UpdateWindowTest::cancelAsksOnceBytesHaveArrived() {

@@ -1,5 +1,7 @@
 #include "support/update_fixture.h"
 
+#include "update/update_list.h"
+
 #include <sodium.h>
 
 #include <stdexcept>
@@ -31,43 +33,58 @@ fs::path make_folder(const fs::path& path) {
 }
 } // namespace
 
-UpdateSite::UpdateSite()
-    : www(make_folder(dir / "www")), program(make_folder(dir / "Movara")), server(www) {
-    if (sodium_init() < 0 || crypto_sign_keypair(public_key_.data(), secret_key_.data()) != 0) {
+SigningKey::SigningKey() {
+    if (sodium_init() < 0 || crypto_sign_keypair(public_.data(), secret_.data()) != 0) {
         throw std::runtime_error("cannot make a signing key");
     }
 }
 
-std::string UpdateSite::sign(const std::string& content) const {
+std::string SigningKey::secret() const {
+    return std::string(reinterpret_cast<const char*>(secret_.data()), secret_.size());
+}
+
+std::string SigningKey::sign(const std::string& message) const {
     std::string signature(crypto_sign_BYTES, '\0');
     crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(content.data()), content.size(),
-                         secret_key_.data());
+                         reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                         secret_.data());
     return signature;
 }
 
-std::string UpdateSite::key_hex() const {
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char b : public_key_) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    return hex;
+std::string SigningKey::sign_file(const std::string& content, const std::string& relative,
+                                  const std::string& version) const {
+    Sha256 digest{};
+    crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(content.data()),
+                       content.size());
+    return sign(file_signature_message(relative, version, digest));
 }
 
-void UpdateSite::publish(const std::string& path, const std::string& content, bool signed_by_key) {
+std::string SigningKey::sign_list(const std::string& list) const {
+    return sign(list_signature_message(list));
+}
+
+UpdateSite::UpdateSite()
+    : www(make_folder(dir / "www")), program(make_folder(dir / "Movara")), server(www) {}
+
+std::string UpdateSite::list_url() const {
+    return update_list_url(server.base());
+}
+
+void UpdateSite::publish(const std::string& path, const std::string& content) {
     fs::create_directories((www / path).parent_path());
     write_file(www / path, content);
-    if (signed_by_key) {
-        write_file(www / (path + ".sig"), sign(content));
-    }
 }
 
-void UpdateSite::publish_signed_as(const std::string& path, const std::string& content,
-                                   const std::string& signed_content) {
-    publish(path, content, false);
-    write_file(www / (path + ".sig"), sign(signed_content));
+void UpdateSite::publish_file(const std::string& path, const std::string& content,
+                              const std::string& relative, const std::string& version) {
+    publish(path, content);
+    write_file(www / (path + kSignatureSuffix), signer.sign_file(content, relative, version));
+}
+
+void UpdateSite::publish_list(const std::string& text) {
+    const std::string path = std::string(kUpdateListPath).substr(1);
+    publish(path, text);
+    write_file(www / (path + kSignatureSuffix), signer.sign_list(text));
 }
 
 } // namespace movara::test

@@ -7,6 +7,11 @@ picks a misbehaviour:
   /truncated/<path>        a Content-Length for the whole file, half of it, then the end
   /stall/<path>            a Content-Length, the first bytes, then nothing until the
                            client goes away
+  /lying/<path>            the file's Content-Length to the first request of a pair
+                           (what a client asks for the length), then to the second a
+                           body without a length that never ends
+  /huge/<path>             a Content-Length of 16 GiB, then the file over and over
+  /trickle/<path>          the file's Content-Length, then one byte every 0.2 s
   /redirect/<n>/<path>     n redirects, then the file
   /redirect-file/<path>    a redirect to a file: address
 Prints its port on the first line of its output. Ends when its input closes (the
@@ -18,10 +23,14 @@ import os
 import select
 import sys
 import threading
+import time
 
 ROOT = sys.argv[1]
 LIFETIME_S = 600
 STALL_LIMIT_S = 120
+ENDLESS_LIMIT_BYTES = 64 << 20  # a client that never stops reading is a bug; stop here
+LYING_REQUESTS = {}
+LYING_LOCK = threading.Lock()
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -51,7 +60,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def answer(self):
         steps = self.path.lstrip("/").split("/")
         mode = steps[0] if steps[0] in ("nolength", "truncated", "stall", "redirect",
-                                        "redirect-file") else ""
+                                        "redirect-file", "lying", "huge", "trickle") else ""
         if mode == "redirect":
             hops = int(steps[1])
             rest = "/".join(steps[2:])
@@ -71,8 +80,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if body is None:
             self.not_found()
             return
+        if mode == "lying":
+            with LYING_LOCK:
+                count = LYING_REQUESTS.get(self.path, 0)
+                LYING_REQUESTS[self.path] = count + 1
+            if count % 2 == 1:
+                self.send_response(200)
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.endless(body)
+                return
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
+        if mode == "huge":
+            self.send_header("Content-Length", str(16 << 30))
+            self.end_headers()
+            self.endless(body)
+            return
+        if mode == "trickle":
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            for i in range(len(body)):
+                self.wfile.write(body[i:i + 1])
+                self.wfile.flush()
+                time.sleep(0.2)
+            return
         if mode == "nolength":
             self.send_header("Connection", "close")
             self.end_headers()
@@ -94,6 +126,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             return
         self.wfile.write(body)
+
+
+    def endless(self, body):
+        sent = 0
+        while sent < ENDLESS_LIMIT_BYTES:
+            self.wfile.write(body)
+            sent += len(body)
+        self.close_connection = True
 
 
 class Server(http.server.ThreadingHTTPServer):

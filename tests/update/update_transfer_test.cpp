@@ -19,7 +19,7 @@ using test::UpdateSite;
 
 TEST(HttpTransfer, LengthsBodiesAndRedirects) {
     UpdateSite site;
-    site.publish("a/file.bin", std::string(3000, 'x'), false);
+    site.publish("a/file.bin", std::string(3000, 'x'));
     HttpOptions options;
     options.max_redirects = 3;
     const auto http = make_curl_http(options);
@@ -51,7 +51,7 @@ TEST(HttpTransfer, LengthsBodiesAndRedirects) {
 
 TEST(HttpTransfer, DownloadEndsTellWhatHappened) {
     UpdateSite site;
-    site.publish("f", std::string(20000, 'y'), false);
+    site.publish("f", std::string(20000, 'y'));
     HttpOptions hasty;
     hasty.stall_timeout_ms = 300; // only for the server that stops sending
     const std::atomic<bool> go{false};
@@ -94,16 +94,14 @@ TEST(HttpTransfer, DownloadEndsTellWhatHappened) {
 // One download run, waited for by its events.
 class DownloadRun {
 public:
-    DownloadRun(const UpdateSite& site, std::vector<UpdateEntry> entries, HttpOptions options = {})
+    DownloadRun(const UpdateSite& site, std::vector<UpdateEntry> entries, HttpOptions options = {},
+                DownloadPlan plan = {})
         : http_(make_curl_http(options)),
-          download_(
-              *http_,
-              DownloadPlan{canonical_program_dir(site.program), std::move(entries), site.key()},
-              [this] {
-                  std::lock_guard lock(mutex_);
-                  woken_ = true;
-                  cv_.notify_all();
-              }) {
+          download_(*http_, with(std::move(plan), site, std::move(entries)), [this] {
+              std::lock_guard lock(mutex_);
+              woken_ = true;
+              cv_.notify_all();
+          }) {
         download_.start();
     }
 
@@ -137,7 +135,31 @@ public:
 
     std::vector<DownloadEvent> events;
 
+    // The largest number of bytes any file had received.
+    int64_t most_received() const {
+        int64_t most = 0;
+        for (const DownloadEvent& e : events) {
+            most = std::max(most, e.received);
+        }
+        return most;
+    }
+
 private:
+    // An update from 2.0 to 2.1 unless the plan says otherwise.
+    static DownloadPlan with(DownloadPlan plan, const UpdateSite& site,
+                             std::vector<UpdateEntry> entries) {
+        plan.program_dir = canonical_program_dir(site.program);
+        plan.entries = std::move(entries);
+        if (plan.version.empty()) {
+            plan.version = "2.1";
+            plan.current = 2.0;
+        }
+        if (plan.keys.empty()) {
+            plan.keys = site.keys();
+        }
+        return plan;
+    }
+
     std::unique_ptr<Http> http_;
     std::mutex mutex_;
     std::condition_variable cv_;
@@ -155,8 +177,8 @@ void install_old_version(const fs::path& program) {
 TEST(UpdateDownload, ReceivesEveryFileInOrderAndChecksItsSignature) {
     UpdateSite site;
     install_old_version(site.program);
-    site.publish("v2/movara", "#!/bin/sh\necho new\n");
-    site.publish("v2/Help.html", std::string(50000, 'h'));
+    site.publish_file("v2/movara", "#!/bin/sh\necho new\n", "movara");
+    site.publish_file("v2/Help.html", std::string(50000, 'h'), "data/Help.html");
     DownloadRun run(site, {{site.server.url("/v2/movara"), "Folder: "},
                            {site.server.url("/redirect/1/v2/Help.html"), "Folder: data\\"}});
     ASSERT_EQ(run.end(), DownloadEnd::Done);
@@ -202,6 +224,9 @@ struct FailureCase {
     // Short only where the server stops sending, so no other case depends on how
     // quickly a busy machine answers.
     long stall_timeout_ms = 30000;
+    // The version the list announces and the one running.
+    const char* version = "2.1";
+    double current = 2.0;
 };
 
 // Names the case in test names, which must stay the same from build to build.
@@ -221,7 +246,10 @@ TEST_P(DownloadFailure, LeavesTheProgramFolderAsItWas) {
     const std::vector<UpdateEntry> entries = GetParam().setup(site);
     HttpOptions options;
     options.stall_timeout_ms = GetParam().stall_timeout_ms;
-    DownloadRun run(site, entries, options);
+    DownloadPlan plan;
+    plan.version = GetParam().version;
+    plan.current = GetParam().current;
+    DownloadRun run(site, entries, options, plan);
     EXPECT_EQ(run.end(), GetParam().end);
     EXPECT_EQ(test::folder_snapshot(site.program), before);
     EXPECT_TRUE(fs::is_empty(outside.path()));
@@ -229,35 +257,74 @@ TEST_P(DownloadFailure, LeavesTheProgramFolderAsItWas) {
 
 std::vector<UpdateEntry> good_and(UpdateSite& site, const std::string& path,
                                   const std::string& folder = "Folder: data") {
-    site.publish("v2/Help.html", "new help");
+    site.publish_file("v2/Help.html", "new help", "data/Help.html");
     return {{site.server.url("/v2/Help.html"), "Folder: data"}, {site.server.url(path), folder}};
 }
+
+const std::string kNewProgram = "#!/bin/sh\necho new\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Downloads, DownloadFailure,
     testing::Values(
         FailureCase{"TamperedFile",
                     [](UpdateSite& s) {
-                        s.publish_signed_as("v2/movara", "evil", "#!/bin/sh\necho new\n");
+                        s.publish("v2/movara", "evil");
+                        test::write_file(s.www / "v2/movara.sig",
+                                         s.signer.sign_file(kNewProgram, "movara", "2.1"));
                         return good_and(s, "/v2/movara", "Folder: ");
                     },
                     DownloadEnd::Failed},
         FailureCase{"SignedByAnotherKey",
                     [](UpdateSite& s) {
-                        s.publish("v2/movara", "new");
-                        test::write_file(s.www / "v2/movara.sig", std::string(64, '\1'));
+                        s.publish("v2/movara", kNewProgram);
+                        test::write_file(
+                            s.www / "v2/movara.sig",
+                            test::SigningKey().sign_file(kNewProgram, "movara", "2.1"));
                         return good_and(s, "/v2/movara", "Folder: ");
                     },
                     DownloadEnd::Failed},
         FailureCase{"MissingSignature",
                     [](UpdateSite& s) {
-                        s.publish("v2/movara", "new", false);
+                        s.publish("v2/movara", "new");
                         return good_and(s, "/v2/movara", "Folder: ");
                     },
                     DownloadEnd::Failed},
+        // A file signed for one place or version, sent to another.
+        FailureCase{"SignedFileMovedToAnotherName",
+                    [](UpdateSite& s) {
+                        s.publish_file("v2/movara", "<html>help</html>", "Help.html");
+                        return good_and(s, "/v2/movara", "Folder: ");
+                    },
+                    DownloadEnd::Failed},
+        FailureCase{
+            "SignedFileMovedToAnotherFolder",
+            [](UpdateSite& s) {
+                s.publish_file("v2/Help.html", "<html>help</html>", "Help.html");
+                return std::vector<UpdateEntry>{{s.server.url("/v2/Help.html"), "Folder: LibAV"}};
+            },
+            DownloadEnd::Failed},
+        FailureCase{"SignedFileOfAnotherVersion",
+                    [](UpdateSite& s) {
+                        s.publish_file("v2/movara", "old program", "movara", "1.9");
+                        return good_and(s, "/v2/movara", "Folder: ");
+                    },
+                    DownloadEnd::Failed, 30000, "9.9"},
+        // Signed for exactly what is offered, but not newer than what runs.
+        FailureCase{"OlderVersion",
+                    [](UpdateSite& s) {
+                        s.publish_file("v2/movara", "old program", "movara", "1.9");
+                        return std::vector<UpdateEntry>{{s.server.url("/v2/movara"), "Folder: "}};
+                    },
+                    DownloadEnd::Failed, 30000, "1.9"},
+        FailureCase{"EqualVersion",
+                    [](UpdateSite& s) {
+                        s.publish_file("v2/movara", "same program", "movara", "2.0");
+                        return std::vector<UpdateEntry>{{s.server.url("/v2/movara"), "Folder: "}};
+                    },
+                    DownloadEnd::Failed, 30000, "2.0"},
         FailureCase{"MissingContentLength",
                     [](UpdateSite& s) {
-                        s.publish("v2/movara", "new");
+                        s.publish_file("v2/movara", "new", "movara");
                         return good_and(s, "/nolength/v2/movara", "Folder: ");
                     },
                     DownloadEnd::NoContentLength},
@@ -266,35 +333,73 @@ INSTANTIATE_TEST_SUITE_P(
                     DownloadEnd::NoContentLength},
         FailureCase{"TruncatedBody",
                     [](UpdateSite& s) {
-                        s.publish("v2/movara", std::string(9000, 'n'));
+                        s.publish_file("v2/movara", std::string(9000, 'n'), "movara");
                         return good_and(s, "/truncated/v2/movara", "Folder: ");
                     },
                     DownloadEnd::Failed},
         FailureCase{"StalledServer",
                     [](UpdateSite& s) {
-                        s.publish("v2/movara", std::string(9000, 'n'));
+                        s.publish_file("v2/movara", std::string(9000, 'n'), "movara");
                         return good_and(s, "/stall/v2/movara", "Folder: ");
                     },
                     DownloadEnd::Failed, 300},
         FailureCase{"TargetAboveTheProgramFolder",
                     [](UpdateSite& s) {
-                        s.publish("v2/evil", "x");
+                        s.publish_file("v2/evil", "x", "../evil");
                         return good_and(s, "/v2/evil", "Folder: ..\\");
                     },
                     DownloadEnd::Failed},
         FailureCase{"TargetThroughALinkOutside",
                     [](UpdateSite& s) {
-                        s.publish("v2/evil", "x");
+                        s.publish_file("v2/evil", "x", "away/evil");
                         return good_and(s, "/v2/evil", "Folder: away");
                     },
                     DownloadEnd::Failed}),
     [](const testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
 
+// Servers that send more, far more, or far slower than they should. Each transfer ends
+// as named and never puts more than the announced length on the disk.
+TEST(UpdateDownload, TransfersAreBoundedByTheAnnouncedLengthAndTime) {
+    const std::string body(3000, 'b');
+    const struct {
+        const char* path;
+        const char* name;
+        std::function<void(HttpOptions&, DownloadPlan&)> tune;
+        int64_t announced;
+    } rows[] = {
+        // Announces the file's length to the first request, then sends without end.
+        {"/lying/v2/movara", "lying", nullptr, 3000},
+        // Announces 16 GiB: refused before a byte is taken.
+        {"/huge/v2/movara", "huge", nullptr, 0},
+        // A byte now and then, never nothing for long: the low-speed floor ends it.
+        {"/trickle/v2/movara", "trickling",
+         [](HttpOptions& o, DownloadPlan&) { o.low_speed_window_s = 2; }, 3000},
+        // The disk has not the room the length needs and the margin.
+        {"/v2/movara", "no room",
+         [](HttpOptions&, DownloadPlan& p) { p.keep_free_bytes = int64_t{1} << 62; }, 0},
+    };
+    for (const auto& row : rows) {
+        UpdateSite site;
+        install_old_version(site.program);
+        const auto before = test::folder_snapshot(site.program);
+        site.publish_file("v2/movara", body, "movara");
+        HttpOptions options;
+        DownloadPlan plan;
+        if (row.tune) {
+            row.tune(options, plan);
+        }
+        DownloadRun run(site, {{site.server.url(row.path), "Folder: "}}, options, plan);
+        EXPECT_EQ(run.end(), DownloadEnd::Failed) << row.name;
+        EXPECT_LE(run.most_received(), row.announced) << row.name;
+        EXPECT_EQ(test::folder_snapshot(site.program), before) << row.name;
+    }
+}
+
 TEST(UpdateDownload, CancelStopsAWaitingTransferAndRemovesWhatCame) {
     UpdateSite site;
     install_old_version(site.program);
     const auto before = test::folder_snapshot(site.program);
-    site.publish("v2/big", std::string(100000, 'b'));
+    site.publish_file("v2/big", std::string(100000, 'b'), "big");
     HttpOptions options;
     options.stall_timeout_ms = 120000; // the cancel, not the stall, must end it
     DownloadRun run(site, {{site.server.url("/stall/v2/big"), "Folder: "}}, options);
