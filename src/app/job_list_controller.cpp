@@ -54,11 +54,12 @@ std::vector<std::string> localPaths(const QMimeData* mime) {
 } // namespace
 
 JobListController::JobListController(JobListState& jobs, ProfileState& profiles,
-                                     MediaLibrary& media, PreviewPort& preview,
+                                     MediaLibrary& media, PreviewPort& preview, TForm_info& info,
                                      const JobListWidgets& widgets, QObject* parent)
     : QObject(parent), jobs_(jobs), w_(widgets), prober_(media.api().create_prober()),
       tree_(std::make_unique<JobTree>()),
-      settings_(std::make_unique<JobSettings>(profiles, jobs, *tree_)), preview_(preview) {
+      settings_(std::make_unique<JobSettings>(profiles, jobs, *tree_)), preview_(preview),
+      info_(info) {
     JobListHost& host = *this;
     adder_ = std::make_unique<JobAdder>(jobs, profiles, *tree_, *settings_, *prober_, host);
     rules_ = std::make_unique<SelectionRules>(jobs, *tree_, *settings_, *prober_, preview_, host);
@@ -292,8 +293,8 @@ void JobListController::batch_progress(std::size_t done, std::size_t total) {
 }
 
 void JobListController::InformationClick() {
-    if (info_ != nullptr && !preview_.PreviewFile().empty()) {
-        info_->showFor(preview_.PreviewFile(), *prober_);
+    if (!preview_.PreviewFile().empty()) {
+        info_.showFor(preview_.PreviewFile(), *prober_);
     }
 }
 

@@ -69,10 +69,10 @@ struct JobListWidgets {
 class JobListController : public QObject, private JobListHost {
     Q_OBJECT
 public:
-    // The prober comes from the loaded media layer.
-    // The preview pane plays the selected file; it outlives the controller.
+    // The prober comes from the loaded media layer. The preview pane plays the
+    // selected file; it and the information dialog outlive the controller.
     JobListController(JobListState& jobs, ProfileState& profiles, MediaLibrary& media,
-                      PreviewPort& preview, const JobListWidgets& widgets,
+                      PreviewPort& preview, TForm_info& info, const JobListWidgets& widgets,
                       QObject* parent = nullptr);
     ~JobListController() override;
 
@@ -85,8 +85,6 @@ public:
     const PreviewPort& preview() const { return preview_; }
     PreviewPort& preview() { return preview_; }
 
-    // The information dialog, created after the main window.
-    void setInfoDialog(TForm_info* info) { info_ = info; }
     // While it answers true (the progress window shows), the run holds the window's
     // controls off and the list's repaints must not bring them back.
     std::function<bool()> heldOff;
@@ -160,7 +158,7 @@ private:
     // Observes the tree: goes before it.
     std::unique_ptr<JobTreeAdapter> adapter_;
     TreePopupActions popup_;
-    TForm_info* info_ = nullptr;
+    TForm_info& info_;
     bool enablingQueued_ = false;
     QProgressDialog* progress_ = nullptr;
     QEventLoop* batchLoop_ = nullptr; // the loop addFiles/addFolder wait in

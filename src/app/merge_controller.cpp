@@ -15,7 +15,8 @@ MergeController::MergeController(JobListState& jobs, const ProfileState& profile
                                  JobSettingsPort& settings, media::Prober& prober,
                                  TForm_Merge& editor, const MergeWidgets& widgets, QObject* parent)
     : QObject(parent), profiles_(profiles), tree_(tree), settings_(settings), prober_(prober),
-      editor_(editor), w_(widgets), model_(std::make_unique<MergeEditorModel>(jobs)) {
+      editor_(editor), editorAlive_(&editor), w_(widgets),
+      model_(std::make_unique<MergeEditorModel>(jobs)) {
     connect(w_.button_merge, &QAbstractButton::clicked, this, &MergeController::button_mergeClick);
     // The menu item acts only while the button is enabled.
     connect(w_.Merge1, &QAction::triggered, this, [this] {
@@ -26,7 +27,9 @@ MergeController::MergeController(JobListState& jobs, const ProfileState& profile
 }
 
 MergeController::~MergeController() {
-    editor_.attach(nullptr);
+    if (editorAlive_) {
+        editor_.attach(nullptr);
+    }
 }
 
 bool MergeController::showing() const {

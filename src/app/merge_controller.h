@@ -5,6 +5,7 @@
 // window's commands to it. GUI thread only.
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -58,6 +59,8 @@ private:
     JobSettingsPort& settings_;
     media::Prober& prober_;
     TForm_Merge& editor_;
+    // The editor shows the model: it is detached when the controller goes first.
+    QPointer<TForm_Merge> editorAlive_;
     MergeWidgets w_;
     // Lives as long as the window: MergeNameCounter counts on across openings.
     std::unique_ptr<MergeEditorModel> model_;

@@ -17,11 +17,13 @@ namespace movara {
 
 ProfileController::ProfileController(ProfileState& profiles, JobListState& jobs,
                                      const AppPaths& paths, JobTree& tree, JobSettings& settings,
-                                     const ProfileWidgets& widgets, QObject* parent)
+                                     const ProfileWidgets& widgets, TForm_seting& seting,
+                                     TForm_SavePro& savePro, QObject* parent)
     : QObject(parent), profiles_(profiles), jobs_(jobs), paths_(paths), tree_(tree),
       settings_(settings), w_(widgets), menuModel_(std::make_unique<ProfileMenuModel>()),
       chooser_(
-          std::make_unique<ProfileChooser>(profiles, jobs, paths, tree, settings, *menuModel_)) {
+          std::make_unique<ProfileChooser>(profiles, jobs, paths, tree, settings, *menuModel_)),
+      Form_seting(seting) {
     showProfileOnBar();
     // The pop-up is the window's: it goes with the window's widgets.
     proMenu_ = new PROMenu(profiles_, paths_, *menuModel_, w_.window);
@@ -51,6 +53,12 @@ ProfileController::ProfileController(ProfileState& profiles, JobListState& jobs,
             Button_setClick();
         }
     });
+
+    Form_seting.FormCreate(profiles_, jobs_, paths_, tree_, settings_, savePro);
+    connect(&Form_seting, &TForm_seting::profileSaved, this, [this] {
+        menuModel_->rebuild_user_defined(
+            user_profile_items(paths_.user_ini(), profiles_.UserProfileSlots));
+    });
 }
 
 ProfileController::~ProfileController() = default;
@@ -77,19 +85,8 @@ void ProfileController::PROMENUClick(int root, int position) {
     }
 }
 
-void ProfileController::setProfileDialogs(TForm_seting* seting, TForm_SavePro* savePro) {
-    Form_seting = seting;
-    seting->FormCreate(profiles_, jobs_, paths_, tree_, settings_, *savePro);
-    connect(seting, &TForm_seting::profileSaved, this, [this] {
-        menuModel_->rebuild_user_defined(
-            user_profile_items(paths_.user_ini(), profiles_.UserProfileSlots));
-    });
-}
-
 void ProfileController::Button_setClick() {
-    if (Form_seting != nullptr) {
-        Form_seting->exec();
-    }
+    Form_seting.exec();
 }
 
 } // namespace movara

@@ -40,19 +40,17 @@ struct ProfileWidgets {
 class ProfileController : public QObject {
     Q_OBJECT
 public:
+    // `seting` is the profile settings dialog behind "Advanced", `savePro` the name
+    // dialog it saves through; both outlive the controller.
     ProfileController(ProfileState& profiles, JobListState& jobs, const AppPaths& paths,
                       JobTree& tree, JobSettings& settings, const ProfileWidgets& widgets,
-                      QObject* parent = nullptr);
+                      TForm_seting& seting, TForm_SavePro& savePro, QObject* parent = nullptr);
     ~ProfileController() override;
 
     // The profile pop-up; opened from the profile bar (which unfolds the remembered
     // category), Tools -> "Add Profile" and the tree's "Change Profile".
     PROMenu* profileMenu() const { return proMenu_; }
     void openProfileMenu(bool fromBar);
-
-    // The profile settings dialog and the name dialog it saves through; created after
-    // the main window, handed over once.
-    void setProfileDialogs(TForm_seting* seting, TForm_SavePro* savePro);
 
     // A profile was given to the selected jobs: the job list's enabling follows.
     std::function<void()> profileApplied;
@@ -71,7 +69,7 @@ private:
     std::unique_ptr<ProfileMenuModel> menuModel_;
     std::unique_ptr<ProfileChooser> chooser_;
     PROMenu* proMenu_ = nullptr;
-    TForm_seting* Form_seting = nullptr;
+    TForm_seting& Form_seting;
 };
 
 } // namespace movara

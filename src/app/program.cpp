@@ -15,17 +15,33 @@
 #include "base/preferences.h"
 #include "base/window_geometry.h"
 #include "conversion/output_folder.h"
+#include "conversion/progress_window.h"
+#include "editing/clip_editor.h"
+#include "editing/crop_editor.h"
+#include "editing/effects_editor.h"
+#include "editing/merge_editor.h"
+#include "jobs/info_dialog.h"
 #include "media/image_writer.h"
 #include "media/media_api.h"
 #include "media/player.h"
 #include "platform/desktop_open.h"
+#include "platform/http.h"
 #include "platform/media_library.h"
+#include "platform/power.h"
+#include "preferences/preferences_dialog.h"
 #include "preview/preview_pane.h"
 #include "profiles/job_settings.h"
 #include "profiles/profile_bar.h"
+#include "profiles/save_profile_dialog.h"
+#include "profiles/settings_dialog.h"
+#include "update/about_dialog.h"
 #include "update/help_menu.h"
+#include "update/update_controller.h"
+#include "update/update_dialog.h"
+#include "update/update_prompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -67,8 +83,20 @@ void Program::SnapshotPrefsDeleter::operator()(SnapshotPrefs* prefs) const {
     delete prefs;
 }
 
-Program::Program(AppState& state, MediaLibrary& media, DesktopOpen& desktop)
-    : state_(state), media_(media), desktop_(desktop), form_(std::make_unique<TForm1>()) {
+Program::Windows::Windows(TForm1& main, DesktopOpen& desktop)
+    : convert(std::make_unique<TForm_Convert>(&main)),
+      seting(std::make_unique<TForm_seting>(&main)), effect(std::make_unique<TForm_effect>(&main)),
+      merge(std::make_unique<TForm_Merge>(&main)), savePro(std::make_unique<TForm_SavePro>(&main)),
+      clip(std::make_unique<TForm_clip>(&main)),
+      preferences(std::make_unique<TForm_Preferences>(&main)),
+      info(std::make_unique<TForm_info>(&main, &desktop)),
+      about(std::make_unique<TForm_About>(&main, &desktop)),
+      crop(std::make_unique<TForm_crop>(&main)), update(std::make_unique<TForm_Update>(&main)) {}
+
+Program::Windows::~Windows() = default;
+
+Program::Program(AppState& state, MediaLibrary& media, ProgramPorts ports)
+    : state_(state), media_(media), ports_(std::move(ports)), form_(std::make_unique<TForm1>()) {
     TForm1& f = *form_;
     QObject::connect(f.KivButton5, &QAbstractButton::clicked, &f, [this] {
         TForm1& w = *form_;
@@ -80,26 +108,17 @@ Program::Program(AppState& state, MediaLibrary& media, DesktopOpen& desktop)
         }
     });
     QObject::connect(f.bsSkinButton1, &QPushButton::clicked, &f, [this] {
-        open_output_folder(form_->video_name1->text().toStdString(), desktop_);
-    });
-    QObject::connect(&f, &TForm1::closing, &f, [this] {
-        // The window opens there next time. A window never shown has no place of its own.
-        if (form_->isVisible()) {
-            write_window_place(state_.paths, form_->currentPlace());
-        }
-        // A batch of files being added stops with the window, and files waiting for
-        // it are not added any more.
-        if (jobList_) {
-            jobList_->stopAdding();
-        }
-        if (run_) {
-            run_->FormClose();
-        }
+        open_output_folder(form_->video_name1->text().toStdString(), ports_.desktop);
     });
 }
 
 Program::~Program() {
-    form_.reset(); // the widgets go before the models they show
+    // The update check first (it may be fetching), then the windows, children of the
+    // main window, then the main window: the widgets go before the models they show.
+    updates_.reset();
+    updatePrompts_.reset();
+    windows_.reset();
+    form_.reset();
 }
 
 bool Program::FormCreate() {
@@ -115,8 +134,20 @@ bool Program::FormCreate() {
     }
     f.video_name1->setText(QString::fromStdString(state_.run.OutputDir));
 
+    // Created once, in this order, and kept until the program ends.
+    windows_ = std::make_unique<Windows>(f, ports_.desktop);
     createPreview();
+    createJobList();
+    createProfiles();
+    createRun();
+    createEditors();
+    createHelpAndUpdates();
+    connectClosing();
+    return true;
+}
 
+void Program::createJobList() {
+    TForm1& f = *form_;
     JobListWidgets jobs;
     jobs.window = &f;
     jobs.Tree1 = f.Tree1;
@@ -153,15 +184,16 @@ bool Program::FormCreate() {
     c.Crop1 = f.menu.Crop1;
     c.Effects1 = f.menu.Effects1;
     c.StartConversion1 = f.menu.StartConversion1;
-    jobList_ =
-        std::make_unique<JobListController>(state_.jobs, state_.profiles, media_, preview(), jobs);
-    jobList_->heldOff = [this] {
-        return (run_ && run_->showing()) || (merge_ && merge_->showing()) ||
-               (clip_ && clip_->showing());
-    };
+    jobList_ = std::make_unique<JobListController>(state_.jobs, state_.profiles, media_, preview(),
+                                                   *windows_->info, jobs);
+    // Files handed over while one of these shows wait until it has closed.
+    jobList_->heldOff = [this] { return run_->showing() || merge_->showing() || clip_->showing(); };
     QObject::connect(&f, &TForm1::treePainted, jobList_.get(), &JobListController::treePainted);
     keeper_ = std::make_unique<JobListKeeper>(jobList_->tree(), state_.paths.job_list_copy());
+}
 
+void Program::createProfiles() {
+    TForm1& f = *form_;
     ProfileWidgets profiles;
     profiles.window = &f;
     profiles.profile_bar = f.profile_bar;
@@ -169,11 +201,10 @@ bool Program::FormCreate() {
     profiles.ProfileSettings1 = f.menu.ProfileSettings1;
     profiles.casdf1 = f.menu.casdf1;
     profiles.ChangeProfile1 = jobList_->popup().ChangeProfile1;
-    profiles_ =
-        std::make_unique<ProfileController>(state_.profiles, state_.jobs, state_.paths,
-                                            jobList_->tree(), jobList_->settings(), profiles);
+    profiles_ = std::make_unique<ProfileController>(
+        state_.profiles, state_.jobs, state_.paths, jobList_->tree(), jobList_->settings(),
+        profiles, *windows_->seting, *windows_->savePro);
     profiles_->profileApplied = [this] { jobList_->updateEnabling(); };
-    return true;
 }
 
 void Program::FormShown(const std::vector<std::string>& files) {
@@ -197,7 +228,7 @@ void Program::createPreview() {
     imageWriter_ = media_.api().create_image_writer();
     snapshotPrefs_.reset(new SnapshotPrefs(*this));
     PreviewPane& pane = *form_->previewPane;
-    pane.attach(*player_, *imageWriter_, *snapshotPrefs_, desktop_);
+    pane.attach(*player_, *imageWriter_, *snapshotPrefs_, ports_.desktop);
     pane.controller()->FormCreate();
 }
 
@@ -205,22 +236,7 @@ PreviewController& Program::preview() const {
     return *form_->previewPane->controller();
 }
 
-void Program::setDialogs(TForm_info* info, TForm_About* about) {
-    jobList_->setInfoDialog(info);
-    TForm1& f = *form_;
-    auto* help = new HelpMenu(state_.paths, *about, desktop_, &f);
-    QObject::connect(f.menu.HomePage1, &QAction::triggered, help, &HelpMenu::HomePage1Click);
-    QObject::connect(f.menu.ProductPage1, &QAction::triggered, help, &HelpMenu::ProductPage1Click);
-    QObject::connect(f.menu.Help2, &QAction::triggered, help, &HelpMenu::Help2Click);
-    QObject::connect(f.menu.Email1, &QAction::triggered, help, &HelpMenu::Email1Click);
-    QObject::connect(f.menu.About1, &QAction::triggered, help, &HelpMenu::About1Click);
-}
-
-void Program::setProfileDialogs(TForm_seting* seting, TForm_SavePro* savePro) {
-    profiles_->setProfileDialogs(seting, savePro);
-}
-
-void Program::setRunWindows(TForm_Convert* convert, TForm_Preferences* preferences, Power& power) {
+void Program::createRun() {
     TForm1& f = *form_;
     RunWidgets w;
     w.window = &f;
@@ -230,55 +246,96 @@ void Program::setRunWindows(TForm_Convert* convert, TForm_Preferences* preferenc
     w.N5671 = f.menu.N5671;
     std::copy(std::begin(f.menu.AfterDone), std::end(f.menu.AfterDone), std::begin(w.AfterDone));
     run_ = std::make_unique<RunController>(state_.run, state_.paths, jobList_->tree(), media_, w,
-                                           *convert, *preferences, desktop_, power);
+                                           *windows_->convert, *windows_->preferences,
+                                           ports_.desktop, ports_.power);
     // The files handed over during the run wait until it has ended.
     run_->runEnded = [this] { jobList_->openFiles({}); };
 }
 
-void Program::setEffectEditor(TForm_effect* editor) {
+void Program::createEditors() {
     TForm1& f = *form_;
-    EffectsWidgets w;
-    w.window = &f;
-    w.button_effect = f.button_effect;
-    w.Effects1 = f.menu.Effects1;
-    w.Effect1 = jobList_->popup().Effect1;
-    effects_ = std::make_unique<EffectsController>(state_.run, state_.paths, jobList_->tree(),
-                                                   jobList_->preview(), media_, *editor, w);
+    Windows& windows = *windows_;
+    // The effects editor shares the run's film clip.
+    EffectsWidgets effects;
+    effects.window = &f;
+    effects.button_effect = f.button_effect;
+    effects.Effects1 = f.menu.Effects1;
+    effects.Effect1 = jobList_->popup().Effect1;
+    effects_ =
+        std::make_unique<EffectsController>(state_.run, state_.paths, jobList_->tree(),
+                                            jobList_->preview(), media_, *windows.effect, effects);
     effects_->edited = [this] { jobList_->updateEnabling(); };
-}
 
-void Program::setMergeEditor(TForm_Merge* editor) {
-    TForm1& f = *form_;
-    MergeWidgets w;
-    w.button_merge = f.button_merge;
-    w.Merge1 = f.menu.Merge1;
-    merge_ =
-        std::make_unique<MergeController>(state_.jobs, state_.profiles, jobList_->tree(),
-                                          jobList_->settings(), jobList_->prober(), *editor, w);
+    MergeWidgets merge;
+    merge.button_merge = f.button_merge;
+    merge.Merge1 = f.menu.Merge1;
+    merge_ = std::make_unique<MergeController>(state_.jobs, state_.profiles, jobList_->tree(),
+                                               jobList_->settings(), jobList_->prober(),
+                                               *windows.merge, merge);
     // The files handed over while the editor showed wait until it has closed.
     merge_->ended = [this] { jobList_->openFiles({}); };
-}
 
-void Program::setCropEditor(TForm_crop* editor) {
-    TForm1& f = *form_;
-    CropWidgets w;
-    w.Button_Crop = f.Button_Crop;
-    w.Crop1 = f.menu.Crop1;
-    w.AddCrop1 = jobList_->popup().AddCrop1;
-    crop_ =
-        std::make_unique<CropController>(jobList_->tree(), jobList_->preview(), media_, *editor, w);
+    CropWidgets crop;
+    crop.Button_Crop = f.Button_Crop;
+    crop.Crop1 = f.menu.Crop1;
+    crop.AddCrop1 = jobList_->popup().AddCrop1;
+    crop_ = std::make_unique<CropController>(jobList_->tree(), jobList_->preview(), media_,
+                                             *windows.crop, crop);
     crop_->edited = [this] { jobList_->updateEnabling(); };
+
+    // The clip editor borrows the preview's player.
+    ClipWidgets clip;
+    clip.window = &f;
+    clip.button_clip = f.button_clip;
+    clip.Clip1 = f.menu.Clip1;
+    clip.AddClip1 = jobList_->popup().AddClip1;
+    clip_ = std::make_unique<ClipController>(jobList_->tree(), preview(), *windows.clip, clip);
+    clip_->edited = [this] { jobList_->updateEnabling(); };
 }
 
-void Program::setClipEditor(TForm_clip* editor) {
+void Program::createHelpAndUpdates() {
     TForm1& f = *form_;
-    ClipWidgets w;
-    w.window = &f;
-    w.button_clip = f.button_clip;
-    w.Clip1 = f.menu.Clip1;
-    w.AddClip1 = jobList_->popup().AddClip1;
-    clip_ = std::make_unique<ClipController>(jobList_->tree(), preview(), *editor, w);
-    clip_->edited = [this] { jobList_->updateEnabling(); };
+    Windows& windows = *windows_;
+    auto* help = new HelpMenu(state_.paths, *windows.about, ports_.desktop, &f);
+    QObject::connect(f.menu.HomePage1, &QAction::triggered, help, &HelpMenu::HomePage1Click);
+    QObject::connect(f.menu.ProductPage1, &QAction::triggered, help, &HelpMenu::ProductPage1Click);
+    QObject::connect(f.menu.Help2, &QAction::triggered, help, &HelpMenu::Help2Click);
+    QObject::connect(f.menu.Email1, &QAction::triggered, help, &HelpMenu::Email1Click);
+    QObject::connect(f.menu.About1, &QAction::triggered, help, &HelpMenu::About1Click);
+
+    // Updates: "Update Now" in the preferences, and the automatic check each time the
+    // main window shows. A finished download ends the program so the helper can
+    // install it.
+    updatePrompts_ = std::make_unique<MessageBoxPrompts>(&f);
+    windows.update->attach(state_.paths, {ports_.make_http, updatePrompts_.get(), start_detached,
+                                          [this] {
+                                              form_->close();
+                                              QApplication::quit();
+                                          },
+                                          running_program_name()});
+    TForm_Preferences& preferences = *windows.preferences;
+    updates_ = std::make_unique<UpdateController>(
+        state_.paths, *windows.update,
+        UpdateController::Services{ports_.make_http, updatePrompts_.get(), &ports_.desktop,
+                                   [&preferences] { return preferences.isVisible(); }});
+    updates_->setButton(preferences.Button_now);
+    QObject::connect(preferences.Button_now, &QPushButton::clicked, updates_.get(),
+                     &UpdateController::CheckNow);
+    updates_->checkWhenShown(&f);
+}
+
+void Program::connectClosing() {
+    TForm1& f = *form_;
+    QObject::connect(&f, &TForm1::closing, &f, [this] {
+        // The window opens there next time. A window never shown has no place of its own.
+        if (form_->isVisible()) {
+            write_window_place(state_.paths, form_->currentPlace());
+        }
+        // A batch of files being added stops with the window, and files waiting for
+        // it are not added any more.
+        jobList_->stopAdding();
+        run_->FormClose();
+    });
 }
 
 } // namespace movara

@@ -1,9 +1,13 @@
 #pragma once
-// The main window and the controllers that drive it, created and wired in the order
-// the program starts them: the window first, then (once the creation sequence has
-// loaded the media layer and the catalogue) the job list, profile choosing and, when
-// its windows exist, the run. main() makes one; the window tests make one the same way.
+// The front end: every window of the program and the controllers that drive them,
+// created and wired in one place, in the order the program starts them. The main
+// window first; once the creation sequence has loaded the media layer and the
+// catalogue, the other windows in their fixed order, then the job list, profile
+// choosing, the run, the editors, the help menu and the update check. main() makes
+// one; the window tests make one the same way, with stand-ins for the outside world.
+// GUI thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +24,7 @@ class ClipController;
 class CropController;
 class DesktopOpen;
 class EffectsController;
-class HelpMenu;
+class Http;
 class JobListController;
 class JobListKeeper;
 class MergeController;
@@ -32,38 +36,39 @@ class RunController;
 class TForm1;
 class TForm_About;
 class TForm_Convert;
-class TForm_info;
+class TForm_Merge;
 class TForm_Preferences;
 class TForm_SavePro;
-class TForm_Merge;
+class TForm_Update;
 class TForm_clip;
 class TForm_crop;
 class TForm_effect;
+class TForm_info;
 class TForm_seting;
+class UpdateController;
+class UpdatePrompts;
+
+// What the program reaches outside itself; each outlives the Program.
+struct ProgramPorts {
+    // Every web page, mail address and folder opens through this one.
+    DesktopOpen& desktop;
+    // Restart and power-off after a run.
+    Power& power;
+    // The update check's and the update download's transfers.
+    std::function<std::unique_ptr<Http>()> make_http;
+};
 
 class Program {
 public:
-    Program(AppState& state, MediaLibrary& media, DesktopOpen& desktop);
+    Program(AppState& state, MediaLibrary& media, ProgramPorts ports);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Runs the creation sequence and creates the job list and profile choosing. False
-    // when the program cannot run: the user has been told why and the program must end.
+    // Runs the creation sequence, then creates every other window and every
+    // controller and wires them. False when the program cannot run: the user has been
+    // told why and the program must end.
     bool FormCreate();
-
-    // The windows created after the main window, handed over once each.
-    void setDialogs(TForm_info* info, TForm_About* about);
-    void setProfileDialogs(TForm_seting* seting, TForm_SavePro* savePro);
-    // Until this is called the run and the preferences do nothing.
-    void setRunWindows(TForm_Convert* convert, TForm_Preferences* preferences, Power& power);
-    // The effects editor; after setRunWindows (it shares the run's film clip).
-    void setEffectEditor(TForm_effect* editor);
-    // The merge editor.
-    void setMergeEditor(TForm_Merge* editor);
-    void setCropEditor(TForm_crop* editor);
-    // The clip editor; it borrows the preview's player.
-    void setClipEditor(TForm_clip* editor);
 
     // After the main window first shows: reports damaged settings files, offers the
     // jobs a crashed session left, starts keeping the job list's copy (unless the
@@ -74,31 +79,42 @@ public:
     void endSession();
 
     TForm1& form() const { return *form_; }
-    // Valid after a successful FormCreate.
+    // The rest is valid after a successful FormCreate.
     JobListController& jobList() const { return *jobList_; }
     ProfileController& profiles() const { return *profiles_; }
     // The preview pane's handlers (the clip editor borrows the player through them).
     PreviewController& preview() const;
-    // Keeps the copy of the job list; valid after a successful FormCreate.
+    // Keeps the copy of the job list.
     JobListKeeper& keeper() const { return *keeper_; }
-    // Valid after setRunWindows.
     RunController& run() const { return *run_; }
 
+    struct Windows;
+    // The windows made after the main window, for the tests that drive them.
+    const Windows& windows() const { return *windows_; }
+
 private:
+    void createPreview();
+    void createJobList();
+    void createProfiles();
+    void createRun();
+    void createEditors();
+    void createHelpAndUpdates();
+    // The main window's closing: its place is kept and the adding and the run stop.
+    void connectClosing();
+
     AppState& state_;
     MediaLibrary& media_;
-    DesktopOpen& desktop_;
+    ProgramPorts ports_;
     // The snapshot's settings: the run's live preferences once it exists.
     class SnapshotPrefs;
     struct SnapshotPrefsDeleter {
         void operator()(SnapshotPrefs* prefs) const;
     };
-    void createPreview();
     // The player and the snapshot writer outlive the pane that drives them.
     std::unique_ptr<media::Player> player_;
     std::unique_ptr<media::ImageWriter> imageWriter_;
     std::unique_ptr<SnapshotPrefs, SnapshotPrefsDeleter> snapshotPrefs_;
-    // The controllers outlive the window: its widgets show their models and go first.
+    // The controllers outlive the windows: the widgets show their models and go first.
     std::unique_ptr<JobListController> jobList_;
     std::unique_ptr<JobListKeeper> keeper_;
     std::unique_ptr<ProfileController> profiles_;
@@ -108,6 +124,31 @@ private:
     std::unique_ptr<CropController> crop_;
     std::unique_ptr<ClipController> clip_;
     std::unique_ptr<TForm1> form_;
+    std::unique_ptr<Windows> windows_;
+    // The update check asks through message boxes over the main window.
+    std::unique_ptr<UpdatePrompts> updatePrompts_;
+    std::unique_ptr<UpdateController> updates_;
+};
+
+// The windows made after the main window, in the order the program makes them. Each
+// is a child of the main window and shown from it.
+struct Program::Windows {
+    Windows(TForm1& main, DesktopOpen& desktop);
+    ~Windows();
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
+
+    std::unique_ptr<TForm_Convert> convert;
+    std::unique_ptr<TForm_seting> seting;
+    std::unique_ptr<TForm_effect> effect;
+    std::unique_ptr<TForm_Merge> merge;
+    std::unique_ptr<TForm_SavePro> savePro;
+    std::unique_ptr<TForm_clip> clip;
+    std::unique_ptr<TForm_Preferences> preferences;
+    std::unique_ptr<TForm_info> info;
+    std::unique_ptr<TForm_About> about;
+    std::unique_ptr<TForm_crop> crop;
+    std::unique_ptr<TForm_Update> update;
 };
 
 } // namespace movara

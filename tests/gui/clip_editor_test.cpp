@@ -15,7 +15,7 @@
 #include "preview/preview_controller.h"
 #include "preview/preview_pane.h"
 #include "profiles/apply_profile.h"
-#include "support/recording_desktop.h"
+#include "support/program_stand_ins.h"
 #include "support/test_env.h"
 
 #include <QAbstractItemModel>
@@ -67,9 +67,9 @@ private:
     QTemporaryDir dir_;
     AppState state_;
     MediaLibrary media_;
-    test::RecordingDesktop desktop_;
+    test::ProgramStandIns outside_;
     std::unique_ptr<Program> program_;
-    std::unique_ptr<TForm_clip> form_;
+    TForm_clip* form_ = nullptr;
     std::string clip_;
 };
 
@@ -78,16 +78,14 @@ void ClipEditorTest::initTestCase() {
     fs::create_directory_symlink(test::program_dir() / "LibAV", here / "LibAV");
     fs::copy_file(test::program_dir() / "format.dat", here / "format.dat");
     state_.paths = AppPaths::for_program_dir(here.string());
-    program_ = std::make_unique<Program>(state_, media_, desktop_);
+    program_ = std::make_unique<Program>(state_, media_, outside_.ports());
     QVERIFY(program_->FormCreate());
-    form_ = std::make_unique<TForm_clip>(&program_->form());
-    program_->setClipEditor(form_.get());
+    form_ = program_->windows().clip.get();
     program_->form().show();
     clip_ = test::fixture("clip_640x360.mp4").string();
 }
 
 void ClipEditorTest::cleanupTestCase() {
-    form_.reset(); // a child of the main window: it goes first
     program_.reset();
 }
 

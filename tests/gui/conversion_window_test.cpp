@@ -18,7 +18,7 @@
 #include "platform/media_library.h"
 #include "platform/power.h"
 #include "preferences/preferences_dialog.h"
-#include "support/recording_desktop.h"
+#include "support/program_stand_ins.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,15 +51,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Never powers anything off: it only counts.
-class CountingPower final : public Power {
-public:
-    void reboot() override { ++reboots; }
-    void power_off() override { ++power_offs; }
-    int reboots = 0;
-    int power_offs = 0;
-};
-
 std::string fixture(const char* name) {
     return (fs::path(qEnvironmentVariable("MOVARA_FIXTURES").toStdString()) / name).string();
 }
@@ -68,12 +59,11 @@ struct Session {
     QTemporaryDir dir;
     AppState state;
     MediaLibrary media;
-    test::RecordingDesktop desktop;
-    CountingPower power;
+    test::ProgramStandIns outside;
     std::unique_ptr<Program> program;
     TForm1* form = nullptr;
-    std::unique_ptr<TForm_Convert> convert;
-    std::unique_ptr<TForm_Preferences> prefsDialog;
+    TForm_Convert* convert = nullptr;
+    TForm_Preferences* prefsDialog = nullptr;
 
     explicit Session(int default_profile = 0) {
         const fs::path programDir = qEnvironmentVariable("MOVARA_PROGRAM_DIR").toStdString();
@@ -86,21 +76,16 @@ struct Session {
         state.paths = AppPaths::for_program_dir(here.string());
         std::ofstream(here / "Setup.ini") << "[Setup]\nOutputDir=" << (here / "out").string()
                                           << "\n[ProFiles]\nDefault=" << default_profile << "\n";
-        program = std::make_unique<Program>(state, media, desktop);
+        program = std::make_unique<Program>(state, media, outside.ports());
         form = &program->form();
         if (!program->FormCreate()) {
             throw std::runtime_error("the main window did not start");
         }
-        convert = std::make_unique<TForm_Convert>(form);
-        prefsDialog = std::make_unique<TForm_Preferences>(form);
-        program->setRunWindows(convert.get(), prefsDialog.get(), power);
+        convert = program->windows().convert.get();
+        prefsDialog = program->windows().preferences.get();
         form->show();
     }
-    ~Session() {
-        convert.reset();
-        prefsDialog.reset();
-        program.reset();
-    }
+    ~Session() { program.reset(); }
     int firstVideoProfile() const {
         for (size_t i = 0; i < state.profiles.ProfileTable.size(); ++i) {
             if (state.profiles.ProfileTable[i].Width > 0) {
@@ -274,7 +259,7 @@ private slots:
         QVERIFY(!d.isVisible());
 
         d.bsSkinButton4->click();
-        QCOMPARE(p.desktop.locals.back(), prefs.snapshot_folder());
+        QCOMPARE(p.outside.desktop.locals.back(), prefs.snapshot_folder());
     }
 
     // Esc and the title bar's close are Cancel: the values as they were at opening.
@@ -368,7 +353,7 @@ private slots:
         d.ComboBox1->setCurrentIndex(2);
         QVERIFY(p.form->findChild<QAction*>(QStringLiteral("OpenDestinationFolder1"))->isChecked());
         QVERIFY(!restart->isChecked());
-        QCOMPARE(p.power.reboots, 0);
+        QCOMPARE(p.outside.power.reboots, 0);
     }
 
     void runTwoClipsToTheEnd() {
@@ -425,8 +410,8 @@ private slots:
         QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(" | ")));
         QCOMPARE(p.cell(0, 5), QStringLiteral("Done"));
         QCOMPARE(p.cell(1, 5), QStringLiteral("Done"));
-        QCOMPARE(p.desktop.locals.size(), size_t{1});
-        QCOMPARE(p.desktop.locals[0], p.state.run.OutputDir);
+        QCOMPARE(p.outside.desktop.locals.size(), size_t{1});
+        QCOMPARE(p.outside.desktop.locals[0], p.state.run.OutputDir);
         QVERIFY(labels.filter(QStringLiteral("Current Clip [2/2]")).size() > 0);
         QVERIFY(!w.isVisible());
         QVERIFY(p.form->findChild<QWidget*>(QStringLiteral("Tree1"))->isEnabled());

@@ -10,7 +10,7 @@
 #include "jobs/job_list_copy.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
-#include "support/recording_desktop.h"
+#include "support/program_stand_ins.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>
@@ -115,8 +115,8 @@ private slots:
         state.paths = AppPaths::for_program_dir(program.string());
         state.paths.state_dir = stateDir.string() + "/";
         MediaLibrary media;
-        test::RecordingDesktop desktop;
-        Program next(state, media, desktop);
+        test::ProgramStandIns outside;
+        Program next(state, media, outside.ports());
         QVERIFY(next.FormCreate());
         next.form().show();
         QStringList asked;

@@ -13,7 +13,7 @@
 #include "jobs/job_tree.h"
 #include "media/media_api.h"
 #include "platform/media_library.h"
-#include "support/recording_desktop.h"
+#include "support/program_stand_ins.h"
 #include "support/test_env.h"
 
 #include <QAbstractItemModel>
@@ -398,12 +398,11 @@ void CropEditorTest::theMainWindowsCropCommand() {
     AppState state;
     state.paths = AppPaths::for_program_dir(here.string());
     MediaLibrary media;
-    test::RecordingDesktop desktop;
-    Program program(state, media, desktop);
+    test::ProgramStandIns outside;
+    Program program(state, media, outside.ports());
     QVERIFY(program.FormCreate());
     TForm1& f = program.form();
-    TForm_crop crop(&f);
-    program.setCropEditor(&crop);
+    TForm_crop& crop = *program.windows().crop;
     f.show();
     JobListController& list = program.jobList();
     list.addFiles({clip_, test::fixture("tone.mp3").string()});

@@ -12,7 +12,7 @@
 #include "jobs/job_list_copy.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
-#include "support/recording_desktop.h"
+#include "support/program_stand_ins.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>
@@ -41,7 +41,7 @@ struct Box {
 struct Session {
     test::TempDir dir;
     MediaLibrary media;
-    test::RecordingDesktop desktop;
+    test::ProgramStandIns outside;
     std::unique_ptr<AppState> state;
     std::unique_ptr<Program> program;
 
@@ -56,7 +56,7 @@ struct Session {
         state = std::make_unique<AppState>();
         state->paths = AppPaths::for_program_dir(dir.path().string());
         state->paths.state_dir = (dir / "state" / "movara").string() + "/";
-        program = std::make_unique<Program>(*state, media, desktop);
+        program = std::make_unique<Program>(*state, media, outside.ports());
         if (!program->FormCreate()) {
             throw std::runtime_error("the main window did not start");
         }

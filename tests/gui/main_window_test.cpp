@@ -11,7 +11,7 @@
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
 #include "profiles/profile_bar.h"
-#include "support/recording_desktop.h"
+#include "support/program_stand_ins.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>
@@ -51,7 +51,7 @@ struct Window {
     QTemporaryDir dir;
     AppState state;
     MediaLibrary media;
-    test::RecordingDesktop desktop;
+    test::ProgramStandIns outside;
     std::unique_ptr<Program> program;
     TForm1* form = nullptr;
 
@@ -63,7 +63,7 @@ struct Window {
         std::ofstream(here / "Setup.ini") << "[ProFiles]\nDefault=" << default_profile << "\n"
                                           << more_setup;
         state.paths = AppPaths::for_program_dir(here.string());
-        program = std::make_unique<Program>(state, media, desktop);
+        program = std::make_unique<Program>(state, media, outside.ports());
         form = &program->form();
         if (!program->FormCreate()) {
             throw std::runtime_error("the main window did not start");
@@ -330,8 +330,7 @@ void MainWindowTest::closingTheWindowStopsABatch() {
 // over while it shows must wait, or the rebuild would drop it.
 void MainWindowTest::handedFilesWaitForTheMergeEditor() {
     Window w(videoProfileIndex());
-    TForm_Merge merge(w.form);
-    w.program->setMergeEditor(&merge);
+    TForm_Merge& merge = *w.program->windows().merge;
     w.program->jobList().addFiles({fixture("clip_640x360.mp4"), fixture("clip_ntsc.avi")});
     w.program->jobList().updateEnabling();
     QVERIFY(w.enabled("button_merge"));

@@ -12,6 +12,7 @@
 #include "media/player.h"
 #include "platform/media_library.h"
 #include "preview/preview_pane.h"
+#include "support/program_stand_ins.h"
 #include "support/recording_desktop.h"
 
 #include <QAbstractButton>
@@ -225,8 +226,8 @@ void PreviewPaneTest::theMainWindowPreviewsTheSelectedJob() {
     AppState state;
     state.paths = AppPaths::for_program_dir(here.string());
     MediaLibrary media;
-    test::RecordingDesktop desktop;
-    Program program(state, media, desktop);
+    test::ProgramStandIns outside;
+    Program program(state, media, outside.ports());
     QVERIFY(program.FormCreate());
     TForm1& form = program.form();
     form.show();
@@ -256,8 +257,8 @@ void PreviewPaneTest::aFileAddedThroughTheDialogPlaysAtOnce() {
     AppState state;
     state.paths = AppPaths::for_program_dir(here.string());
     MediaLibrary media;
-    test::RecordingDesktop desktop;
-    Program program(state, media, desktop);
+    test::ProgramStandIns outside;
+    Program program(state, media, outside.ports());
     QVERIFY(program.FormCreate());
     TForm1& form = program.form();
     form.show();

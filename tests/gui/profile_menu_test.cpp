@@ -16,7 +16,7 @@
 #include "profiles/profile_menu_model.h"
 #include "profiles/save_profile_dialog.h"
 #include "profiles/settings_dialog.h"
-#include "support/recording_desktop.h"
+#include "support/program_stand_ins.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,11 +43,11 @@ struct Window {
     QTemporaryDir dir;
     AppState state;
     MediaLibrary media;
-    test::RecordingDesktop desktop;
+    test::ProgramStandIns outside;
     std::unique_ptr<Program> program;
     TForm1* form = nullptr;
-    std::unique_ptr<TForm_seting> seting;
-    std::unique_ptr<TForm_SavePro> savePro;
+    TForm_seting* seting = nullptr;
+    TForm_SavePro* savePro = nullptr;
 
     explicit Window(const std::string& setup = "", const std::string& user = "") {
         const fs::path programDir = qEnvironmentVariable("MOVARA_PROGRAM_DIR").toStdString();
@@ -59,14 +59,13 @@ struct Window {
             std::ofstream(here / "User.ini") << user;
         }
         state.paths = AppPaths::for_program_dir(here.string());
-        program = std::make_unique<Program>(state, media, desktop);
+        program = std::make_unique<Program>(state, media, outside.ports());
         form = &program->form();
         if (!program->FormCreate()) {
             throw std::runtime_error("the main window did not start");
         }
-        seting = std::make_unique<TForm_seting>(form);
-        savePro = std::make_unique<TForm_SavePro>(form);
-        program->setProfileDialogs(seting.get(), savePro.get());
+        seting = program->windows().seting.get();
+        savePro = program->windows().savePro.get();
         form->move(0, 40);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -294,7 +293,7 @@ void ProfileMenuTest::savedProfilesAppearUnderUserDefined() {
     w.addVideo();
     // Two saves in one run; each item applies the profile whose name it shows.
     for (const char* name : {"First", "Second"}) {
-        QTimer::singleShot(0, w.savePro.get(), [&w, name] {
+        QTimer::singleShot(0, w.savePro, [&w, name] {
             w.savePro->Edit1->setText(name);
             QTest::mouseClick(w.savePro->Button_OK, Qt::LeftButton);
         });

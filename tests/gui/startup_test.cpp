@@ -9,7 +9,7 @@
 #include "platform/media_library.h"
 #include "platform/single_instance.h"
 #include "profiles/profile_bar.h"
-#include "support/recording_desktop.h"
+#include "support/program_stand_ins.h"
 
 #include <QEnterEvent>
 #include <QLineEdit>
@@ -89,8 +89,8 @@ void StartupTest::failurePaths() {
     AppState state;
     state.paths = AppPaths::for_program_dir(folder.path().string());
     MediaLibrary media;
-    test::RecordingDesktop desktop;
-    Program program(state, media, desktop);
+    test::ProgramStandIns outside;
+    Program program(state, media, outside.ports());
 
     QString shown;
     int boxes = 0;
@@ -125,8 +125,8 @@ void StartupTest::startsWithTheDefaultProfile() {
     AppState state;
     state.paths = AppPaths::for_program_dir(folder.path().string());
     MediaLibrary media;
-    test::RecordingDesktop desktop;
-    Program program(state, media, desktop);
+    test::ProgramStandIns outside;
+    Program program(state, media, outside.ports());
     TForm1& form = program.form();
     QVERIFY(program.FormCreate());
     QVERIFY(state.profiles.ProfileTable.size() >= 3);
@@ -148,8 +148,8 @@ void StartupTest::invalidDefaultFallsBackToTheFirstProfile() {
         AppState state;
         state.paths = AppPaths::for_program_dir(folder.path().string());
         MediaLibrary media;
-        test::RecordingDesktop desktop;
-        Program program(state, media, desktop);
+        test::ProgramStandIns outside;
+        Program program(state, media, outside.ports());
         TForm1& form = program.form();
         QVERIFY(program.FormCreate());
         QCOMPARE(state.profiles.DefaultProfile, 0);
