@@ -2,6 +2,7 @@
 
 #include "base/app_paths.h"
 #include "base/number_text.h"
+#include "conversion/disc_frames.h"
 
 #include <algorithm>
 #include <array>
@@ -188,17 +189,20 @@ void apply_device_constraint(const std::string& profile_level, media::OutputOpti
 // Letter-boxes the source picture into the profile's frame: the picture keeps its
 // displayed shape (stored size times the pixel shape `sar`, so that a 16:9 DVD picture
 // stored as 720x576 stays 16:9), the bands are even and equal on both sides, and
-// picture plus bands keep the profile's full size.
+// picture plus bands keep the profile's full size. The frame is shown at `shape`
+// (disc and tape grids, whose pixels are not square), else with square pixels; the
+// fitting works in the frame's own pixels, so that the bands are right as shown.
 void fit_picture(int32_t w, int32_t h, int32_t sw, int32_t sh, double sar,
-                 media::OutputOptions& out) {
-    out.aspect = real_text(static_cast<double>(w) / h);
+                 const std::optional<FrameShape>& shape, media::OutputOptions& out) {
+    out.aspect = shape ? shape->text() : real_text(static_cast<double>(w) / h);
     out.pad_color = 0;
     if (sw <= 0 || sh <= 0) {
         // Nothing known of the picture's shape: no bands, the profile's frame as it is.
         out.frame_size = size_text(w, h);
         return;
     }
-    const double a = static_cast<double>(sw) * (sar > 0 ? sar : 1.0) / sh;
+    const double frame_pixel = shape ? shape->value() * h / w : 1.0;
+    const double a = static_cast<double>(sw) * (sar > 0 ? sar : 1.0) / sh / frame_pixel;
     auto band = [](int32_t room) { return (room / 2) / 2 * 2; };
     auto pad_sides = [&](int32_t p) {
         out.pad_left = out.pad_right = p;
@@ -376,8 +380,11 @@ build_output_options(TTree& job, const BuilderSettings& settings, const FileExis
     if (job.Width + job.Height == 0) {
         out.video_disabled = true;
     } else if (auto_aspect && has_frame) {
+        const double pixel = job.SourceSampleAspect > 0 ? job.SourceSampleAspect : 1.0;
+        const double shown =
+            source_width > 0 && source_height > 0 ? source_width * pixel / source_height : 0.0;
         fit_picture(job.Width, job.Height, source_width, source_height, job.SourceSampleAspect,
-                    out);
+                    disc_frame_shape(out.video_codec, ext, job.Width, job.Height, shown), out);
     }
 
     std::string folder;

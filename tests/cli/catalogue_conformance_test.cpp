@@ -215,6 +215,24 @@ std::vector<int> profile_indexes() {
     return indexes;
 }
 
+// Disc and tape frames are shown whole at 4:3 or 16:9 whatever their pixel count:
+// DVD-Video's full and 704-pixel MPEG-2 frames and DV's at 16:9 for this 16:9 clip,
+// DVD's smaller frames and Video CD's MPEG-1 frames at 4:3 (they have no 16:9).
+std::optional<double> shown_frame_shape(const std::string& container, const std::string& codec,
+                                        int width, int height) {
+    const bool sd_height = height == 480 || height == 576;
+    const bool sif_height = height == 240 || height == 288;
+    if (container == "dv" ||
+        (codec == "mpeg2video" && (width == 720 || width == 704) && sd_height)) {
+        return 16.0 / 9.0;
+    }
+    if ((codec == "mpeg2video" && width == 352 && (sd_height || sif_height)) ||
+        (codec == "mpeg1video" && width == 352 && sif_height)) {
+        return 4.0 / 3.0;
+    }
+    return std::nullopt;
+}
+
 TEST(CatalogueConformance, TheCatalogueHasProfiles) {
     EXPECT_FALSE(built_in_profiles().empty()) << program_dir() / "format.dat";
 }
@@ -298,15 +316,16 @@ TEST_P(CatalogueConformance, ConvertsTheClipAsTheProfileAsks) {
     EXPECT_EQ(video["height"], std::to_string(height));
     // Square pixels: the frame shows at the profile's shape. A file that states no
     // shape at all is shown with square pixels too.
-    // DV is the exception: it carries only 4:3 or 16:9, and PAL DV is 4:3.
     const auto dar = ratio(video["display_aspect_ratio"]);
     const auto sar = ratio(video["sample_aspect_ratio"]);
     const double frame_shape =
-        format["format_name"] == "dv" ? 4.0 / 3.0 : static_cast<double>(width) / height;
+        shown_frame_shape(format["format_name"], video["codec_name"], width, height)
+            .value_or(static_cast<double>(width) / height);
     if (dar || sar) {
         EXPECT_NEAR(dar.value_or(sar.value_or(1) * width / height), frame_shape, 0.01)
             << video["display_aspect_ratio"] << " " << video["sample_aspect_ratio"];
     }
+    const double pixel_shape = frame_shape * height / width;
     // The profile's frame rate (or the source's): as many pictures as the source lasts.
     EXPECT_NEAR(picture_count(written), expected.frame_rate * source_seconds, 2.0)
         << "at " << expected.frame_rate << " pictures a second";
@@ -325,7 +344,7 @@ TEST_P(CatalogueConformance, ConvertsTheClipAsTheProfileAsks) {
     ASSERT_GT(shown_width, 0);
     ASSERT_GT(shown_height, 0);
     // Bands are cut to even sizes and coding smears their edges: a few pixels each way.
-    const double shown = static_cast<double>(shown_width) / shown_height;
+    const double shown = shown_width * pixel_shape / shown_height;
     const double tolerance = kClipAspect * (6.0 / shown_width + 6.0 / shown_height);
     EXPECT_NEAR(shown, kClipAspect, tolerance)
         << "picture " << shown_width << "x" << shown_height << " in " << width << "x" << height;

@@ -515,6 +515,116 @@ INSTANTIATE_TEST_SUITE_P(
         FittingRow{320, 240, 576, 720, "136x240", 0, 0, 92, 92, "1.33333333333333", 45.0 / 64},
         FittingRow{320, 240, 720, 576, "180x240", 0, 0, 70, 70, "1.33333333333333", 0.6}));
 
+struct DiscShapeRow {
+    std::string name;
+    std::string ext, kind, encoder; // the profile's
+    int32_t width, height;
+    int32_t source_width, source_height;
+    double sample_aspect; // the source's pixel shape
+    std::string aspect;   // what the frame is shown at
+    std::string frame_size;
+    int32_t pad_top, pad_left; // bottom and right are the same
+    std::string aspect_ratio = "Auto";
+    int32_t crop_left = -1, crop_right = 0; // a crop of the columns when left >= 0
+};
+
+void PrintTo(const DiscShapeRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class DiscShapes : public testing::TestWithParam<DiscShapeRow> {};
+
+// DVD, Video CD and DV players show the whole frame at 4:3 or 16:9: the output says
+// which, and the bands are worked out in its non-square pixels, so that the picture
+// shows at its own shape on them.
+TEST_P(DiscShapes, FlagTheFramesShapeAndFitThePictureAsShown) {
+    const auto& row = GetParam();
+    TTree job = ready_job();
+    job.OutputExt = row.ext;
+    job.ProfileKind = row.kind;
+    job.VideoEncoder = row.encoder;
+    job.Width = row.width;
+    job.Height = row.height;
+    job.SourceWidth = row.source_width;
+    job.SourceHeight = row.source_height;
+    job.SourceSampleAspect = row.sample_aspect;
+    job.AspectRatio = row.aspect_ratio;
+    if (row.crop_left >= 0) {
+        job.HasCrop = true;
+        job.CropLeft = row.crop_left;
+        job.CropRight = row.crop_right;
+        job.CropTop = 0;
+        job.CropBottom = row.source_height;
+    }
+    const auto out = build(job);
+    EXPECT_EQ(out.aspect, row.aspect);
+    EXPECT_EQ(out.frame_size, row.frame_size);
+    EXPECT_EQ(out.pad_top, row.pad_top);
+    EXPECT_EQ(out.pad_bottom, row.pad_top);
+    EXPECT_EQ(out.pad_left, row.pad_left);
+    EXPECT_EQ(out.pad_right, row.pad_left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptionBuilder, DiscShapes,
+    testing::Values(
+        // DVD sources stay as they were: 4:3 and anamorphic 16:9, whole frame, no bands.
+        DiscShapeRow{"NtscDvd4x3", ".vob", "", "mpeg2video", 720, 480, 720, 480, 8.0 / 9, "4:3",
+                     "720x480", 0, 0},
+        DiscShapeRow{"NtscDvd16x9", ".vob", "", "mpeg2video", 720, 480, 720, 480, 32.0 / 27, "16:9",
+                     "720x480", 0, 0},
+        DiscShapeRow{"PalDvd16x9IntoNtsc", ".vob", "", "mpeg2video", 720, 480, 720, 576, 64.0 / 45,
+                     "16:9", "720x480", 0, 0},
+        // Square-pixel sources: HD becomes anamorphic 16:9, 4:3 fills a 4:3 frame.
+        DiscShapeRow{"HdIntoPalDvd", ".mpg", "MPG2", "", 720, 576, 1280, 720, 1, "16:9", "720x576",
+                     0, 0},
+        DiscShapeRow{"VgaIntoPalDvd", ".mpg", "MPG2", "", 720, 576, 640, 480, 1, "4:3", "720x576",
+                     0, 0},
+        // Wider than 16:9 (2.4:1): bands in the 16:9 frame. 720 / 1.6875 = 426.7 rows.
+        DiscShapeRow{"ScopeIntoPalDvd", ".mpg", "MPG2", "", 720, 576, 1920, 800, 1, "16:9",
+                     "720x428", 74, 0},
+        // 3:2 is nearer 4:3 (bands of 11 % of the height) than 16:9 (16 % of the width);
+        // 5:3 nearer 16:9. 720x480 square shows 3:2: 512 rows at 16:15.
+        DiscShapeRow{"ThreeByTwoGoes4x3", ".mpg", "MPG2", "", 720, 576, 720, 480, 1, "4:3",
+                     "720x512", 32, 0},
+        DiscShapeRow{"FiveByThreeGoes16x9", ".mpg", "MPG2", "", 720, 576, 800, 480, 1, "16:9",
+                     "676x576", 0, 22},
+        // DVD's half frames are 4:3 only: 16:9 is letterboxed, 352 columns at 12:11.
+        DiscShapeRow{"HdIntoHalfFrame", ".mpg", "MPG2", "", 352, 288, 1280, 720, 1, "4:3",
+                     "352x216", 36, 0},
+        // Video CD (MPEG-1 at 352x240 or 352x288) is 4:3.
+        DiscShapeRow{"VgaIntoVcd", ".mpg", "mpg1", "", 352, 240, 640, 480, 1, "4:3", "352x240", 0,
+                     0},
+        // DV: 4:3 at 16:15 (PAL) and 16:9 at 64:45, as FFmpeg's DV tables read them back.
+        DiscShapeRow{"Dv4x3ToDv", ".dv", "", "dvvideo", 720, 576, 720, 576, 16.0 / 15, "4:3",
+                     "720x576", 0, 0},
+        DiscShapeRow{"HdToDv", ".dv", "", "dvvideo", 720, 576, 1280, 720, 1, "16:9", "720x576", 0,
+                     0},
+        DiscShapeRow{"VgaToDv", ".dv", "", "dvvideo", 720, 576, 640, 480, 1, "4:3", "720x576", 0,
+                     0},
+        DiscShapeRow{"NtscDvd16x9ToDv", ".dv", "", "dvvideo", 720, 576, 720, 480, 32.0 / 27, "16:9",
+                     "720x576", 0, 0},
+        // DV named by its container alone, NTSC frame.
+        DiscShapeRow{"PalWideToNtscDv", ".dv", "", "", 720, 480, 720, 576, 64.0 / 45, "16:9",
+                     "720x480", 0, 0},
+        // The crop decides the shape: 960x720 out of 1280x720 is 4:3.
+        DiscShapeRow{"CroppedTo4x3", ".mpg", "MPG2", "", 720, 576, 1280, 720, 1, "4:3", "720x576",
+                     0, 0, "Auto", 160, 1120},
+        // Nothing known of the source: 4:3, the whole frame.
+        DiscShapeRow{"UnknownSource", ".vob", "", "mpeg2video", 720, 480, 0, 0, 1, "4:3", "720x480",
+                     -1, -1},
+        // An aspect the user chose is kept, without bands.
+        DiscShapeRow{"ChosenAspect", ".mpg", "MPG2", "", 720, 576, 640, 480, 1, "16:9", "720x576",
+                     -1, -1, "16:9"},
+        // Square-pixel outputs stay square, at DVD size too.
+        DiscShapeRow{"Mpeg2AtVgaIsSquare", ".mpg", "", "mpeg2video", 640, 480, 1280, 720, 1,
+                     "1.33333333333333", "640x360", 60, 0},
+        DiscShapeRow{"H264At720x480IsSquare", ".mp4", "", "x264", 720, 480, 720, 480, 8.0 / 9,
+                     "1.5", "640x480", 0, 40},
+        DiscShapeRow{"Mpeg1AtDvdSizeIsSquare", ".mpg", "mpg1", "", 720, 480, 640, 480, 1, "1.5",
+                     "640x480", 0, 40}),
+    [](const testing::TestParamInfo<DiscShapeRow>& row) { return row.param.name; });
+
 TEST(OptionBuilder, TheDevicesH264ProfileAndLevelGoWithTheH264EncoderOnly) {
     struct Row {
         std::string encoder;
