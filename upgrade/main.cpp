@@ -1,18 +1,23 @@
 // upgrade: finishes an update that Movara downloaded. Movara writes Update.dat, starts
 // this helper and ends; the helper waits until that Movara has ended (its
-// single-instance lock is free), moves the downloaded files into place all or none,
-// and starts Movara again, the new version or, after a failure, the old one.
+// single-instance lock is free), first undoes what an earlier run stopped half-way
+// left (its journal says what), then moves the downloaded files into place all or
+// none, and starts Movara again, the new version or, after a failure, the old one.
+// Movara also runs it in its own place when it finds such a journal at its start.
 // It takes no arguments; everything it works on lies in its own folder.
 
 #include "platform/instance_lock.h"
 #include "update/update_files.h"
+#include "update/update_resume.h"
 #include "upgrade/install.h"
 
 #include <QLockFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <spawn.h>
@@ -46,8 +51,11 @@ bool start_program(const fs::path& program) {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
     const std::string path = program.string();
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    // Movara started from here does not come back here, whatever the folder holds.
+    setenv(kStartedByUpgrade, "1", 1);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv, environ);
+    unsetenv(kStartedByUpgrade);
     posix_spawnattr_destroy(&attr);
     return rc == 0;
 }
@@ -57,47 +65,85 @@ int fail(const std::string& message) {
     return 1;
 }
 
+std::optional<UpdateDat> read_dat(const fs::path& dat_path) {
+    std::ifstream in(dat_path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse_update_dat(text.str());
+}
+
+// In a test build, MOVARA_UPGRADE_STOP_AFTER=k ends the helper at once after its k-th
+// change to the program folder, as a kill would.
+AfterChange stop_for_tests() {
+#if defined(MOVARA_TEST_SEAMS) && MOVARA_TEST_SEAMS
+    const char* stop = std::getenv("MOVARA_UPGRADE_STOP_AFTER");
+    if (stop != nullptr && *stop != '\0') {
+        const long after = std::strtol(stop, nullptr, 10);
+        return [after, count = 0L]() mutable {
+            if (++count >= after) {
+                std::_Exit(9);
+            }
+        };
+    }
+#endif
+    return {};
+}
+
 } // namespace
 
 int main() {
     const fs::path folder = own_folder();
     const fs::path dat_path = folder / kUpdateDat;
-    std::ifstream in(dat_path, std::ios::binary);
-    if (!in) {
+    const bool interrupted = install_interrupted(folder);
+    std::optional<UpdateDat> dat = read_dat(dat_path);
+    if (!dat && !interrupted) {
         return fail("nothing to do: " + dat_path.string() + " is missing");
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    in.close();
-    const std::optional<UpdateDat> dat = parse_update_dat(text.str());
-    if (!dat || !is_plain_file_name(dat->program_name)) {
-        std::error_code ec;
-        fs::remove_all(folder / kStagingFolder, ec);
-        fs::remove(dat_path, ec);
-        return fail("Update.dat does not name the program");
-    }
+    const std::string program_name =
+        dat && is_plain_file_name(dat->program_name) ? dat->program_name : "movara";
 
     QLockFile lock(instance_lock_path(instance_key()));
     lock.setStaleLockTime(0); // only a dead owner's lock is stale
     if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
-        std::printf("waiting for %s to end\n", dat->program_name.c_str());
+        std::printf("waiting for %s to end\n", program_name.c_str());
         std::fflush(stdout);
         if (!lock.tryLock(kWaitForProgramMs)) {
-            std::error_code ec;
-            fs::remove_all(folder / kStagingFolder, ec);
-            fs::remove(dat_path, ec);
-            return fail(dat->program_name + " did not end; nothing was installed");
+            // An install stopped half-way stays as its journal describes it, for the
+            // next run to finish; a fresh hand-over is dropped.
+            if (!interrupted) {
+                std::error_code ec;
+                fs::remove_all(folder / kStagingFolder, ec);
+                fs::remove(dat_path, ec);
+            }
+            return fail(program_name + " did not end; nothing was installed");
         }
     }
     // (A lock that cannot be written at all guarded nothing: Movara ran without it.)
     // Holding the lock keeps a new Movara from starting half-way through.
-    const InstallResult result = install_update(folder, *dat);
+    // First what a stopped run left: afterwards the folder is as before that run began.
+    if (const std::string recovered = recover_interrupted_install(folder); !recovered.empty()) {
+        std::printf("%s\n", recovered.c_str());
+        std::fflush(stdout);
+        dat = read_dat(dat_path);
+    }
+    InstallResult result{true, {}};
+    if (dat && is_plain_file_name(dat->program_name)) {
+        result = install_update(folder, *dat, stop_for_tests());
+    } else if (dat || fs::exists(dat_path)) {
+        std::error_code ec;
+        fs::remove_all(folder / kStagingFolder, ec);
+        fs::remove(dat_path, ec);
+        result = {false, "Update.dat does not name the program"};
+    }
     lock.unlock();
     if (!result.ok) {
         std::fprintf(stderr, "upgrade: %s; everything was put back\n", result.message.c_str());
     }
-    if (!start_program(folder / dat->program_name)) {
-        return fail("cannot start " + (folder / dat->program_name).string());
+    if (!start_program(folder / program_name)) {
+        return fail("cannot start " + (folder / program_name).string());
     }
     return result.ok ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "update/update_prompts.h"
+#include "update/update_resume.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,6 +72,7 @@ void show_splash() {
 } // namespace
 
 int main(int argc, char** argv) {
+    resume_interrupted_update(); // an update stopped half-way is finished first
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Movara"));
     QApplication::setApplicationDisplayName(QStringLiteral("Movara"));

@@ -15,15 +15,11 @@ std::string url_file_name(std::string_view url) {
 }
 
 bool is_safe_relative_path(std::string_view relative) {
-    if (relative.empty() || relative.front() == '/' ||
-        relative.find('\0') != std::string_view::npos) {
+    if (relative.empty()) {
         return false;
     }
-    // The hand-over's own files are never a download's target.
-    const std::string_view first = relative.substr(0, relative.find('/'));
-    if (first == kStagingFolder || first == kBackupFolder || relative == kUpdateDat) {
-        return false;
-    }
+    // Every step a plain name: no empty, "." or ".." step (so "/x", "a//b", "./x" and
+    // "a/" are all refused), and no control character anywhere.
     std::size_t pos = 0;
     while (pos <= relative.size()) {
         std::size_t slash = relative.find('/', pos);
@@ -31,12 +27,28 @@ bool is_safe_relative_path(std::string_view relative) {
             slash = relative.size();
         }
         const std::string_view step = relative.substr(pos, slash - pos);
-        const bool last = slash == relative.size();
-        // Inner empty steps ("a//b") and "." are harmless; the file name must be a name.
-        if (step == ".." || (last && (step.empty() || step == "."))) {
+        if (step.empty() || step == "." || step == "..") {
             return false;
         }
+        for (const char c : step) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                return false;
+            }
+        }
         pos = slash + 1;
+    }
+    // The hand-over's own files are never a download's target, nor the files that are
+    // the user's: the settings, the user profiles and the uninstall list.
+    const std::string_view first = relative.substr(0, relative.find('/'));
+    for (const char* own : {kStagingFolder, kBackupFolder, kInstallJournal}) {
+        if (first == own) {
+            return false;
+        }
+    }
+    for (const char* own : {kUpdateDat, "Setup.ini", "User.ini", "Uninstall.txt"}) {
+        if (relative == own) {
+            return false;
+        }
     }
     return true;
 }
@@ -66,6 +78,11 @@ std::optional<std::string> target_relative_path(std::string_view folder_line,
         return std::nullopt;
     }
     return relative;
+}
+
+bool install_interrupted(const fs::path& program_dir) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(program_dir / kInstallJournal, ec));
 }
 
 bool resolves_inside(const fs::path& program_dir, const fs::path& target) {

@@ -21,6 +21,10 @@ inline constexpr const char* kStagingFolder = ".movara-update";
 // Holds the files an install replaces until it has finished.
 inline constexpr const char* kBackupFolder = ".movara-backup";
 inline constexpr const char* kUpdateDat = "Update.dat";
+// The upgrade helper's plan while it installs: present from before its first change to
+// the program folder until it has cleaned up. Its presence means an install stopped
+// half-way.
+inline constexpr const char* kInstallJournal = ".movara-journal";
 // The helper's file name in the program folder.
 inline constexpr const char* kUpgradeProgram = "upgrade";
 
@@ -31,13 +35,19 @@ std::string url_file_name(std::string_view url);
 // The place below the program folder of the file `url` listed with `folder_line`:
 // the folder line without its first 8 characters (a shorter line means no folder),
 // one leading separator dropped, "\" read as "/", then the URL's file name. Nothing
-// when that place could lie outside the program folder: a ".." step, a further
-// leading separator (an absolute path), an empty, "." or ".." file name, or a NUL;
-// also Update.dat and anything in the staging or backup folder.
+// unless every step of that place is a plain name: an empty, "." or ".." step (a
+// further leading separator, an absolute path, "a//b", "./x"), or a control character
+// (below 0x20, or DEL) anywhere, is refused; so are Update.dat, anything in the
+// staging or backup folder or the journal, and the user's own Setup.ini, User.ini and
+// Uninstall.txt.
 std::optional<std::string> target_relative_path(std::string_view folder_line, std::string_view url);
 
 // The same check for a relative path read back from Update.dat.
 bool is_safe_relative_path(std::string_view relative);
+
+// Whether an install of an update was stopped half-way in `program_dir`: the helper
+// must finish or undo it before anything else runs there.
+bool install_interrupted(const std::filesystem::path& program_dir);
 
 // Whether `target` lies inside `program_dir` once every symbolic link on its way that
 // exists (the file itself included) is resolved. `program_dir` must exist.

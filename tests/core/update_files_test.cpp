@@ -42,6 +42,21 @@ TEST(UpdateTarget, FolderLineAndUrlNameAPlaceBelowTheProgramFolder) {
         {"Folder: ", "http://h/Update.dat", std::nullopt},
         {"Folder: .movara-update", "http://h/x", std::nullopt},
         {"Folder: .movara-backup\\d", "http://h/x", std::nullopt},
+        {"Folder: .movara-journal", "http://h/x", std::nullopt},
+        // Steps that name nothing, and names no folder should have.
+        {"Folder: .", "http://h/Update.dat", std::nullopt}, // "./Update.dat"
+        {"Folder: ./data", "http://h/x", std::nullopt},
+        {"Folder: data\\.\\", "http://h/x", std::nullopt},
+        {"Folder: data\\\\pics", "http://h/x", std::nullopt}, // "data//pics"
+        {"Folder: LibAV\r", "http://h/libmovara_media.so", std::nullopt},
+        {"Folder: da\tta", "http://h/x", std::nullopt},
+        {"Folder: data", "http://h/x\x1b[31m", std::nullopt},
+        {"Folder: data", "http://h/x\x7f", std::nullopt},
+        // The user's own files are never replaced.
+        {"Folder: ", "http://h/Setup.ini", std::nullopt},
+        {"Folder: ", "http://h/User.ini", std::nullopt},
+        {"Folder: ", "http://h/Uninstall.txt", std::nullopt},
+        {"Folder: data", "http://h/Setup.ini", "data/Setup.ini"}, // only the top-level one
     };
     for (const auto& row : rows) {
         EXPECT_EQ(target_relative_path(row.folder_line, row.url), row.relative)

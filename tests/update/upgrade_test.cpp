@@ -61,7 +61,7 @@ public:
     }
     bool hand_over_gone() const {
         return !fs::exists(program / kStagingFolder) && !fs::exists(program / kBackupFolder) &&
-               !fs::exists(program / kUpdateDat);
+               !fs::exists(program / kUpdateDat) && !fs::exists(program / kInstallJournal);
     }
 
     test::TempDir dir;
@@ -72,13 +72,33 @@ public:
 
 TEST(Install, MovesEveryFileIntoPlaceKeepingAnExecutableExecutable) {
     Installation in;
+    const std::string base = in.prefix.substr(0, in.prefix.size() - 1);
+    test::write_file(in.program / "Uninstall.txt", "Movara Uninstall\n" + base + "/movara\n<DIR>" +
+                                                       base + "/data\n<SDIR>" + base + "\n");
     in.stage("movara", "new program");
     in.stage("data/Help.html", "new help");
     in.stage("plugins/extra/readme", "new file");
-    in.write_dat(in.dat({"movara", "data/Help.html", "plugins/extra/readme"}));
-    const InstallResult result =
-        install_update(in.program, in.dat({"movara", "data/Help.html", "plugins/extra/readme"}));
+    in.stage("plugins/tool", "#!/bin/sh\necho tool\n");
+    in.stage("LibAV/libextra.so", std::string("\x7f"
+                                              "ELF",
+                                              4) +
+                                      "library");
+    fs::create_directories(in.program / "LibAV");
+    const std::vector<std::string> files = {"movara", "data/Help.html", "plugins/extra/readme",
+                                            "plugins/tool", "LibAV/libextra.so"};
+    in.write_dat(in.dat(files));
+    const InstallResult result = install_update(in.program, in.dat(files));
     ASSERT_TRUE(result.ok) << result.message;
+    // A program the update adds can run; anything else it adds is plain data.
+    EXPECT_EQ(fs::status(in.program / "plugins" / "tool").permissions(), fs::perms(0755));
+    EXPECT_EQ(fs::status(in.program / "LibAV" / "libextra.so").permissions(), fs::perms(0755));
+    // What it added is removed again by the uninstaller: files first, folders deepest
+    // first before the others.
+    EXPECT_EQ(test::read_file(in.program / "Uninstall.txt"),
+              "Movara Uninstall\n" + base + "/plugins/extra/readme\n" + base + "/plugins/tool\n" +
+                  base + "/LibAV/libextra.so\n" + base + "/movara\n<DIR>" + base +
+                  "/plugins/extra\n<DIR>" + base + "/plugins\n<DIR>" + base + "/data\n<SDIR>" +
+                  base + "\n");
     EXPECT_EQ(test::read_file(in.program / "movara"), "new program");
     EXPECT_EQ(fs::status(in.program / "movara").permissions(), fs::perms(0755));
     EXPECT_EQ(test::read_file(in.program / "data" / "Help.html"), "new help");
@@ -160,7 +180,9 @@ std::string read_line(int fd) {
 // Movara that reports its start through a FIFO.
 class HelperRun {
 public:
-    explicit HelperRun(Installation& in) : in_(in) {
+    // With `as_movara`, both versions are Movara's first step (movara_resume_probe)
+    // before they report, as the real program is.
+    explicit HelperRun(Installation& in, bool as_movara = false) : in_(in) {
         std::random_device rd;
         key_ = "movara-upgrade-test-" + std::to_string(rd());
         setenv("MOVARA_INSTANCE_KEY", key_.c_str(), 1);
@@ -168,10 +190,16 @@ public:
         mkfifo(fifo_.c_str(), 0600);
         fifo_fd_ = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
         fs::copy_file(test::program_dir() / kUpgradeProgram, in.program / kUpgradeProgram);
+        if (as_movara) {
+            fs::copy_file(MOVARA_RESUME_PROBE, in.program / "movara-probe");
+        }
         // The dummy program says which version started.
         for (const char* version : {"old", "new"}) {
             const std::string script =
-                "#!/bin/sh\necho " + std::string(version) + " > '" + fifo_.string() + "'\n";
+                as_movara
+                    ? "#!/bin/sh\nexec '" + (in.program / "movara-probe").string() + "' " +
+                          version + " '" + fifo_.string() + "'\n"
+                    : "#!/bin/sh\necho " + std::string(version) + " > '" + fifo_.string() + "'\n";
             if (std::string(version) == "old") {
                 test::write_file(in.program / "movara", script);
                 fs::permissions(in.program / "movara", fs::perms(0755));
@@ -186,14 +214,15 @@ public:
         unsetenv("MOVARA_INSTANCE_KEY");
     }
 
-    void start() {
+    // The helper, or with `program` another program of the folder.
+    void start(const std::string& program = kUpgradeProgram) {
         int out[2];
         ASSERT_EQ(pipe(out), 0);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string helper = (in_.program / kUpgradeProgram).string();
+        const std::string helper = (in_.program / program).string();
         char* argv[] = {const_cast<char*>(helper.c_str()), nullptr};
         ASSERT_EQ(posix_spawn(&pid_, helper.c_str(), &actions, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&actions);
@@ -255,6 +284,84 @@ TEST(UpgradeHelper, RefusesAPathOutsideAndStartsTheOldVersionAgain) {
     EXPECT_EQ(run.exit_code(), 1);
     EXPECT_EQ(test::folder_snapshot(in.program), in.original);
     EXPECT_TRUE(fs::is_empty(outside.path()));
+}
+
+// The helper ended after its k-th change to the program folder, for every k, as a
+// logout or a kill would end it; then run again, or Movara started (which hands the
+// folder back to the helper first). The replaced files' old contents are never lost,
+// and the folder ends as the new install, never a mix.
+TEST(UpgradeHelper, AnInstallStoppedAfterAnyChangeIsFinishedByTheNextRun) {
+    // Two replaced files, one new file in two new folders: 2 folders, 2 backups and 3
+    // renames.
+    const int changes = 7;
+    std::map<std::string, std::string> installed;
+    for (int k = 0; k <= changes; ++k) {
+        for (const bool movara_next : {false, true}) {
+            if (k == 0 && movara_next) {
+                continue; // nothing was stopped: Movara has nothing to hand back
+            }
+            SCOPED_TRACE("stopped after change " + std::to_string(k) +
+                         (movara_next ? ", then Movara started" : ", then the helper again"));
+            Installation in;
+            HelperRun run(in, true);
+            in.stage("movara", run.new_program);
+            in.stage("data/Help.html", "new help");
+            in.stage("plugins/extra/readme", "new file");
+            in.write_dat(in.dat({"movara", "data/Help.html", "plugins/extra/readme"}));
+            if (k > 0) {
+                setenv("MOVARA_UPGRADE_STOP_AFTER", std::to_string(k).c_str(), 1);
+                run.start();
+                EXPECT_EQ(run.exit_code(), 9);
+                unsetenv("MOVARA_UPGRADE_STOP_AFTER");
+                EXPECT_TRUE(install_interrupted(in.program));
+                // Each old file is in place or kept as a backup.
+                for (const char* old : {"movara", "data/Help.html"}) {
+                    const std::string& listed = in.original.at(old);
+                    const std::string was = listed.substr(0, listed.rfind(" mode "));
+                    const fs::path backup = in.program / kBackupFolder / old;
+                    const bool kept = test::read_file(in.program / old) == was ||
+                                      (fs::exists(backup) && test::read_file(backup) == was);
+                    EXPECT_TRUE(kept) << old;
+                }
+            }
+            run.start(movara_next ? "movara" : kUpgradeProgram);
+            EXPECT_EQ(run.started(), "new");
+            EXPECT_EQ(run.exit_code(), 0);
+            EXPECT_TRUE(in.hand_over_gone());
+            EXPECT_FALSE(install_interrupted(in.program));
+            auto now = test::folder_snapshot(in.program);
+            EXPECT_EQ(test::read_file(in.program / "movara"), run.new_program);
+            EXPECT_EQ(test::read_file(in.program / "plugins" / "extra" / "readme"), "new file");
+            // Every run ends with the same folder (the temporary paths aside).
+            now.erase("movara");
+            now.erase("movara-probe");
+            if (installed.empty()) {
+                installed = now;
+            }
+            EXPECT_EQ(now, installed);
+        }
+    }
+}
+
+// A journal that says the install was committed only leaves its left-overs to remove;
+// one that is not the helper's is not acted on.
+TEST(Install, RecoveryFinishesACommittedInstallAndIgnoresADamagedJournal) {
+    Installation in;
+    fs::create_directories(in.program / kBackupFolder);
+    test::write_file(in.program / kBackupFolder / "movara", "old program");
+    in.stage("leftover", "x");
+    test::write_file(in.program / kInstallJournal,
+                     "movara-install-journal 1\ncommitted\nfile 1 movara\n");
+    EXPECT_FALSE(recover_interrupted_install(in.program).empty());
+    EXPECT_TRUE(in.hand_over_gone());
+    EXPECT_FALSE(install_interrupted(in.program));
+    EXPECT_EQ(test::folder_snapshot(in.program), in.original);
+
+    test::write_file(in.program / kInstallJournal,
+                     "movara-install-journal 1\ninstalling\nfile 0 ../../etc/passwd\n");
+    EXPECT_FALSE(recover_interrupted_install(in.program).empty());
+    EXPECT_FALSE(install_interrupted(in.program));
+    EXPECT_EQ(test::folder_snapshot(in.program), in.original);
 }
 
 } // namespace
