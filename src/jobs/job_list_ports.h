@@ -60,8 +60,9 @@ public:
     virtual ~PreviewPort() = default;
     // The file the preview shows; empty when none.
     virtual const std::string& PreviewFile() const = 0;
-    // PreviewFile := path, the player stopped without waiting, play enabled, pause,
-    // stop and snapshot disabled.
+    // PreviewFile := path; the player shows the file's first picture, paused at 0 (play
+    // and stop enabled), or stays closed when it cannot open it (play enabled, pause,
+    // stop and snapshot disabled).
     virtual void load(const std::string& path) = 0;
     // Stops the player; with `wait`, until its threads have ended.
     virtual void stop(bool wait) = 0;

@@ -45,8 +45,25 @@ void PreviewController::dispatch(PlayerEvent& event) {
 
 void PreviewController::load(const std::string& path) {
     PreviewFile_ = path;
-    player_.stop(false);
+    stop(true);
     view_.apply(EnablingFor(PreviewMoment::NewFile));
+    // The selected job shows its first picture at once, paused at 0: play goes on from
+    // there, and stop and the snapshot take it as they would a paused picture. A file
+    // the player cannot open leaves it closed, and play tries again.
+    if (open_for_preview(true)) {
+        view_.apply(EnablingFor(PreviewMoment::Paused));
+    }
+}
+
+bool PreviewController::open_for_preview(bool paused) {
+    ScreenWidth = 0;
+    ScreenHeight = 0;
+    player_.set_display_size(ScreenWidth > 0 ? ScreenWidth : view_.display_width(),
+                             ScreenHeight > 0 ? ScreenHeight : view_.display_height());
+    const bool opened = player_.open(PreviewFile_, paused);
+    drain_events(); // OnFileOpen is handled before the open counts as done
+    view_.show_display();
+    return opened;
 }
 
 void PreviewController::stop(bool wait) {
@@ -79,13 +96,8 @@ void PreviewController::KivButton_playClick() {
             player_.video_stream_index() == -1 && player_.audio_stream_index() == -1;
         if (player_.file_name() != PreviewFile_ || nothing_open) {
             stop(true);
-            ScreenWidth = 0;
-            ScreenHeight = 0;
-            player_.set_display_size(ScreenWidth > 0 ? ScreenWidth : view_.display_width(),
-                                     ScreenHeight > 0 ? ScreenHeight : view_.display_height());
             // A file that cannot be opened leaves the player closed; play retries it.
-            player_.open(PreviewFile_, false);
-            drain_events(); // OnFileOpen is handled before the open counts as done
+            open_for_preview(false);
         } else {
             player_.resume();
         }

@@ -142,6 +142,9 @@ public:
 
 private:
     void dispatch(PlayerEvent& event);
+    // Opens PreviewFile in the display panel with the picture box of the panel's size;
+    // false when the player could not open it.
+    bool open_for_preview(bool paused);
 
     media::Player& player_;
     PreviewView& view_;

@@ -166,21 +166,25 @@ TEST_F(PreviewControllerTest, StartsWithEverythingOffAndPlayWithoutAFileDoesNoth
     EXPECT_EQ(player->video_stream_index(), -1);
 }
 
-TEST_F(PreviewControllerTest, PlayOpensTheFileAndTheFileOpenHandlerRunsBeforeThePlayEnabling) {
+TEST_F(PreviewControllerTest, SelectingOpensTheFilePausedAndPlayResumesIt) {
     controller->load(test::fixture("clip_640x360.mp4").string());
-    EXPECT_TRUE(view.play);
-    EXPECT_FALSE(view.pause || view.stop || view.snapshot);
-    controller->KivButton_playClick();
-    // The file-open handler ran inside the click, with the window disabled meanwhile.
+    // The file-open handler ran inside the load, with the window disabled meanwhile.
     EXPECT_EQ(view.label7.substr(0, 10), "00:00:02.0");
     EXPECT_NEAR(static_cast<double>(controller->PreviewDuration()), 2000000.0, 50000.0);
     EXPECT_EQ(view.window_toggles, (std::vector<bool>{false, true}));
     EXPECT_EQ(view.volume, 128);
     EXPECT_TRUE(view.volume_enabled);
-    // Then the play enabling.
+    // Then the paused enabling: play goes on, stop and the snapshot take the picture.
+    EXPECT_TRUE(view.play && view.stop && view.snapshot && view.slider);
+    EXPECT_FALSE(view.pause);
+    EXPECT_TRUE(view.display_shown);
+    ASSERT_TRUE(until([&] { return view.last_width > 0; }));
+    EXPECT_EQ(view.label8, "00:00:00.000");
+
+    controller->KivButton_playClick();
+    EXPECT_EQ(view.window_toggles, (std::vector<bool>{false, true})); // not opened again
     EXPECT_FALSE(view.play);
     EXPECT_TRUE(view.pause && view.stop && view.snapshot && view.slider);
-    EXPECT_TRUE(view.display_shown);
     ASSERT_TRUE(until([&] { return view.value >= 60; }));
     EXPECT_NE(view.label8, "00:00:00.000");
     EXPECT_EQ(view.bar, PlayBarWidth(view.value, kSliderMax));
@@ -310,15 +314,27 @@ TEST_F(PreviewControllerTest, StopClearsThePaneAndPlayOpensTheFileAgainFromItsSt
     EXPECT_LT(view.label8, "00:00:01.000");
 }
 
-TEST_F(PreviewControllerTest, JobListOperationsStopThePlayerAndSetTheButtons) {
+TEST_F(PreviewControllerTest, ANewJobShowsItsFirstPicturePausedAndPlayGoesOnFromThere) {
     play("clip_640x360.mp4");
     ASSERT_TRUE(until([&] { return view.value >= 10; }));
+    view.last_width = 0;
     controller->load(test::fixture("clip_silent.mkv").string());
     EXPECT_EQ(controller->PreviewFile(), test::fixture("clip_silent.mkv").string());
-    EXPECT_TRUE(view.play);
-    EXPECT_FALSE(view.pause || view.stop || view.snapshot);
-    EXPECT_EQ(player->video_stream_index(), -1);
-    ASSERT_TRUE(until([&] { return !view.slider; })); // psStop arrives
+    EXPECT_EQ(player->file_name(), controller->PreviewFile());
+    EXPECT_GE(player->video_stream_index(), 0);
+    EXPECT_TRUE(view.display_shown);
+    // The first picture arrives and the player waits on it at 0.
+    ASSERT_TRUE(until([&] { return view.last_width > 0 && player->is_paused(); }));
+    EXPECT_EQ(view.label8, "00:00:00.000") << view.label8;
+    EXPECT_TRUE(view.play && view.stop && view.snapshot && view.slider);
+    EXPECT_FALSE(view.pause);
+
+    // Play resumes the open file instead of opening it again.
+    const std::size_t toggles = view.window_toggles.size();
+    controller->KivButton_playClick();
+    EXPECT_EQ(view.window_toggles.size(), toggles); // no second OnFileOpen
+    ASSERT_TRUE(until([&] { return view.label8 != "00:00:00.000"; }));
+    EXPECT_LT(view.label8, "00:00:01.000");
 
     controller->unload();
     controller->reset_controls();
@@ -408,6 +424,9 @@ TEST_F(PreviewControllerTest, AFileThatCannotOpenLeavesThePlayerClosedAndPlayRet
     const fs::path bad = dir / "broken.mp4";
     test::write_file(bad, "not a video");
     controller->load(bad.string());
+    EXPECT_EQ(player->video_stream_index(), -1);
+    EXPECT_TRUE(view.play);
+    EXPECT_FALSE(view.pause || view.stop || view.snapshot);
     controller->KivButton_playClick();
     EXPECT_EQ(player->video_stream_index(), -1);
     EXPECT_FALSE(view.play); // set as after a successful play
