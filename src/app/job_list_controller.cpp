@@ -1,7 +1,7 @@
 #include "app/job_list_controller.h"
 
 #include "base/app_state.h"
-#include "editing/merge_editor_model.h"
+#include "editing/merge_job.h"
 #include "jobs/add_files.h"
 #include "jobs/available_commands.h"
 #include "jobs/info_dialog.h"
@@ -11,7 +11,6 @@
 #include "media/media_api.h"
 #include "media/prober.h"
 #include "platform/media_library.h"
-#include "profiles/apply_profile.h"
 #include "profiles/combo_binding.h"
 #include "profiles/job_settings.h"
 
@@ -325,31 +324,7 @@ RestoredJobs JobListController::restoreJobs(const std::vector<SavedNode>& nodes,
     // A merge job that lost members takes its facts from the members left, as the
     // merge editor's rebuild gives them.
     for (JobNode* merge : restored.shortened_merges) {
-        TTree& job = merge->record;
-        int64_t total = 0;
-        bool any_video = false;
-        int32_t kept_w = 0;
-        int32_t kept_h = 0;
-        for (int i = 0; i < merge->child_count(); ++i) {
-            const TTree& member = merge->child(i)->record;
-            if (member.SourceFile.empty()) {
-                continue; // the Effect branch
-            }
-            total += member.Duration;
-            any_video = any_video || member.HasVideo;
-            if (kept_w + kept_h == 0 && member.HasVideo) {
-                kept_w = member.SourceWidth;
-                kept_h = member.SourceHeight;
-            }
-        }
-        job.Duration = total;
-        job.DurationText = merge_duration_text(total);
-        job.HasVideo = any_video;
-        job.SourceWidth = kept_w;
-        job.SourceHeight = kept_h;
-        if (job.ProfileIndex != -1) {
-            job.EstimatedSizeText = EstimateOutputSize(job, job.VideoBitrate, job.AudioBitrate);
-        }
+        SumMergeMembers(*merge);
         tree_->changed(merge);
     }
     if (tree_->root_count() > 0) {

@@ -122,10 +122,10 @@ bool ConversionRun::QueueMergeParts(JobNode& node, const BuilderSettings& settin
         any_sound = any_sound || node.child(i)->record.HasAudio;
     }
     for (int i = 0; i < node.child_count(); ++i) {
-        const TTree& member = node.child(i)->record;
-        if (member.DisplayName == "Effect") {
+        if (node.child(i)->kind() != NodeKind::Member) {
             continue;
         }
+        const TTree& member = node.child(i)->record;
         // Every member is converted on its own, with the merge job's settings.
         const int task = engine().AddTask(member.SourceFile, build_input_options(member, settings));
         job.SourceWidth = member.SourceWidth;

@@ -1,6 +1,7 @@
 #include "editing/clip_editor_model.h"
 
 #include "base/number_text.h"
+#include "jobs/job_branch.h"
 #include "jobs/job_tree.h"
 #include "preview/preview_logic.h"
 #include "profiles/apply_profile.h"
@@ -371,30 +372,13 @@ void RebuildClipBranch(JobTree& tree, JobNode& job) {
         r.EstimatedSizeText =
             EstimateSizeText(r.ClipEnd - r.ClipStart, r.VideoBitrate, r.AudioBitrate);
     }
-    for (int i = job.child_count() - 1; i >= 0; --i) {
-        if (job.child(i)->record.DisplayName == "Clip") {
-            tree.remove(job.child(i));
-        }
-    }
-    JobNode* branch = tree.add(&job);
-    branch->record.DisplayName = "Clip";
-    tree.set_check_type(branch, CheckType::CheckBox);
-    tree.set_check_state(branch, CheckState::Checked);
-    tree.clear_selection();
-    tree.select(branch);
-    const std::string lines[] = {
-        "StartTime = " + FormatPlayTime(r.ClipStart),
-        "EndTime   = " + FormatPlayTime(r.ClipEnd),
-        "TotalTime = " + FormatPlayTime(r.ClipEnd - r.ClipStart),
-    };
-    for (const std::string& text : lines) {
-        JobNode* line = tree.add(branch);
-        line->record.DisplayName = text;
-        tree.changed(line);
-    }
-    tree.set_expanded(branch, true);
-    tree.set_expanded(&job, true); // so that the new branch is seen at all
-    tree.changed(branch);
+    RebuildBranch(tree, job, NodeKind::ClipBranch,
+                  {
+                      "StartTime = " + FormatPlayTime(r.ClipStart),
+                      "EndTime   = " + FormatPlayTime(r.ClipEnd),
+                      "TotalTime = " + FormatPlayTime(r.ClipEnd - r.ClipStart),
+                  },
+                  BranchShown::SelectedAndExpanded);
     tree.changed(&job); // the estimated size
 }
 

@@ -1,5 +1,6 @@
 #include "editing/crop_editor_model.h"
 
+#include "jobs/job_branch.h"
 #include "jobs/job_tree.h"
 
 #include <algorithm>
@@ -146,33 +147,16 @@ bool CropEditorModel::Ok(TTree& job) {
 void RebuildCropBranch(JobTree& tree, JobNode& job) {
     TTree& r = job.record;
     r.HasCrop = true;
-    for (int i = job.child_count() - 1; i >= 0; --i) {
-        if (job.child(i)->record.DisplayName == "Crop") {
-            tree.remove(job.child(i));
-        }
-    }
-    JobNode* branch = tree.add(&job);
-    branch->record.DisplayName = "Crop";
-    tree.set_check_type(branch, CheckType::CheckBox);
-    tree.set_check_state(branch, CheckState::Checked);
-    tree.clear_selection();
-    tree.select(branch);
-    const std::string lines[] = {
-        "Left = " + std::to_string(r.CropLeft),
-        "Right   = " + std::to_string(r.CropRight),
-        "Top = " + std::to_string(r.CropTop),
-        "Bottom = " + std::to_string(r.CropBottom),
-        "Cropped area size = " + std::to_string(r.CropRight - r.CropLeft) + " X " +
-            std::to_string(r.CropBottom - r.CropTop),
-    };
-    for (const std::string& text : lines) {
-        JobNode* line = tree.add(branch);
-        line->record.DisplayName = text;
-        tree.changed(line);
-    }
-    tree.set_expanded(branch, true);
-    tree.set_expanded(&job, true); // so that the new branch is seen at all
-    tree.changed(branch);
+    RebuildBranch(tree, job, NodeKind::CropBranch,
+                  {
+                      "Left = " + std::to_string(r.CropLeft),
+                      "Right   = " + std::to_string(r.CropRight),
+                      "Top = " + std::to_string(r.CropTop),
+                      "Bottom = " + std::to_string(r.CropBottom),
+                      "Cropped area size = " + std::to_string(r.CropRight - r.CropLeft) + " X " +
+                          std::to_string(r.CropBottom - r.CropTop),
+                  },
+                  BranchShown::SelectedAndExpanded);
 }
 
 } // namespace movara

@@ -1,5 +1,6 @@
 #include "editing/effects_editor_model.h"
 
+#include "jobs/job_branch.h"
 #include "jobs/job_tree.h"
 
 #include <algorithm>
@@ -206,30 +207,21 @@ void EffectEditorModel::Cancel() {
     EditorActive = false;
 }
 
+std::vector<std::string> effect_branch_lines(const TTree& job) {
+    std::vector<std::string> lines;
+    for (const EffectControl& c : effect_controls()) {
+        const int32_t v = job.*(c.level);
+        if (v != 0) {
+            lines.push_back(c.branch + std::to_string(v));
+        }
+    }
+    return lines;
+}
+
 void RebuildEffectBranch(JobTree& tree, JobNode& job) {
     job.record.HasEffect = true;
-    for (int i = job.child_count() - 1; i >= 0; --i) {
-        if (job.child(i)->record.DisplayName == "Effect") {
-            tree.remove(job.child(i));
-        }
-    }
-    JobNode* branch = tree.add(&job);
-    branch->record.DisplayName = "Effect";
-    tree.set_check_type(branch, CheckType::CheckBox);
-    tree.set_check_state(branch, CheckState::Checked);
-    tree.clear_selection();
-    tree.select(branch);
-    for (const EffectControl& c : effect_controls()) {
-        const int32_t v = job.record.*(c.level);
-        if (v != 0) {
-            JobNode* line = tree.add(branch);
-            line->record.DisplayName = c.branch + std::to_string(v);
-            tree.changed(line);
-        }
-    }
-    tree.set_expanded(branch, true);
-    tree.set_expanded(&job, true); // so that the new branch is seen at all
-    tree.changed(branch);
+    RebuildBranch(tree, job, NodeKind::EffectBranch, effect_branch_lines(job.record),
+                  BranchShown::SelectedAndExpanded);
 }
 
 } // namespace movara

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace movara {
 
@@ -119,5 +120,8 @@ private:
 // After OK: HasEffect on, a fresh checked "Effect" child under the job with one
 // child per level that is not 0, selected alone and expanded, the job expanded too.
 void RebuildEffectBranch(JobTree& tree, JobNode& job);
+// The detail lines of a job's "Effect" branch: "Brightness = 10" for each level that
+// is not 0, in the tab order.
+std::vector<std::string> effect_branch_lines(const TTree& job);
 
 } // namespace movara

@@ -3,22 +3,21 @@
 #include "base/app_state.h"
 #include "base/ascii_text.h"
 #include "editing/effects_editor_model.h"
+#include "editing/merge_job.h"
 #include "jobs/add_files.h"
+#include "jobs/job_branch.h"
 #include "jobs/job_list_ports.h"
 #include "jobs/job_tree.h"
 #include "jobs/new_job.h"
 #include "media/prober.h"
-#include "profiles/apply_profile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 namespace movara {
 
 namespace {
 
-constexpr const char* kEffectNode = "Effect";
 // What the rebuild writes over a ListBox1 entry whose job stays in the tree.
 constexpr const char* kKeptMarker = "D!";
 
@@ -89,14 +88,6 @@ void MergeListBox::deselect_all() {
     std::fill(Selected.begin(), Selected.end(), false);
 }
 
-std::string merge_duration_text(int64_t duration_us) {
-    const int64_t s = duration_us / 1000000;
-    char text[48];
-    std::snprintf(text, sizeof text, "%.2lld:%.2lld:%.2lld", static_cast<long long>(s / 3600),
-                  static_cast<long long>((s / 60) % 60), static_cast<long long>(s % 60));
-    return text;
-}
-
 bool MergeEditorModel::Prepare(JobTree& tree) {
     tree.clear_selection();
     ListBox1.clear();
@@ -126,10 +117,10 @@ bool MergeEditorModel::Prepare(JobTree& tree) {
         std::vector<std::string> files;
         std::vector<std::string> ids;
         for (int i = 0; i < node->child_count(); ++i) {
-            const TTree& member = node->child(i)->record;
-            if (member.DisplayName == kEffectNode) {
-                break;
+            if (node->child(i)->kind() != NodeKind::Member) {
+                continue;
             }
+            const TTree& member = node->child(i)->record;
             files.push_back(member.SourceFile);
             ids.push_back(std::to_string(member.JobId));
         }
@@ -471,7 +462,7 @@ void MergeEditorModel::Rebuild(JobTree& tree, media::Prober& prober, JobSettings
     for (int m = 0; m < ListBox2.count(); ++m) {
         const std::string& name = ListBox2.Items[static_cast<std::size_t>(m)];
         const std::string& id = ListBox2.Ids[static_cast<std::size_t>(m)];
-        JobNode* node = tree.add();
+        JobNode* node = tree.add(nullptr, NodeKind::MergeJob);
         TTree& job = node->record;
         const int saved = index_of(SavedMergeIds, id);
         const bool existing = saved >= 0 && saved < static_cast<int>(SavedMergeJobs.size());
@@ -500,69 +491,24 @@ void MergeEditorModel::Rebuild(JobTree& tree, media::Prober& prober, JobSettings
         tree.set_check_type(node, CheckType::CheckBox);
         tree.set_check_state(node, CheckState::Checked);
 
-        int64_t total = 0;
-        bool any_video = false;
-        int32_t kept_w = 0;
-        int32_t kept_h = 0;
         for (const std::string& path : MergeMemberFiles[static_cast<std::size_t>(m)]) {
             if (!prober.open(path)) {
                 prober.close();
                 continue;
             }
-            JobNode* child = tree.add(node);
-            TTree member;
-            fill_from_prober(member, prober, path, jobs_.NextJobId++, host);
+            TTree file;
+            fill_from_prober(file, prober, path, jobs_.NextJobId++, host);
             prober.close();
-            // A member shows its file's facts only; it has no profile and no state.
-            TTree& r = child->record;
-            r.SourceFile = member.SourceFile;
-            r.DisplayName = member.DisplayName;
-            r.JobId = member.JobId;
-            r.DurationText = member.DurationText;
-            r.SizeText = member.SizeText;
-            r.Duration = member.Duration;
-            r.HasAudio = member.HasAudio;
-            r.HasVideo = member.HasVideo;
-            r.SourceWidth = member.SourceWidth;
-            r.SourceHeight = member.SourceHeight;
-            r.SourceSampleAspect = member.SourceSampleAspect;
-            r.AudioVolume = -1;
-            tree.changed(child);
-
-            total += member.Duration;
-            any_video = any_video || member.HasVideo;
-            // The first member with a picture gives the merge job its source size
-            // (a file without one reports no size, which counts as none here).
-            if (kept_w + kept_h == 0 && member.HasVideo) {
-                kept_w = member.SourceWidth;
-                kept_h = member.SourceHeight;
-            }
+            AddMergeMember(tree, *node, file);
         }
-        job.Duration = total;
-        if (job.ProfileIndex != -1) {
-            job.EstimatedSizeText = EstimateOutputSize(job, job.VideoBitrate, job.AudioBitrate);
-        }
-        job.DurationText = merge_duration_text(total);
-        job.HasVideo = any_video;
-        job.SourceWidth = kept_w;
-        job.SourceHeight = kept_h;
+        SumMergeMembers(*node);
         if (!existing) {
             settings.ApplyProfile(DefaultProfile); // the new merge job is selected alone
             jobs_.UpdatingControls = true;
         }
         if (job.HasEffect) {
-            JobNode* branch = tree.add(node);
-            branch->record.DisplayName = kEffectNode;
-            tree.set_check_type(branch, CheckType::CheckBox);
-            tree.set_check_state(branch, CheckState::Checked);
-            for (const EffectControl& c : effect_controls()) {
-                const int32_t level = job.*(c.level);
-                if (level != 0) {
-                    JobNode* line = tree.add(branch);
-                    line->record.DisplayName = c.branch + std::to_string(level);
-                    tree.changed(line);
-                }
-            }
+            RebuildBranch(tree, *node, NodeKind::EffectBranch, effect_branch_lines(job),
+                          BranchShown::AsItIs);
         }
         tree.changed(node);
     }

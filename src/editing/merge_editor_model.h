@@ -46,9 +46,6 @@ struct MergeListBox {
 // Which control of the editor has the keyboard focus, as the model sees it.
 enum class MergeFocus { None, ListBox1, ListBox2, ListBox3, Edit1 };
 
-// "%.2d:%.2d:%.2d" of whole seconds; the hours are not wrapped at 24.
-std::string merge_duration_text(int64_t duration_us);
-
 class MergeEditorModel {
 public:
     // The editor window is created once per program run: MergeNameCounter starts at 1

@@ -123,6 +123,63 @@ constexpr std::array kStateNames{
 
 constexpr std::string_view kCheckNames[] = {"none", "unchecked", "checked"};
 
+constexpr std::array kKindNames{
+    std::pair{NodeKind::Job, std::string_view("job")},
+    std::pair{NodeKind::MergeJob, std::string_view("merge")},
+    std::pair{NodeKind::Member, std::string_view("member")},
+    std::pair{NodeKind::EffectBranch, std::string_view("effect")},
+    std::pair{NodeKind::ClipBranch, std::string_view("clip")},
+    std::pair{NodeKind::CropBranch, std::string_view("crop")},
+    std::pair{NodeKind::Line, std::string_view("line")},
+};
+
+std::string_view kind_name(NodeKind kind) {
+    for (const auto& [k, name] : kKindNames) {
+        if (k == kind) {
+            return name;
+        }
+    }
+    return kKindNames[0].second;
+}
+
+std::optional<NodeKind> kind_named(std::string_view name) {
+    for (const auto& [kind, n] : kKindNames) {
+        if (n == name) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+// The kind a node of a copy without kinds has, from where it hangs (`parent`: the kind
+// of the node it hangs below; null for a job) and what it holds.
+std::optional<NodeKind> kind_by_place(const SavedNode& node, std::optional<NodeKind> parent) {
+    if (node.level == 0) {
+        return node.record.IsMerge ? NodeKind::MergeJob : NodeKind::Job;
+    }
+    if (node.level == 2) {
+        return NodeKind::Line;
+    }
+    if (parent == NodeKind::MergeJob && !node.record.SourceFile.empty()) {
+        return NodeKind::Member;
+    }
+    for (const NodeKind kind :
+         {NodeKind::EffectBranch, NodeKind::ClipBranch, NodeKind::CropBranch}) {
+        if (node.record.DisplayName == branch_caption(kind)) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+// A node fits where it hangs, and a job's kind agrees with its record.
+bool kind_fits(const SavedNode& node, std::optional<NodeKind> parent) {
+    if (!kind_fits_under(node.kind, parent)) {
+        return false;
+    }
+    return !is_job(node.kind) || node.record.IsMerge == (node.kind == NodeKind::MergeJob);
+}
+
 void escape_into(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (const char c : text) {
@@ -336,9 +393,11 @@ std::optional<std::string_view> value_of(std::optional<std::string_view> line,
 }
 
 // One node from "[node]" (already read) to "[end]"; nothing when it is damaged or cut off.
-std::optional<SavedNode> read_node(Lines& lines) {
+// `has_kind` tells whether the node named its kind.
+std::optional<SavedNode> read_node(Lines& lines, bool& has_kind) {
     SavedNode node;
     bool has_level = false;
+    has_kind = false;
     while (const auto line = lines.next()) {
         if (*line == kNodeEnd) {
             return has_level ? std::optional(std::move(node)) : std::nullopt;
@@ -355,6 +414,13 @@ std::optional<SavedNode> read_node(Lines& lines) {
             }
             node.level = *level;
             has_level = true;
+        } else if (key == "kind") {
+            const auto kind = kind_named(value);
+            if (!kind) {
+                return std::nullopt;
+            }
+            node.kind = *kind;
+            has_kind = true;
         } else if (key == "check") {
             const auto* name = std::find(std::begin(kCheckNames), std::end(kCheckNames), value);
             if (name == std::end(kCheckNames)) {
@@ -378,9 +444,9 @@ std::optional<SavedNode> read_node(Lines& lines) {
     return std::nullopt; // the text ended inside the node
 }
 
-// Jobs and merge members have ids of their own (0 is one); detail nodes have none.
+// Jobs and merge members have ids of their own (0 is one); branches and lines have none.
 bool carries_id(const SavedNode& node) {
-    return node.level == 0 || !node.record.SourceFile.empty();
+    return is_job(node.kind) || node.kind == NodeKind::Member;
 }
 
 } // namespace
@@ -389,7 +455,8 @@ std::vector<SavedNode> snapshot_job_list(const JobTree& tree) {
     std::vector<SavedNode> nodes;
     for (const JobNode* node = tree.first_node(); node != nullptr; node = tree.next_node(node)) {
         nodes.push_back({node->level(), node->record, node->check_type() == CheckType::CheckBox,
-                         node->check_state() == CheckState::Checked, node->expanded()});
+                         node->check_state() == CheckState::Checked, node->expanded(),
+                         node->kind()});
     }
     return nodes;
 }
@@ -402,7 +469,10 @@ std::string format_job_list(const std::vector<SavedNode>& nodes) {
     text += "\nnodes=" + std::to_string(nodes.size()) + "\n";
     for (const SavedNode& node : nodes) {
         text += kNodeStart;
-        text += "\nlevel=" + std::to_string(node.level) + "\ncheck=";
+        text += "\nlevel=" + std::to_string(node.level);
+        text += "\nkind=";
+        text += kind_name(node.kind);
+        text += "\ncheck=";
         text += kCheckNames[node.check_box ? (node.checked ? 2 : 1) : 0];
         text += '\n';
         if (node.expanded) {
@@ -435,8 +505,9 @@ JobListReading parse_job_list(std::string_view text) {
     if (lines.next() != std::optional(kTitle)) {
         return reading;
     }
-    const auto version = value_of(lines.next(), "version");
-    if (!version || parse_number<int>(*version) != kJobListCopyVersion) {
+    const auto version_text = value_of(lines.next(), "version");
+    const auto version = version_text ? parse_number<int>(*version_text) : std::nullopt;
+    if (!version || *version < 1 || *version > kJobListCopyVersion) {
         return reading;
     }
     const auto count_text = value_of(lines.next(), "nodes");
@@ -444,12 +515,16 @@ JobListReading parse_job_list(std::string_view text) {
     if (!count) {
         return reading;
     }
+    // The kind of the last node read at each level: a node hangs below the last one a
+    // level up.
+    std::array<NodeKind, 3> kinds{};
     while (reading.nodes.size() < *count) {
         const auto line = lines.next();
         if (!line || *line != kNodeStart) {
             return reading;
         }
-        std::optional<SavedNode> node = read_node(lines);
+        bool has_kind = false;
+        std::optional<SavedNode> node = read_node(lines, has_kind);
         if (!node) {
             return reading;
         }
@@ -458,6 +533,20 @@ JobListReading parse_job_list(std::string_view text) {
         if (node->level > deepest) {
             return reading;
         }
+        const std::optional<NodeKind> parent =
+            node->level == 0 ? std::nullopt
+                             : std::optional(kinds[static_cast<std::size_t>(node->level - 1)]);
+        if (!has_kind) {
+            const auto kind = kind_by_place(*node, parent);
+            if (!kind) {
+                return reading;
+            }
+            node->kind = *kind;
+        }
+        if (!kind_fits(*node, parent)) {
+            return reading;
+        }
+        kinds[static_cast<std::size_t>(node->level)] = node->kind;
         reading.nodes.push_back(std::move(*node));
     }
     reading.complete = !lines.next().has_value();
@@ -502,10 +591,15 @@ RestoredJobs restore_job_list(JobTree& tree, JobListState& jobs,
             skip_deeper_than = saved.level - 1;
             continue;
         }
-        // A merge job's SourceFile is the name the user typed; detail nodes have none.
-        const bool member = parent != nullptr && parent->level() == 0 && parent->record.IsMerge;
-        const bool is_file = !saved.record.SourceFile.empty() && !saved.record.IsMerge;
-        if (member && is_file) {
+        if (!kind_fits(saved, parent != nullptr ? std::optional(parent->kind()) : std::nullopt)) {
+            skip_deeper_than = saved.level;
+            continue;
+        }
+        // A merge job's SourceFile is the name the user typed: it is no file.
+        const bool member = saved.kind == NodeKind::Member;
+        const bool is_file =
+            (saved.kind == NodeKind::Job || member) && !saved.record.SourceFile.empty();
+        if (member) {
             ++merges.back().saved_members;
         }
         if (is_file && !exists(saved.record.SourceFile)) {
@@ -513,7 +607,7 @@ RestoredJobs restore_job_list(JobTree& tree, JobListState& jobs,
             skip_deeper_than = saved.level;
             continue;
         }
-        JobNode* node = tree.add(parent);
+        JobNode* node = tree.add(parent, saved.kind);
         node->record = saved.record;
         TTree& r = node->record;
         if (carries_id(saved)) {
@@ -538,10 +632,10 @@ RestoredJobs restore_job_list(JobTree& tree, JobListState& jobs,
         if (saved.expanded) {
             expanded.push_back(node);
         }
-        if (saved.level == 0 && r.IsMerge) {
+        if (saved.kind == NodeKind::MergeJob) {
             merges.push_back({node, 0, 0});
         }
-        if (member && is_file) {
+        if (member) {
             ++merges.back().members;
         }
         if (saved.level == 0) {

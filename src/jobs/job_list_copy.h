@@ -6,15 +6,20 @@
 // The text, UTF-8, "\n" line ends:
 //
 //   Movara job list
-//   version=1
+//   version=2
 //   nodes=<count of the nodes that follow>
 //   [node]
-//   level=0                   0 job, 1 member or detail node, 2 detail line
+//   level=0                   0 job, 1 member or branch, 2 detail line
+//   kind=job                  job | merge | member | effect | clip | crop | line
 //   check=checked             none | unchecked | checked
 //   expanded=1                only when expanded
 //   SourceFile=/videos/a.mp4  one line per record field that differs from a fresh record
 //   ...
 //   [end]
+//
+// Version 1 had no "kind": such a node takes the kind its place says (a job or, with
+// IsMerge, a merge job; a file below a merge job is a member; a branch is named by its
+// caption; level 2 is a line). A node whose kind does not fit where it hangs is damaged.
 //
 // Values are escaped: "\\" for a backslash, "\n" and "\r" for line breaks, "\xHH" for
 // any other byte below 0x20. Numbers are written so that they read back bit for bit.
@@ -23,6 +28,7 @@
 // file goes: every node up to the first damaged or unfinished one.
 
 #include "base/job_record.h"
+#include "jobs/job_tree.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -37,11 +43,9 @@
 
 namespace movara {
 
-class JobNode;
-class JobTree;
 struct JobListState;
 
-inline constexpr int kJobListCopyVersion = 1;
+inline constexpr int kJobListCopyVersion = 2;
 
 struct SavedNode {
     int level = 0;
@@ -49,6 +53,7 @@ struct SavedNode {
     bool check_box = false;
     bool checked = false;
     bool expanded = false;
+    NodeKind kind = NodeKind::Job;
 
     bool operator==(const SavedNode&) const = default;
 };
@@ -79,8 +84,9 @@ struct RestoredJobs {
     std::vector<JobNode*> shortened_merges;
 };
 
-// Appends the saved nodes to `tree`. A job or merge member whose file `exists` denies
-// is left out with what hangs below it; so is a merge job left without members. A job
+// Appends the saved nodes to `tree`, each of its saved kind. A job or merge member whose
+// file `exists` denies is left out with what hangs below it; so is a node whose kind
+// does not fit below its parent, and a merge job left without members. A job
 // caught "Converting" or "Waiting" comes back "Ready": its run did not end. The saved
 // JobIds of jobs and members are kept when the tree was empty (and they are unique);
 // otherwise each gets a fresh one. NextJobId goes past every restored id.

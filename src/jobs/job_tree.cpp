@@ -1,6 +1,7 @@
 #include "jobs/job_tree.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace movara {
 
@@ -13,6 +14,36 @@ constexpr int kMaxRemovalRuns = 8;
 const std::string kNoText;
 
 } // namespace
+
+bool kind_fits_under(NodeKind kind, std::optional<NodeKind> parent) {
+    if (!parent) {
+        return is_job(kind);
+    }
+    if (kind == NodeKind::Member) {
+        return *parent == NodeKind::MergeJob;
+    }
+    if (is_branch(kind)) {
+        return is_job(*parent);
+    }
+    return kind == NodeKind::Line && is_branch(*parent);
+}
+
+const char* branch_caption(NodeKind kind) {
+    switch (kind) {
+    case NodeKind::EffectBranch:
+        return "Effect";
+    case NodeKind::ClipBranch:
+        return "Clip";
+    case NodeKind::CropBranch:
+        return "Crop";
+    case NodeKind::Job:
+    case NodeKind::MergeJob:
+    case NodeKind::Member:
+    case NodeKind::Line:
+        break;
+    }
+    return "";
+}
 
 JobNode* JobNode::parent() const {
     return parent_ != nullptr && parent_->level_ >= 0 ? parent_ : nullptr;
@@ -52,13 +83,15 @@ JobNode* JobTree::child(const JobNode* parent, int row) const {
     return (parent != nullptr ? parent : root_.get())->child(row);
 }
 
-JobNode* JobTree::add(JobNode* parent) {
+JobNode* JobTree::add(JobNode* parent, NodeKind kind) {
+    assert(kind_fits_under(kind, parent != nullptr ? std::optional(parent->kind_) : std::nullopt));
     JobNode* holder = parent != nullptr ? parent : root_.get();
     const int row = holder->child_count();
     notify([&](JobTreeObserver& o) { o.nodes_about_to_be_added(parent, row, row); });
     std::unique_ptr<JobNode> node(new JobNode);
     node->parent_ = holder;
     node->level_ = holder->level_ + 1;
+    node->kind_ = kind;
     node->row_ = row;
     JobNode* added = node.get();
     holder->children_.push_back(std::move(node));
@@ -366,21 +399,23 @@ const JobNode* TopJobOf(const JobNode* node) {
 }
 
 NodeImage node_image(const JobNode& node) {
-    const TTree& r = node.record;
-    if (node.level() == 0) {
-        return {ImageList::Jobs, r.IsMerge ? 1 : 0};
-    }
-    if (r.DisplayName == "Effect") {
+    switch (node.kind()) {
+    case NodeKind::Job:
+        return {ImageList::Jobs, 0};
+    case NodeKind::MergeJob:
+        return {ImageList::Jobs, 1};
+    case NodeKind::Member:
+        return {ImageList::States, 0};
+    case NodeKind::EffectBranch:
         return {ImageList::States, 1};
-    }
-    if (r.DisplayName == "Clip") {
+    case NodeKind::ClipBranch:
         return {ImageList::States, 3};
-    }
-    if (r.DisplayName == "Crop") {
+    case NodeKind::CropBranch:
         return {ImageList::States, 4};
+    case NodeKind::Line:
+        break;
     }
-    // A member of a merge job carries a path; a detail line carries none.
-    return {ImageList::States, r.SourceFile.find('/') != std::string::npos ? 0 : 5};
+    return {ImageList::States, 5};
 }
 
 const char* column_header(int column) {

@@ -4,7 +4,8 @@
 // it through an adapter; every rule of the list is stated on this model.
 //
 // Levels: 0 = jobs; 1 = members of a merge job and the "Effect", "Clip" and "Crop"
-// detail nodes; 2 = detail lines under a detail node.
+// branches; 2 = detail lines under a branch. Each node is told its kind when it is made
+// and keeps it; nothing tells nodes apart by their captions.
 //
 // A JobNode* stays valid until its node (or an ancestor) is deleted, so the adapter can
 // keep it inside a QModelIndex. GUI thread only.
@@ -13,12 +14,35 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace movara {
 
 enum class CheckType { None, CheckBox };
+
+enum class NodeKind {
+    Job,          // level 0
+    MergeJob,     // level 0; its members are its first children
+    Member,       // level 1 under a merge job: one of its files
+    EffectBranch, // level 1 under a job: the switch of a setting, with its detail lines
+    ClipBranch,
+    CropBranch,
+    Line, // level 2: a detail line under a branch
+};
+
+constexpr bool is_job(NodeKind kind) {
+    return kind == NodeKind::Job || kind == NodeKind::MergeJob;
+}
+constexpr bool is_branch(NodeKind kind) {
+    return kind == NodeKind::EffectBranch || kind == NodeKind::ClipBranch ||
+           kind == NodeKind::CropBranch;
+}
+// Whether a node of `kind` may hang below one of `parent` (none: at the jobs' level).
+bool kind_fits_under(NodeKind kind, std::optional<NodeKind> parent);
+// "Effect", "Clip" or "Crop" for a branch; empty for any other kind.
+const char* branch_caption(NodeKind kind);
 enum class CheckState { Unchecked, Checked };
 
 // Column 0 shows a picture from one of two lists: the job list (0 job, 1 merge job) or
@@ -40,6 +64,7 @@ public:
     JobNode(const JobNode&) = delete;
     JobNode& operator=(const JobNode&) = delete;
 
+    NodeKind kind() const { return kind_; }
     // Null for a job (the root is not a node).
     JobNode* parent() const;
     int level() const { return level_; }
@@ -63,6 +88,7 @@ private:
 
     JobNode* parent_ = nullptr; // the hidden root for jobs
     int level_ = 0;             // -1 for the hidden root
+    NodeKind kind_ = NodeKind::Job;
     int row_ = 0;
     std::vector<std::unique_ptr<JobNode>> children_;
     bool selected_ = false;
@@ -106,9 +132,11 @@ public:
     void add_observer(JobTreeObserver* observer);
     void remove_observer(JobTreeObserver* observer);
 
-    // A fresh node (empty record, no check box) at the end of the jobs (parent null) or
-    // of `parent`'s children.
-    JobNode* add(JobNode* parent = nullptr);
+    // A fresh node (empty record, no check box) of `kind` at the end of the jobs (parent
+    // null) or of `parent`'s children. The kind must fit there (kind_fits_under).
+    JobNode* add(JobNode* parent, NodeKind kind);
+    // A fresh job at the end of the jobs.
+    JobNode* add() { return add(nullptr, NodeKind::Job); }
     // Deletes the node with its descendants.
     void remove(JobNode* node);
     // Deletes every selected node with its descendants.

@@ -14,20 +14,20 @@ namespace {
 
 constexpr const char* kZeroTime = "00:00:00.000";
 
-bool is_detail_name(const std::string& name) {
-    return name == "Effect" || name == "Clip" || name == "Crop";
-}
-
-// The switch of a job that a detail node of this name stands for.
-bool* detail_flag(TTree& job, const std::string& name) {
-    if (name == "Effect") {
+// The switch of a job that a branch of this kind stands for.
+bool* branch_flag(TTree& job, NodeKind kind) {
+    switch (kind) {
+    case NodeKind::EffectBranch:
         return &job.HasEffect;
-    }
-    if (name == "Clip") {
+    case NodeKind::ClipBranch:
         return &job.HasClip;
-    }
-    if (name == "Crop") {
+    case NodeKind::CropBranch:
         return &job.HasCrop;
+    case NodeKind::Job:
+    case NodeKind::MergeJob:
+    case NodeKind::Member:
+    case NodeKind::Line:
+        break;
     }
     return nullptr;
 }
@@ -127,12 +127,12 @@ void SelectionRules::Tree1Change(JobNode* node) {
 }
 
 void SelectionRules::Tree1Checked(JobNode* node) {
-    // Only detail nodes switch settings; a job whose file happens to be called "Clip"
-    // does not.
-    if (node == nullptr || node->level() != 1) {
+    // Only branches switch settings; a job or member whose file happens to be called
+    // "Clip" does not.
+    if (node == nullptr) {
         return;
     }
-    if (bool* flag = detail_flag(TopJobOf(node)->record, node->record.DisplayName)) {
+    if (bool* flag = branch_flag(TopJobOf(node)->record, node->kind())) {
         *flag = node->check_state() == CheckState::Checked;
     }
 }
@@ -153,18 +153,15 @@ void SelectionRules::Remove() {
     // A merge job keeps at least two members: removing one of two refuses the whole
     // command before anything has changed.
     for (JobNode* n = tree_.first_selected(); n != nullptr; n = tree_.next_selected(n)) {
-        if (n->level() == 1 && !is_detail_name(n->record.DisplayName) &&
-            n->parent()->child_count() < 3) {
+        if (n->kind() == NodeKind::Member && n->parent()->child_count() < 3) {
             return;
         }
     }
     for (JobNode* n = tree_.first_selected(); n != nullptr; n = tree_.next_selected(n)) {
-        if (n->level() >= 2) {
-            tree_.deselect(n); // detail lines go only with their detail node
-        } else if (n->level() == 1) {
-            if (bool* flag = detail_flag(n->parent()->record, n->record.DisplayName)) {
-                *flag = false;
-            }
+        if (n->kind() == NodeKind::Line) {
+            tree_.deselect(n); // detail lines go only with their branch
+        } else if (bool* flag = branch_flag(TopJobOf(n)->record, n->kind())) {
+            *flag = false;
         }
     }
     preview_.stop(true);

@@ -346,9 +346,9 @@ TEST(CropEditorBranch, FiveLinesUnderAFreshCheckedBranch) {
     JobTree tree;
     JobNode* job = tree.add();
     job->record.DisplayName = "clip.mp4";
-    tree.add(job)->record.DisplayName = "Crop"; // an older branch goes
-    tree.add(job->child(0))->record.DisplayName = "Left = 1";
-    tree.add(job)->record.DisplayName = "Clip";
+    tree.add(job, NodeKind::CropBranch)->record.DisplayName = "Crop"; // an older branch goes
+    tree.add(job->child(0), NodeKind::Line)->record.DisplayName = "Left = 1";
+    tree.add(job, NodeKind::ClipBranch)->record.DisplayName = "Clip";
     JobNode* other = tree.add();
     tree.select(other);
     job->record.CropLeft = 10;
@@ -361,6 +361,7 @@ TEST(CropEditorBranch, FiveLinesUnderAFreshCheckedBranch) {
     ASSERT_EQ(job->child_count(), 2);
     EXPECT_EQ(job->child(0)->record.DisplayName, "Clip");
     JobNode* branch = job->child(1);
+    EXPECT_EQ(branch->kind(), NodeKind::CropBranch);
     EXPECT_EQ(branch->record.DisplayName, "Crop");
     EXPECT_EQ(branch->check_type(), CheckType::CheckBox);
     EXPECT_EQ(branch->check_state(), CheckState::Checked);

@@ -196,8 +196,8 @@ TEST(EffectEditorBranch, ChildrenForTheLevelsThatAreSet) {
     JobNode* job = tree.add();
     job->record.DisplayName = "clip.mp4";
     // An older branch goes.
-    tree.add(job)->record.DisplayName = "Effect";
-    tree.add(job)->record.DisplayName = "Clip";
+    tree.add(job, NodeKind::EffectBranch)->record.DisplayName = "Effect";
+    tree.add(job, NodeKind::ClipBranch)->record.DisplayName = "Clip";
     job->record.Brightness = 12;
     job->record.Saturation = -7;
     job->record.OldFilm = 30;
@@ -207,6 +207,7 @@ TEST(EffectEditorBranch, ChildrenForTheLevelsThatAreSet) {
     ASSERT_EQ(job->child_count(), 2);
     EXPECT_EQ(job->child(0)->record.DisplayName, "Clip");
     JobNode* branch = job->child(1);
+    EXPECT_EQ(branch->kind(), NodeKind::EffectBranch);
     EXPECT_EQ(branch->record.DisplayName, "Effect");
     EXPECT_EQ(branch->check_type(), CheckType::CheckBox);
     EXPECT_TRUE(branch->checked());

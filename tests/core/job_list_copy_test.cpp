@@ -128,6 +128,8 @@ TEST(JobListCopy, EveryFieldComesBackExactly) {
         SCOPED_TRACE(c.name);
         SavedNode node{0, {}, true, true, false};
         c.set(node.record);
+        // A job's kind agrees with its record.
+        node.kind = node.record.IsMerge ? NodeKind::MergeJob : NodeKind::Job;
         // -0.0 == 0.0: its sign is what changed.
         ASSERT_TRUE(node.record != TTree{} || std::signbit(node.record.CropScaleY))
             << "the case does not change its field";
@@ -136,7 +138,7 @@ TEST(JobListCopy, EveryFieldComesBackExactly) {
         EXPECT_EQ(back[0], node);
         c.set(all);
     }
-    const SavedNode full{0, all, true, false, true};
+    const SavedNode full{0, all, true, false, true, NodeKind::MergeJob};
     const auto back = round_trip({full});
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0], full);
@@ -165,13 +167,13 @@ struct SampleTree {
         for (const std::string& file : {a, b, c}) {
             test::write_file(file, "x");
         }
-        JobNode* plain = add(nullptr, file_job(a), true);
+        JobNode* plain = add(nullptr, NodeKind::Job, file_job(a), true);
         plain->record.HasCrop = true;
         plain->record.CropLeft = 8;
-        JobNode* crop = add(plain, detail("Crop"), true);
-        add(crop, detail("Left: 8"), false);
+        JobNode* crop = add(plain, NodeKind::CropBranch, detail("Crop"), true);
+        add(crop, NodeKind::Line, detail("Left: 8"), false);
 
-        JobNode* unchecked = add(nullptr, file_job(b), true);
+        JobNode* unchecked = add(nullptr, NodeKind::Job, file_job(b), true);
         tree.set_check_state(unchecked, CheckState::Unchecked);
 
         TTree merge;
@@ -182,11 +184,11 @@ struct SampleTree {
         merge.HasEffect = true;
         merge.Blur = 3;
         merge.State = JobState::Ready;
-        JobNode* m = add(nullptr, merge, true);
-        add(m, file_job(b), false);
-        add(m, file_job(c), false);
-        JobNode* effect = add(m, detail("Effect"), true);
-        add(effect, detail("Blur: 3"), false);
+        JobNode* m = add(nullptr, NodeKind::MergeJob, merge, true);
+        add(m, NodeKind::Member, file_job(b), false);
+        add(m, NodeKind::Member, file_job(c), false);
+        JobNode* effect = add(m, NodeKind::EffectBranch, detail("Effect"), true);
+        add(effect, NodeKind::Line, detail("Blur: 3"), false);
         tree.set_expanded(m, true);
         tree.set_expanded(effect, true);
     }
@@ -205,8 +207,8 @@ struct SampleTree {
         r.DisplayName = caption;
         return r;
     }
-    JobNode* add(JobNode* parent, const TTree& record, bool check_box) {
-        JobNode* node = tree.add(parent);
+    JobNode* add(JobNode* parent, NodeKind kind, const TTree& record, bool check_box) {
+        JobNode* node = tree.add(parent, kind);
         node->record = record;
         if (check_box) {
             tree.set_check_type(node, CheckType::CheckBox);
@@ -237,6 +239,63 @@ TEST(JobListCopy, TheWholeTreeComesBackAsItWas) {
     EXPECT_EQ(snapshot_job_list(tree), saved);
     // The next job gets an id that none of the restored ones has.
     EXPECT_EQ(state.jobs.NextJobId, sample.state.jobs.NextJobId);
+}
+
+TEST(JobListCopy, EveryNodeKeepsItsKindWhateverItsCaption) {
+    // Captions that name another kind: a member whose file is called "Clip", a line
+    // that reads "Effect", a crop branch whose caption is not "Crop".
+    SampleTree sample;
+    const std::string clip = (sample.dir / "Clip").string();
+    test::write_file(clip, "x");
+    JobNode* merge = sample.tree.root(2);
+    JobNode* member = sample.tree.add(merge, NodeKind::Member);
+    member->record = sample.file_job(clip);
+    JobNode* line = sample.tree.add(merge->child(2), NodeKind::Line);
+    line->record.DisplayName = "Effect";
+    sample.tree.root(0)->child(0)->record.DisplayName = "Cut";
+    const std::vector<SavedNode> saved = snapshot_job_list(sample.tree);
+
+    AppState state;
+    JobTree tree;
+    restore_job_list(tree, state.jobs, round_trip(saved), file_exists);
+    std::vector<NodeKind> kinds;
+    for (const JobNode* n = tree.first_node(); n != nullptr; n = tree.next_node(n)) {
+        kinds.push_back(n->kind());
+    }
+    using K = NodeKind;
+    ASSERT_EQ(kinds, (std::vector<K>{K::Job, K::CropBranch, K::Line, K::Job, K::MergeJob, K::Member,
+                                     K::Member, K::EffectBranch, K::Line, K::Line, K::Member}));
+    EXPECT_EQ(snapshot_job_list(tree), saved);
+    // The member named "Clip" counts as one: no member went missing.
+    EXPECT_EQ(tree.root(2)->child(3)->record.SourceFile, clip);
+}
+
+// A copy written before nodes carried their kind.
+TEST(JobListCopy, ACopyWithoutKindsTakesThemFromWhereNodesHang) {
+    const auto node = [](int level, const std::string& fields) {
+        return "[node]\nlevel=" + std::to_string(level) + "\ncheck=none\n" + fields + "[end]\n";
+    };
+    const std::string text = "Movara job list\nversion=1\nnodes=11\n" +
+                             node(0, "SourceFile=/v/a.mp4\nDisplayName=a.mp4\n") +
+                             node(1, "DisplayName=Crop\n") + node(2, "DisplayName=Left = 8\n") +
+                             node(1, "DisplayName=Clip\n") + node(2, "DisplayName=Effect\n") +
+                             node(0, "SourceFile=Trip\nDisplayName=Trip\nIsMerge=1\n") +
+                             node(1, "SourceFile=/v/Effect\nDisplayName=Effect\n") +
+                             node(1, "SourceFile=/v/b.mp4\nDisplayName=b.mp4\n") +
+                             node(1, "DisplayName=Effect\n") + node(2, "DisplayName=Blur = 3\n") +
+                             node(0, "SourceFile=/v/Clip\nDisplayName=Clip\n");
+    const JobListReading reading = parse_job_list(text);
+    EXPECT_TRUE(reading.complete);
+    std::vector<NodeKind> kinds;
+    for (const SavedNode& n : reading.nodes) {
+        kinds.push_back(n.kind);
+    }
+    using K = NodeKind;
+    EXPECT_EQ(kinds,
+              (std::vector<K>{K::Job, K::CropBranch, K::Line, K::ClipBranch, K::Line, K::MergeJob,
+                              K::Member, K::Member, K::EffectBranch, K::Line, K::Job}));
+    // Read again as the current version writes it, it is the same list.
+    EXPECT_EQ(round_trip(reading.nodes), reading.nodes);
 }
 
 TEST(JobListCopy, FilesThatAreGoneAreLeftOut) {
@@ -330,7 +389,7 @@ TEST(JobListCopy, ADamagedCopyIsReadAsFarAsItGoes) {
     const std::vector<DamageCase> cases = {
         {"empty", "", 0},
         {"another file", "[Setup]\nOutputDir=/tmp\n", 0},
-        {"newer version", "Movara job list\nversion=2\nnodes=2\n" + two, 0},
+        {"newer version", "Movara job list\nversion=3\nnodes=2\n" + two, 0},
         {"no version", "Movara job list\nnodes=2\n" + two, 0},
         {"no count", head + two, 0},
         {"count out of range", head + "nodes=99999999999999999999999\n" + two, 0},
@@ -351,6 +410,21 @@ TEST(JobListCopy, ADamagedCopyIsReadAsFarAsItGoes) {
         {"level skipped", head + "nodes=2\n" + node_text(0) + node_text(2), 1},
         {"line without =", head + "nodes=1\n" + node_text(0, "garbage\n"), 0},
         {"NUL bytes", head + "nodes=2\n" + node_text(0) + std::string(64, '\0'), 1},
+        // Kinds: named or, in a copy of version 1, taken from the place.
+        {"unknown kind", head + "nodes=1\n" + node_text(0, "kind=folder\n"), 0},
+        {"job below a job", head + "nodes=2\n" + node_text(0) + node_text(1, "kind=job\n"), 1},
+        {"member of a plain job",
+         head + "nodes=2\n" + node_text(0) + node_text(1, "kind=member\nSourceFile=/v/a\n"), 1},
+        {"line below a member",
+         head + "nodes=3\n" + node_text(0, "kind=merge\nIsMerge=1\n") +
+             node_text(1, "kind=member\nSourceFile=/v/a\n") + node_text(2, "kind=line\n"),
+         2},
+        {"merge job without IsMerge", head + "nodes=1\n" + node_text(0, "kind=merge\n"), 0},
+        {"IsMerge on a plain job", head + "nodes=1\n" + node_text(0, "kind=job\nIsMerge=1\n"), 0},
+        {"level 1 that is no branch",
+         head + "nodes=2\n" + node_text(0) + node_text(1, "DisplayName=Trim\n"), 1},
+        {"member without a file",
+         head + "nodes=2\n" + node_text(0, "IsMerge=1\n") + node_text(1, "DisplayName=a\n"), 1},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);

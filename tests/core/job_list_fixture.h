@@ -126,8 +126,8 @@ struct JobList {
 
     // A job as adding leaves it, with `profile` applied by hand (-1: none).
     JobNode* add_job(const std::string& path, bool has_video, int profile = -1,
-                     int64_t duration_us = 10000000) {
-        JobNode* node = tree.add();
+                     int64_t duration_us = 10000000, NodeKind kind = NodeKind::Job) {
+        JobNode* node = tree.add(nullptr, kind);
         TTree& r = node->record;
         r.SourceFile = path;
         r.DisplayName = path.substr(path.rfind('/') + 1);
@@ -151,23 +151,28 @@ struct JobList {
         return node;
     }
 
-    // A detail node ("Effect", "Clip", "Crop") or a detail line below `parent`.
-    JobNode* add_detail(JobNode* parent, const std::string& caption, bool check_box = true) {
-        JobNode* node = tree.add(parent);
-        node->record.DisplayName = caption;
-        if (check_box) {
-            tree.set_check_type(node, CheckType::CheckBox);
-            tree.set_check_state(node, CheckState::Checked);
-        }
+    // A checked branch of `kind` below `job`, captioned as the tree captions it.
+    JobNode* add_branch(JobNode* job, NodeKind kind) {
+        JobNode* node = tree.add(job, kind);
+        node->record.DisplayName = branch_caption(kind);
+        tree.set_check_type(node, CheckType::CheckBox);
+        tree.set_check_state(node, CheckState::Checked);
+        return node;
+    }
+
+    // A detail line below `branch`.
+    JobNode* add_line(JobNode* branch, const std::string& text) {
+        JobNode* node = tree.add(branch, NodeKind::Line);
+        node->record.DisplayName = text;
         return node;
     }
 
     // A merge job with one member node per path.
     JobNode* add_merge(const std::string& name, const std::vector<std::string>& members) {
-        JobNode* job = add_job(name, true, kVideoProfile);
+        JobNode* job = add_job(name, true, kVideoProfile, 10000000, NodeKind::MergeJob);
         job->record.IsMerge = true;
         for (const std::string& path : members) {
-            JobNode* member = tree.add(job);
+            JobNode* member = tree.add(job, NodeKind::Member);
             member->record.SourceFile = path;
             member->record.DisplayName = path.substr(path.rfind('/') + 1);
             member->record.JobId = state.jobs.NextJobId++;

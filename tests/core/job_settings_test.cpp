@@ -137,7 +137,7 @@ TEST(JobSettings, ApplyProfileToMixedSelections) {
         std::vector<JobNode*> details;
         for (bool video : row.has_video) {
             jobs.push_back(list.add_job("/v/f" + std::to_string(jobs.size()), video));
-            details.push_back(list.add_detail(jobs.back(), "Clip"));
+            details.push_back(list.add_branch(jobs.back(), NodeKind::ClipBranch));
         }
         for (auto [i, pick] : row.selection) {
             list.tree.select(pick == Job ? jobs[static_cast<std::size_t>(i)]

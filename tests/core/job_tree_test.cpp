@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,23 +99,23 @@ std::vector<std::string> names_in_order(const JobTree& tree) {
     return names;
 }
 
-JobNode* add_named(JobTree& tree, JobNode* parent, const std::string& name) {
-    JobNode* node = tree.add(parent);
+JobNode* add_named(JobTree& tree, JobNode* parent, NodeKind kind, const std::string& name) {
+    JobNode* node = tree.add(parent, kind);
     node->record.DisplayName = name;
     return node;
 }
 
-// a (b (b1 b2) c) d (e) f
+// a (b (b1 b2) c) d (e) f: jobs a, d, f; branches b, c, e; lines b1, b2.
 struct SmallTree {
     JobTree tree;
-    JobNode* a = add_named(tree, nullptr, "a");
-    JobNode* b = add_named(tree, a, "b");
-    JobNode* b1 = add_named(tree, b, "b1");
-    JobNode* b2 = add_named(tree, b, "b2");
-    JobNode* c = add_named(tree, a, "c");
-    JobNode* d = add_named(tree, nullptr, "d");
-    JobNode* e = add_named(tree, d, "e");
-    JobNode* f = add_named(tree, nullptr, "f");
+    JobNode* a = add_named(tree, nullptr, NodeKind::Job, "a");
+    JobNode* b = add_named(tree, a, NodeKind::EffectBranch, "b");
+    JobNode* b1 = add_named(tree, b, NodeKind::Line, "b1");
+    JobNode* b2 = add_named(tree, b, NodeKind::Line, "b2");
+    JobNode* c = add_named(tree, a, NodeKind::ClipBranch, "c");
+    JobNode* d = add_named(tree, nullptr, NodeKind::Job, "d");
+    JobNode* e = add_named(tree, d, NodeKind::CropBranch, "e");
+    JobNode* f = add_named(tree, nullptr, NodeKind::Job, "f");
 };
 
 TEST(JobTree, TraversesDepthFirstWithLevelsAndParents) {
@@ -149,8 +151,8 @@ TEST(JobTree, TraversesDepthFirstWithLevelsAndParents) {
     EXPECT_EQ(TopJobOf(static_cast<JobNode*>(nullptr)), nullptr);
 
     // The last node goes down to the deepest last child.
-    add_named(t.tree, t.f, "g");
-    JobNode* h = add_named(t.tree, t.tree.last_node(), "h");
+    add_named(t.tree, t.f, NodeKind::ClipBranch, "g");
+    JobNode* h = add_named(t.tree, t.tree.last_node(), NodeKind::Line, "h");
     EXPECT_EQ(t.tree.last_node(), h);
 }
 
@@ -167,39 +169,101 @@ TEST(JobTree, FindsTheFirstNodeWithAJobIdInDepthFirstOrder) {
     EXPECT_EQ(t.tree.FindJobById(7), t.e);
 }
 
-TEST(JobTree, ImagesByLevelAndName) {
+TEST(JobTree, ImagesByKindWhateverTheCaption) {
+    // The path from a job down to the node: its kind last.
+    using Path = std::vector<NodeKind>;
+    const Path job{NodeKind::Job};
+    const Path merge{NodeKind::MergeJob};
     const struct {
         const char* what;
-        bool merge;
-        int level;
+        Path path;
         const char* name;
         const char* source;
         NodeImage image;
     } rows[] = {
-        {"job", false, 0, "clip.mp4", "/v/clip.mp4", {ImageList::Jobs, 0}},
-        {"merge job", true, 0, "together", "together", {ImageList::Jobs, 1}},
-        {"job named like a detail node", false, 0, "Clip", "/v/Clip", {ImageList::Jobs, 0}},
-        {"effect", false, 1, "Effect", "", {ImageList::States, 1}},
-        {"clip", false, 1, "Clip", "", {ImageList::States, 3}},
-        {"crop", false, 1, "Crop", "", {ImageList::States, 4}},
-        {"member with a path", false, 1, "a.mp4", "/v/a.mp4", {ImageList::States, 0}},
-        {"detail line", false, 2, "Brightness = 10", "", {ImageList::States, 5}},
-        {"detail line under a member", false, 2, "StartTime = 1", "", {ImageList::States, 5}},
-        {"names compare exactly", false, 1, "clip", "", {ImageList::States, 5}},
+        {"job", job, "clip.mp4", "/v/clip.mp4", {ImageList::Jobs, 0}},
+        {"merge job", merge, "together", "together", {ImageList::Jobs, 1}},
+        {"job named like a branch", job, "Clip", "/v/Clip", {ImageList::Jobs, 0}},
+        {"effect", {NodeKind::Job, NodeKind::EffectBranch}, "Effect", "", {ImageList::States, 1}},
+        {"clip", {NodeKind::Job, NodeKind::ClipBranch}, "Clip", "", {ImageList::States, 3}},
+        {"crop", {NodeKind::Job, NodeKind::CropBranch}, "Crop", "", {ImageList::States, 4}},
+        {"effect of a merge job",
+         {NodeKind::MergeJob, NodeKind::EffectBranch},
+         "Effect",
+         "",
+         {ImageList::States, 1}},
+        {"member",
+         {NodeKind::MergeJob, NodeKind::Member},
+         "a.mp4",
+         "/v/a.mp4",
+         {ImageList::States, 0}},
+        {"member named like a branch",
+         {NodeKind::MergeJob, NodeKind::Member},
+         "Effect",
+         "/v/Effect",
+         {ImageList::States, 0}},
+        {"detail line",
+         {NodeKind::Job, NodeKind::EffectBranch, NodeKind::Line},
+         "Brightness = 10",
+         "",
+         {ImageList::States, 5}},
+        {"detail line that reads like a branch",
+         {NodeKind::Job, NodeKind::ClipBranch, NodeKind::Line},
+         "Effect",
+         "",
+         {ImageList::States, 5}},
+        {"detail line holding a path",
+         {NodeKind::Job, NodeKind::ClipBranch, NodeKind::Line},
+         "/v/a.mp4",
+         "/v/a.mp4",
+         {ImageList::States, 5}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         JobTree tree;
-        JobNode* node = tree.add();
-        for (int l = 0; l < row.level; ++l) {
-            node = tree.add(node);
+        JobNode* node = nullptr;
+        for (const NodeKind kind : row.path) {
+            node = tree.add(node, kind);
         }
-        node->record.IsMerge = row.merge;
         node->record.DisplayName = row.name;
         node->record.SourceFile = row.source;
+        EXPECT_EQ(node->kind(), row.path.back());
         EXPECT_EQ(node_image(*node), row.image);
-        EXPECT_EQ(node->level(), row.level);
+        EXPECT_EQ(node->level(), static_cast<int>(row.path.size()) - 1);
     }
+}
+
+TEST(JobTree, KindsHangOnlyWhereTheyBelong) {
+    using K = NodeKind;
+    const std::vector<K> all{K::Job,        K::MergeJob,   K::Member, K::EffectBranch,
+                             K::ClipBranch, K::CropBranch, K::Line};
+    const std::vector<K> branches{K::EffectBranch, K::ClipBranch, K::CropBranch};
+    const struct {
+        const char* what;
+        std::optional<K> parent;
+        std::vector<K> allowed;
+    } rows[] = {
+        {"the jobs' level", std::nullopt, {K::Job, K::MergeJob}},
+        {"a job", K::Job, branches},
+        {"a merge job", K::MergeJob, {K::Member, K::EffectBranch, K::ClipBranch, K::CropBranch}},
+        {"a member", K::Member, {}},
+        {"an effect branch", K::EffectBranch, {K::Line}},
+        {"a clip branch", K::ClipBranch, {K::Line}},
+        {"a crop branch", K::CropBranch, {K::Line}},
+        {"a line", K::Line, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const K kind : all) {
+            const bool allowed =
+                std::find(row.allowed.begin(), row.allowed.end(), kind) != row.allowed.end();
+            EXPECT_EQ(kind_fits_under(kind, row.parent), allowed) << static_cast<int>(kind);
+        }
+    }
+    EXPECT_STREQ(branch_caption(K::EffectBranch), "Effect");
+    EXPECT_STREQ(branch_caption(K::ClipBranch), "Clip");
+    EXPECT_STREQ(branch_caption(K::CropBranch), "Crop");
+    EXPECT_STREQ(branch_caption(K::Line), "");
 }
 
 TEST(JobTree, ColumnsShowTheSixTexts) {
@@ -315,9 +379,9 @@ TEST(JobTree, RemovingSelectedNodesTakesTheirDescendants) {
 TEST(JobTree, ScatteredRemovalInALongListIsOneReset) {
     JobTree tree;
     for (int i = 0; i < 1000; ++i) {
-        JobNode* job = add_named(tree, nullptr, std::to_string(i));
+        JobNode* job = add_named(tree, nullptr, NodeKind::Job, std::to_string(i));
         job->record.JobId = i;
-        add_named(tree, job, "Clip");
+        add_named(tree, job, NodeKind::ClipBranch, "Clip");
         if (i % 2 == 1) {
             tree.select(job);
         }

@@ -3,6 +3,7 @@
 // from real files.
 
 #include "editing/merge_editor_model.h"
+#include "editing/merge_job.h"
 
 #include "core/job_list_fixture.h"
 #include "jobs/job_tree.h"
@@ -46,7 +47,7 @@ struct MergeEditor : test::JobList, ::testing::Test {
 TEST_F(MergeEditor, PreparationCopiesTheJobListIntoTheLists) {
     JobNode* a = add_job("/v/a.mp4", true, test::kVideoProfile);
     JobNode* merged = add_merge("Holiday", {"/v/m1.mp4", "/v/m2.mp4"});
-    add_detail(merged, "Effect");
+    add_branch(merged, NodeKind::EffectBranch);
     JobNode* b = add_job("/v/b.mp4", true);
     JobNode* empty = add_merge("Nothing yet", {});
     tree.select(a);
@@ -438,7 +439,7 @@ TEST_F(MergeRebuild, OkKeepsOldMergeJobsAndGivesNewOnesTheDefaultProfile) {
     o.HasEffect = true;
     o.Brightness = 10;
     o.Blur = 2;
-    add_detail(old, "Effect");
+    add_branch(old, NodeKind::EffectBranch);
     const TTree a_before = a->record;
     const int32_t b_id = b->record.JobId;
     const int32_t old_id = o.JobId;

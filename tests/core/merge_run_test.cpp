@@ -70,11 +70,11 @@ protected:
 
     // A checked merge job named `name` with the video profile and `members` members.
     JobNode* merge_job(const std::string& name, int members) {
-        JobNode* node = test::add_scripted_job(state, tree, name);
+        JobNode* node = test::add_scripted_job(state, tree, name, NodeKind::MergeJob);
         node->record.IsMerge = true;
         node->record.DisplayName = name;
         for (int i = 0; i < members; ++i) {
-            JobNode* member = tree.add(node);
+            JobNode* member = tree.add(node, NodeKind::Member);
             TTree& m = member->record;
             m.SourceFile = "/videos/" + name + " " + std::to_string(i) + ".mp4";
             m.DisplayName = m.SourceFile.substr(8);

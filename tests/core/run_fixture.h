@@ -150,8 +150,9 @@ private:
 };
 
 // A checked job with the small table's video profile for a source `facts` describes.
-inline JobNode* add_job(AppState& state, JobTree& tree, const SourceFacts& facts) {
-    JobNode* node = tree.add();
+inline JobNode* add_job(AppState& state, JobTree& tree, const SourceFacts& facts,
+                        NodeKind kind = NodeKind::Job) {
+    JobNode* node = tree.add(nullptr, kind);
     node->record = job_from_source(facts, ++state.jobs.NextJobId);
     const TFormat& profile = state.profiles.ProfileTable.at(0);
     EXPECT_TRUE(give_profile(profile, 0, node->record));
@@ -172,7 +173,8 @@ inline JobNode* add_clip_job(AppState& state, JobTree& tree, media::Prober& prob
 
 // For runs on the scripted engine, which never reads the file: a name, and the facts
 // of a two-second 640x360 clip with sound.
-inline JobNode* add_scripted_job(AppState& state, JobTree& tree, const std::string& path) {
+inline JobNode* add_scripted_job(AppState& state, JobTree& tree, const std::string& path,
+                                 NodeKind kind = NodeKind::Job) {
     SourceFacts facts;
     facts.path = path;
     facts.duration_us = 2000000;
@@ -180,7 +182,7 @@ inline JobNode* add_scripted_job(AppState& state, JobTree& tree, const std::stri
     facts.has_video = true;
     facts.width = 640;
     facts.height = 360;
-    return add_job(state, tree, facts);
+    return add_job(state, tree, facts, kind);
 }
 
 } // namespace movara::test

@@ -45,10 +45,10 @@ protected:
 
 TEST_F(SelectionRulesTest, PreviewFollowsTheSelectedJob) {
     JobNode* job = list.add_job(clip(), true, kVideoProfile);
-    JobNode* crop = list.add_detail(job, "Crop");
+    JobNode* crop = list.add_branch(job, NodeKind::CropBranch);
     JobNode* merge = list.add_merge("together", {silent(), tone()});
     JobNode* member = merge->child(1);
-    JobNode* effect = list.add_detail(merge, "Effect");
+    JobNode* effect = list.add_branch(merge, NodeKind::EffectBranch);
     const struct {
         const char* what;
         JobNode* node;
@@ -70,7 +70,7 @@ TEST_F(SelectionRulesTest, SelectingAJobShowsItsFileAndSettings) {
     JobNode* job = list.add_job(clip(), true, kVideoProfile);
     job->record.Width = 640;
     job->record.Height = 480;
-    JobNode* clip_node = list.add_detail(job, "Clip");
+    JobNode* clip_node = list.add_branch(job, NodeKind::ClipBranch);
     list.select_only({job});
     rules->Tree1Change(job);
 
@@ -136,31 +136,37 @@ TEST_F(SelectionRulesTest, SelectionHandlerCases) {
 }
 
 TEST_F(SelectionRulesTest, DetailChecksSwitchTheirJobsSettings) {
+    // The kind decides, never the caption: the last rows carry a branch's caption.
     const struct {
+        const char* what;
+        NodeKind kind;
         const char* caption;
-        int level;
         bool TTree::*flag; // null: nothing may change
     } rows[] = {
-        {"Effect", 1, &TTree::HasEffect},
-        {"Clip", 1, &TTree::HasClip},
-        {"Crop", 1, &TTree::HasCrop},
-        {"Brightness = 10", 2, nullptr},
-        {"Clip", 0, nullptr}, // a job whose file is called "Clip"
+        {"effect branch", NodeKind::EffectBranch, "Effect", &TTree::HasEffect},
+        {"clip branch", NodeKind::ClipBranch, "Clip", &TTree::HasClip},
+        {"crop branch", NodeKind::CropBranch, "Crop", &TTree::HasCrop},
+        {"detail line", NodeKind::Line, "Brightness = 10", nullptr},
+        {"a job whose file is called Clip", NodeKind::Job, "Clip", nullptr},
+        {"a line that reads Effect", NodeKind::Line, "Effect", nullptr},
+        {"a member whose file is called Crop", NodeKind::Member, "Crop", nullptr},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.caption);
+        SCOPED_TRACE(row.what);
         list.tree.clear();
-        JobNode* job = list.add_job("/v/a.mp4", true, kVideoProfile);
+        JobNode* job = row.kind == NodeKind::Member ? list.add_merge("m", {"/v/Crop", "/v/b.mp4"})
+                                                    : list.add_job("/v/a.mp4", true, kVideoProfile);
         JobNode* node = job;
-        if (row.level >= 1) {
-            node = list.add_detail(job, row.caption);
+        if (row.kind == NodeKind::Member) {
+            node = job->child(0);
+            list.tree.set_check_type(node, CheckType::CheckBox);
+        } else if (is_branch(row.kind)) {
+            node = list.add_branch(job, row.kind);
+        } else if (row.kind == NodeKind::Line) {
+            node = list.add_line(list.add_branch(job, NodeKind::EffectBranch), row.caption);
+            list.tree.set_check_type(node, CheckType::CheckBox);
         }
-        if (row.level >= 2) {
-            node = list.add_detail(list.add_detail(job, "Effect"), row.caption);
-        }
-        if (row.level == 0) {
-            job->record.DisplayName = row.caption;
-        }
+        node->record.DisplayName = row.caption;
         for (bool on : {true, false, true}) {
             job->record.HasEffect = job->record.HasClip = job->record.HasCrop = !on;
             list.tree.set_check_state(node, on ? CheckState::Checked : CheckState::Unchecked);
@@ -174,7 +180,7 @@ TEST_F(SelectionRulesTest, DetailChecksSwitchTheirJobsSettings) {
 
 TEST_F(SelectionRulesTest, RemoveKeepsMergeJobsWhole) {
     JobNode* single = list.add_job("/v/single.mp4", true, kVideoProfile);
-    JobNode* effect = list.add_detail(single, "Effect");
+    JobNode* effect = list.add_branch(single, NodeKind::EffectBranch);
     single->record.HasEffect = true;
     JobNode* pair = list.add_merge("pair", {"/v/p1.mp4", "/v/p2.mp4"});
     JobNode* trio = list.add_merge("trio", {"/v/t1.mp4", "/v/t2.mp4", "/v/t3.mp4"});
@@ -199,11 +205,11 @@ TEST_F(SelectionRulesTest, RemoveKeepsMergeJobsWhole) {
 
 TEST_F(SelectionRulesTest, RemovingDetailNodesSwitchesTheirSettingsOff) {
     JobNode* a = list.add_job("/v/a.mp4", true, kVideoProfile);
-    JobNode* a_effect = list.add_detail(a, "Effect");
-    JobNode* a_line = list.add_detail(a_effect, "Brightness = 10", false);
+    JobNode* a_effect = list.add_branch(a, NodeKind::EffectBranch);
+    JobNode* a_line = list.add_line(a_effect, "Brightness = 10");
     JobNode* b = list.add_job("/v/b.mp4", true, kVideoProfile);
-    JobNode* b_clip = list.add_detail(b, "Clip");
-    list.add_detail(b_clip, "StartTime = 00:00:01", false);
+    JobNode* b_clip = list.add_branch(b, NodeKind::ClipBranch);
+    list.add_line(b_clip, "StartTime = 00:00:01");
     a->record.HasEffect = true;
     b->record.HasClip = true;
     b->record.HasEffect = true;
@@ -221,8 +227,8 @@ TEST_F(SelectionRulesTest, RemovingDetailNodesSwitchesTheirSettingsOff) {
     EXPECT_EQ(host.position_time, "00:00:00.000");
 
     // A detail line alone is only deselected.
-    JobNode* effect = list.add_detail(a, "Effect");
-    a_line = list.add_detail(effect, "Brightness = 10", false);
+    JobNode* effect = list.add_branch(a, NodeKind::EffectBranch);
+    a_line = list.add_line(effect, "Brightness = 10");
     list.select_only({a_line});
     rules->Remove();
     EXPECT_EQ(names_in_order(),
@@ -235,8 +241,8 @@ TEST_F(SelectionRulesTest, RemovingDetailNodesSwitchesTheirSettingsOff) {
 TEST_F(SelectionRulesTest, RemoveSelectsTheLastJobNotItsDetails) {
     JobNode* a = list.add_job("/v/a.mp4", true, kVideoProfile);
     JobNode* b = list.add_job("/v/b.mp4", true, kVideoProfile);
-    JobNode* b_clip = list.add_detail(b, "Clip");
-    list.add_detail(b_clip, "StartTime = 00:00:01", false);
+    JobNode* b_clip = list.add_branch(b, NodeKind::ClipBranch);
+    list.add_line(b_clip, "StartTime = 00:00:01");
     b->record.HasClip = true;
 
     list.select_only({a});
@@ -301,7 +307,7 @@ TEST_F(SelectionRulesTest, ClearBringsTheStartPanelBack) {
 
 TEST_F(SelectionRulesTest, SelectCheckAndUncheckAll) {
     JobNode* a = list.add_job("/v/a.mp4", true, kVideoProfile);
-    JobNode* crop = list.add_detail(a, "Crop");
+    JobNode* crop = list.add_branch(a, NodeKind::CropBranch);
     JobNode* b = list.add_job("/v/b.mp4", true, kVideoProfile);
     rules->SelectAll();
     EXPECT_EQ(list.tree.selected_count(), 3);
@@ -321,7 +327,7 @@ TEST_F(SelectionRulesTest, PopupMenuEnabling) {
     JobNode* video = list.add_job("/v/a.mp4", true, kVideoProfile);
     JobNode* audio = list.add_job("/v/a.mp3", false, kAudioProfile);
     JobNode* merge = list.add_merge("m", {"/v/1.mp4", "/v/2.mp4"});
-    JobNode* detail = list.add_detail(video, "Clip");
+    JobNode* detail = list.add_branch(video, NodeKind::ClipBranch);
     auto popup = [](bool s) {
         PopupEnabling p;
         p.ChangeProfile1 = p.Effect1 = p.AddClip1 = p.AddCrop1 = p.Remove1 = p.INFO1 = s;
@@ -378,7 +384,7 @@ TEST_F(SelectionRulesTest, CommandEnablingAfterARepaint) {
         list.tree.clear();
         JobNode* job = row.merge ? list.add_merge("m", {"/v/1.mp4", "/v/2.mp4"})
                                  : list.add_job("/v/a", row.video, kVideoProfile);
-        JobNode* detail = list.add_detail(job, "Clip");
+        JobNode* detail = list.add_branch(job, NodeKind::ClipBranch);
         list.tree.clear_selection();
         if (row.select) {
             list.tree.select(row.select_detail ? detail : job);
@@ -438,7 +444,7 @@ TEST_F(SelectionRulesTest, StartNeedsACheckedReadyJob) {
     list.tree.clear();
     JobNode* job = list.add_job("/v/a.mp4", true, kVideoProfile);
     job->record.State = JobState::Done;
-    JobNode* detail = list.add_detail(job, "Clip");
+    JobNode* detail = list.add_branch(job, NodeKind::ClipBranch);
     detail->record.State = JobState::Ready;
     EXPECT_FALSE(rules->AfterTreePaint().KivButton_RUN);
 }

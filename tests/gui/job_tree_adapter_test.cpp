@@ -27,8 +27,9 @@ Q_DECLARE_METATYPE(movara::JobNode*)
 
 namespace {
 
-JobNode* addJob(JobTree& tree, const std::string& name, bool checkBox = true) {
-    JobNode* node = tree.add();
+JobNode* addJob(JobTree& tree, const std::string& name, bool checkBox = true,
+                NodeKind kind = NodeKind::Job) {
+    JobNode* node = tree.add(nullptr, kind);
     node->record.DisplayName = name;
     node->record.SourceFile = "/v/" + name;
     node->record.DurationText = "00:00:02";
@@ -43,8 +44,9 @@ JobNode* addJob(JobTree& tree, const std::string& name, bool checkBox = true) {
     return node;
 }
 
-JobNode* addChild(JobTree& tree, JobNode* parent, const std::string& name, bool checkBox) {
-    JobNode* node = tree.add(parent);
+JobNode* addChild(JobTree& tree, JobNode* parent, NodeKind kind, const std::string& name,
+                  bool checkBox) {
+    JobNode* node = tree.add(parent, kind);
     node->record.DisplayName = name;
     if (checkBox) {
         tree.set_check_type(node, CheckType::CheckBox);
@@ -63,8 +65,8 @@ struct JobWithLine {
 JobWithLine addJobWithLine(JobTree& tree, const std::string& name) {
     JobWithLine j;
     j.job = addJob(tree, name);
-    j.detail = addChild(tree, j.job, "Clip", true);
-    j.line = addChild(tree, j.detail, "StartTime = 00:00:01", false);
+    j.detail = addChild(tree, j.job, NodeKind::ClipBranch, "Clip", true);
+    j.line = addChild(tree, j.detail, NodeKind::Line, "StartTime = 00:00:01", false);
     tree.set_expanded(j.job, true);
     tree.set_expanded(j.detail, true);
     return j;
@@ -320,22 +322,29 @@ void JobTreeAdapterTest::modelStaysConsistentThroughChanges() {
 }
 
 void JobTreeAdapterTest::checkBoxes_data() {
-    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("checkable");
-    QTest::newRow("job") << 0 << "clip.mp4" << true;
-    QTest::newRow("effect node") << 1 << "Effect" << true;
-    QTest::newRow("merge member") << 1 << "part.mp4" << false;
-    QTest::newRow("detail line") << 2 << "Brightness = 3" << false;
+    QTest::newRow("job") << int(NodeKind::Job) << "clip.mp4" << true;
+    QTest::newRow("effect node") << int(NodeKind::EffectBranch) << "Effect" << true;
+    QTest::newRow("merge member") << int(NodeKind::Member) << "part.mp4" << false;
+    QTest::newRow("detail line") << int(NodeKind::Line) << "Brightness = 3" << false;
 }
 
 void JobTreeAdapterTest::checkBoxes() {
-    QFETCH(int, level);
+    QFETCH(int, kind);
     QFETCH(QString, name);
     QFETCH(bool, checkable);
-    JobNode* node = addJob(*tree_, "job.mp4");
-    for (int l = 1; l <= level; ++l) {
-        node = addChild(*tree_, node, name.toStdString(), checkable && l == level);
+    const auto k = NodeKind(kind);
+    const std::string text = name.toStdString();
+    JobNode* job =
+        addJob(*tree_, "job.mp4", true, k == NodeKind::Member ? NodeKind::MergeJob : NodeKind::Job);
+    JobNode* node = job;
+    if (k == NodeKind::Line) {
+        node = addChild(*tree_, addChild(*tree_, job, NodeKind::EffectBranch, "Effect", true), k,
+                        text, checkable);
+    } else if (k != NodeKind::Job) {
+        node = addChild(*tree_, job, k, text, checkable);
     }
     const QModelIndex index = adapter_->indexOf(node);
     QCOMPARE(bool(adapter_->flags(index) & Qt::ItemIsUserCheckable), checkable);
@@ -369,7 +378,7 @@ void JobTreeAdapterTest::detailChecksReachTheRules() {
             [&rules](JobNode* node) { rules.Tree1Checked(node); });
 
     JobNode* job = addJob(*tree_, "clip.mp4");
-    JobNode* crop = addChild(*tree_, job, "Crop", true);
+    JobNode* crop = addChild(*tree_, job, NodeKind::CropBranch, "Crop", true);
     job->record.HasCrop = true;
     showView();
     view_->expand(adapter_->indexOf(job));
@@ -390,8 +399,8 @@ void JobTreeAdapterTest::detailChecksReachTheRules() {
 // The name column is the one that gives up room: what it cuts, its tool tip shows.
 void JobTreeAdapterTest::theNameColumnShowsWholeInItsToolTip() {
     JobNode* job = addJob(*tree_, "a holiday film with a long name.mp4");
-    JobNode* crop = addChild(*tree_, job, "Crop", true);
-    JobNode* line = addChild(*tree_, crop, "Cropped area size = 1280 X 720", false);
+    JobNode* crop = addChild(*tree_, job, NodeKind::CropBranch, "Crop", true);
+    JobNode* line = addChild(*tree_, crop, NodeKind::Line, "Cropped area size = 1280 X 720", false);
     for (const JobNode* node : {job, line}) {
         QCOMPARE(adapter_->indexOf(node, 0).data(Qt::ToolTipRole).toString(),
                  QString::fromStdString(node->record.DisplayName));
@@ -403,14 +412,14 @@ void JobTreeAdapterTest::theNameColumnShowsWholeInItsToolTip() {
 
 void JobTreeAdapterTest::picturesByLevelAndName() {
     JobNode* job = addJob(*tree_, "clip.mp4");
-    JobNode* merge = addJob(*tree_, "together");
+    JobNode* merge = addJob(*tree_, "together", true, NodeKind::MergeJob);
     merge->record.IsMerge = true;
-    JobNode* member = addChild(*tree_, merge, "a.mp4", false);
+    JobNode* member = addChild(*tree_, merge, NodeKind::Member, "a.mp4", false);
     member->record.SourceFile = "/v/a.mp4";
-    JobNode* effect = addChild(*tree_, job, "Effect", true);
-    JobNode* clip = addChild(*tree_, job, "Clip", true);
-    JobNode* crop = addChild(*tree_, job, "Crop", true);
-    JobNode* line = addChild(*tree_, effect, "Brightness = 3", false);
+    JobNode* effect = addChild(*tree_, job, NodeKind::EffectBranch, "Effect", true);
+    JobNode* clip = addChild(*tree_, job, NodeKind::ClipBranch, "Clip", true);
+    JobNode* crop = addChild(*tree_, job, NodeKind::CropBranch, "Crop", true);
+    JobNode* line = addChild(*tree_, effect, NodeKind::Line, "Brightness = 3", false);
     const std::vector<JobNode*> nodes = {job, merge, member, effect, clip, crop, line};
     std::vector<QImage> pictures;
     for (const JobNode* n : nodes) {

@@ -118,17 +118,18 @@ std::vector<SavedNode> savedSession(const std::string& gone) {
     first.record.Sharpen = 4;
     first.record.OutputBase = "/somewhere/renamed";
     nodes.push_back(first);
-    nodes.push_back({1, {}, true, true, false});
+    nodes.push_back({1, {}, true, true, false, NodeKind::CropBranch});
     nodes.back().record.DisplayName = "Crop";
     nodes.push_back(job(gone, 1));
     SavedNode merge = job("Merged Item 1", 2);
     merge.record.IsMerge = true;
+    merge.kind = NodeKind::MergeJob;
     merge.record.DisplayName = "Merged Item 1";
     merge.expanded = true;
     nodes.push_back(merge);
     int32_t id = 3;
     for (const char* part : {"part1.mp4", "part2.mp4"}) {
-        SavedNode member{1, {}, false, false, false};
+        SavedNode member{1, {}, false, false, false, NodeKind::Member};
         member.record.SourceFile = test::fixture(part).string();
         member.record.DisplayName = part;
         member.record.JobId = id++;
