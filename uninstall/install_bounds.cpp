@@ -117,7 +117,23 @@ bool InstallBounds::in_program_dir(const std::string& path) const {
     return !program_parts_.empty() && below(program_parts_, path).has_value();
 }
 
+bool InstallBounds::is_users_work(const std::string& path) const {
+    if (program_parts_.empty()) {
+        return false;
+    }
+    const auto parts = path_components(path);
+    if (!parts || parts->size() <= program_parts_.size() ||
+        !std::equal(program_parts_.begin(), program_parts_.end(), parts->begin())) {
+        return false;
+    }
+    const std::string& first = (*parts)[program_parts_.size()];
+    return first == "Output" || first == "Snapshot";
+}
+
 bool InstallBounds::may_delete(const std::string& path) const {
+    if (is_users_work(path)) {
+        return false;
+    }
     if (in_program_dir(path)) {
         return true;
     }

@@ -26,8 +26,11 @@ public:
     // The program folder itself or anything below it, with no link on the way.
     bool in_program_dir(const std::string& path) const;
     // A path a plain entry may delete: inside the program folder, or a launcher, the
-    // desktop entry or the icon under the prefix.
+    // desktop entry or the icon under the prefix. Never the user's converted files
+    // and snapshots: nothing at or under the program folder's Output/ and Snapshot/.
     bool may_delete(const std::string& path) const;
+    // Whether `path` is the program folder's Output/ or Snapshot/ or lies under one.
+    bool is_users_work(const std::string& path) const;
     // A folder a "<DIR>" entry may remove when empty: inside the program folder, or one
     // of the folders under the prefix that lead to the desktop-integration files.
     bool may_remove_empty_folder(const std::string& path) const;

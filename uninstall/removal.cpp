@@ -34,14 +34,17 @@ Outcome delete_matches(const std::string& pattern, const InstallBounds& bounds) 
     const std::string folder = pattern.substr(0, slash == 0 ? 1 : slash);
     const std::string name_pattern = pattern.substr(slash + 1);
     // The folder must be inside the program folder; its own entries then are too.
-    if (!bounds.in_program_dir(folder) || !bounds.in_program_dir(pattern)) {
+    // Nothing of the user's converted files and snapshots ever matches.
+    if (!bounds.in_program_dir(folder) || !bounds.in_program_dir(pattern) ||
+        bounds.is_users_work(folder)) {
         return Outcome::Refused;
     }
     std::vector<fs::path> matches;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (fnmatch(name_pattern.c_str(), name.c_str(), 0) == 0) {
+        if (fnmatch(name_pattern.c_str(), name.c_str(), 0) == 0 &&
+            !bounds.is_users_work(it->path().string())) {
             matches.push_back(it->path());
         }
     }

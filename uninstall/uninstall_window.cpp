@@ -92,14 +92,16 @@ TForm1::TForm1(const QString& executable_path, OpenUrl open_url, Pace pace)
 
 bool TForm1::FormCreate() {
     abort_ = false;
-    if (!lock_.acquire()) {
+    const QFileInfo exe(executable_path_);
+    const QString canonical = exe.canonicalPath();
+    folder_ = (canonical.isEmpty() ? exe.absolutePath() : canonical) + QLatin1Char('/');
+    if (!lock_.acquire(folder_.toStdString())) {
         abort_ = true;
         tell(this, QMessageBox::Critical, QStringLiteral("Tip"),
              QString::fromUtf8("Movara Runing\xEF\xBC\x8C" // a full-width comma
                                "Can't Uninstall!"));
         return false;
     }
-    const QFileInfo exe(executable_path_);
     if (asks_confirmation(exe.fileName().toStdString())) {
         QMessageBox ask(QMessageBox::Question, QStringLiteral("Tip"),
                         QStringLiteral("Are you sure you want to completely remove Movara and "
@@ -110,8 +112,6 @@ bool TForm1::FormCreate() {
             return false;
         }
     }
-    const QString canonical = exe.canonicalPath();
-    folder_ = (canonical.isEmpty() ? exe.absolutePath() : canonical) + QLatin1Char('/');
     const auto lines =
         read_uninstall_list(std::filesystem::path(folder_.toStdString()) / "Uninstall.txt");
     if (!lines) {

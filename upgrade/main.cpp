@@ -6,6 +6,7 @@
 // Movara also runs it in its own place when it finds such a journal at its start.
 // It takes no arguments; everything it works on lies in its own folder.
 
+#include "platform/convert_lock.h"
 #include "platform/instance_lock.h"
 #include "update/update_files.h"
 #include "update/update_resume.h"
@@ -121,6 +122,11 @@ int main() {
             return fail(program_name + " did not end; nothing was installed");
         }
     }
+    // No movara-convert may run from the folder while it changes.
+    const int converts = wait_for_converts(folder.string(), kWaitForProgramMs);
+    if (converts == -1) {
+        return fail("movara-convert still runs; nothing was installed");
+    }
     // (A lock that cannot be written at all guarded nothing: Movara ran without it.)
     // Holding the lock keeps a new Movara from starting half-way through.
     // First what a stopped run left: afterwards the folder is as before that run began.
@@ -139,6 +145,9 @@ int main() {
         result = {false, "Update.dat does not name the program"};
     }
     lock.unlock();
+    if (converts >= 0) {
+        close(converts);
+    }
     if (!result.ok) {
         std::fprintf(stderr, "upgrade: %s; everything was put back\n", result.message.c_str());
     }

@@ -6,6 +6,7 @@
 #include "cli/convert_args.h"
 #include "cli/convert_job.h"
 #include "cli/convert_run.h"
+#include "platform/convert_lock.h"
 #include "platform/media_library.h"
 #include "profiles/catalogue.h"
 #include "profiles/user_profiles.h"
@@ -70,6 +71,12 @@ int main(int argc, char** argv) {
     if (args.command == Command::Help) {
         std::fputs(usage_text().c_str(), stdout);
         return kExitOk;
+    }
+    // Held until the end: an update or the uninstaller waits for it.
+    if (!hold_convert_lock()) {
+        return refuse("Movara is being updated or removed right now; try again when that "
+                      "has finished",
+                      kExitInstallation);
     }
 
     const AppPaths paths = AppPaths::for_running_program();

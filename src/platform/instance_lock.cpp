@@ -1,11 +1,40 @@
 #include "platform/instance_lock.h"
 
-#include <QDir>
-#include <QStandardPaths>
+#include "base/app_paths.h"
 
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace movara {
+
+namespace {
+
+// Whether `dir` is a real folder (not a link) of this user that only this user may
+// enter; with `repair`, a folder of this user's with wider rights is narrowed first.
+bool is_private_folder(const std::string& dir, bool repair) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        return false;
+    }
+    if ((st.st_mode & 077) != 0) {
+        return repair && ::chmod(dir.c_str(), 0700) == 0;
+    }
+    return true;
+}
+
+// Makes `dir` and the folders above it that are missing, each 0700.
+void make_folders(const std::string& dir) {
+    for (std::size_t slash = dir.find('/', 1); slash != std::string::npos;
+         slash = dir.find('/', slash + 1)) {
+        ::mkdir(dir.substr(0, slash).c_str(), 0700);
+    }
+    ::mkdir(dir.c_str(), 0700);
+}
+
+} // namespace
 
 QString instance_key() {
     const QByteArray overridden = qgetenv("MOVARA_INSTANCE_KEY");
@@ -15,12 +44,31 @@ QString instance_key() {
     return QStringLiteral("Tull_Movara-%1").arg(getuid());
 }
 
-QString instance_lock_path(const QString& key) {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) {
-        dir = QDir::tempPath();
+QString instance_dir() {
+    const std::string runtime = env_or("XDG_RUNTIME_DIR", "");
+    if (!runtime.empty() && runtime.front() == '/' && is_private_folder(runtime, false)) {
+        return QString::fromStdString(runtime);
     }
-    return dir + QLatin1Char('/') + key + QStringLiteral(".lock");
+    const std::string own = xdg_state_home() + "/movara/run";
+    make_folders(own);
+    return is_private_folder(own, true) ? QString::fromStdString(own) : QString();
+}
+
+QString instance_lock_path(const QString& key) {
+    const QString dir = instance_dir();
+    return dir.isEmpty() ? QString() : dir + QLatin1Char('/') + key + QStringLiteral(".lock");
+}
+
+QString instance_socket_path(const QString& key) {
+    const QString dir = instance_dir();
+    return dir.isEmpty() ? QString() : dir + QLatin1Char('/') + key + QStringLiteral(".socket");
+}
+
+bool peer_is_this_user(int fd) {
+    struct ucred peer {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+           peer.uid == ::getuid();
 }
 
 } // namespace movara

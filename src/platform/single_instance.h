@@ -1,8 +1,10 @@
 #pragma once
 // One Movara per user session. The first instance holds a lock file and listens on a
-// local socket named after the lock; a later start finds the lock taken, hands the
-// files of its command line to the first instance over the socket, asks it to bring
-// its main window forward, and ends without creating a window of its own.
+// local socket beside it, both in the user's private runtime folder (instance_lock.h);
+// a later start finds the lock taken, hands the files of its command line to the first
+// instance over the socket, asks it to bring its main window forward, and ends without
+// creating a window of its own. Each side checks that the other runs as the same user
+// before a word is read or written.
 //
 // The uninstaller tells a running Movara by this lock, "<runtime folder>/<key>.lock",
 // with code of its own: keep the two in step.
@@ -37,6 +39,11 @@ public:
 
     // For a second instance: whether the first one acknowledged the request.
     bool notified() const { return notified_; }
+    // For a first instance: whether later starts can reach it.
+    bool listening() const { return server_.isListening(); }
+    // What went wrong with the guard (also written to standard error); empty when
+    // nothing did.
+    const QString& error() const { return error_; }
 
 signals:
     // A later start handed over the files of its command line (absolute paths).
@@ -49,6 +56,8 @@ private:
     void onNewConnection();
 
     QString key_;
+    QString socket_path_;
+    QString error_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
     bool notified_ = false;

@@ -15,6 +15,7 @@
 
 namespace fs = std::filesystem;
 using namespace uninstaller;
+using movara::test::read_file;
 using movara::test::TempDir;
 using movara::test::write_file;
 
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"prefix/lib/movara/data/oldfilm.dat"},
                  0},
         ListCase{"WalkUpRemovesEmptyParentsButNeverLeavesTheProgramFolder",
-                 {"{F}/*", "<SDIR>{F}"},
+                 {"{F}/*", "<DIR>{F}/Output", "<SDIR>{F}"},
                  {"prefix/lib/movara"},
                  {"prefix/lib", "outside/keep.txt"},
                  0},
@@ -182,6 +183,39 @@ INSTANTIATE_TEST_SUITE_P(
                  {"prefix/lib/movara/format.dat", "prefix/lib/movara/escape", "prefix/bin/movara"},
                  22}),
     [](const ::testing::TestParamInfo<ListCase>& row) { return std::string(row.param.name); });
+
+// The user's converted files and snapshots stay, whatever the list says; their folders
+// go only when they are empty.
+TEST(UninstallListRun, ConvertedFilesAndSnapshotsAreNeverRemoved) {
+    TempDir dir;
+    const fs::path t = fs::canonical(dir.path());
+    lay_out(t);
+    const fs::path program = t / "prefix/lib/movara";
+    write_file(program / "Output/film_(new).mp4", "film");
+    fs::create_directories(program / "Snapshot");
+    write_file(program / "Snapshot/film_1.jpg", "picture");
+    const InstallBounds bounds(program);
+    const struct {
+        const char* entry;
+        Outcome outcome;
+    } rows[] = {
+        {"{F}/*", Outcome::Removed}, // all but Output/ and Snapshot/
+        {"{F}/Output", Outcome::Refused},
+        {"{F}/Output/film_(new).mp4", Outcome::Refused},
+        {"{F}/Output/*", Outcome::Refused},
+        {"{F}/Snapshot/*.jpg", Outcome::Refused},
+        {"<DIR>{F}/Snapshot", Outcome::LeftAlone}, // not empty
+        {"<SDIR>{F}", Outcome::LeftAlone},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(remove_entry(parse_entry(expand(row.entry, t)), bounds), row.outcome)
+            << row.entry;
+    }
+    EXPECT_EQ(read_file(program / "Output/film_(new).mp4"), "film");
+    EXPECT_EQ(read_file(program / "Snapshot/film_1.jpg"), "picture");
+    EXPECT_FALSE(fs::exists(program / "movara"));
+    EXPECT_FALSE(fs::exists(program / "data"));
+}
 
 TEST(InstallBounds, DesktopIntegrationOnlyForAProgramFolderInLibMovara) {
     EXPECT_EQ(InstallBounds("/opt/x/lib/movara").prefix(), fs::path("/opt/x"));

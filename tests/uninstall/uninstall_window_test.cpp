@@ -15,6 +15,10 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using movara::test::TempDir;
 using movara::test::write_file;
@@ -61,6 +65,7 @@ private slots:
     void removesInOrderAndReportsWhatItLeftAlone();
     void onlyTheMarkerRemovesNothingAndSucceeds();
     void refusesWhileMovaraRuns();
+    void refusesWhileAConversionRuns();
 };
 
 void UninstallWindowTest::initTestCase() {
@@ -252,6 +257,44 @@ void UninstallWindowTest::refusesWhileMovaraRuns() {
     QVERIFY(form.FormCreate());
     QCOMPARE(boxes.seen.size(), 1);
     QCOMPARE(boxes.seen[0].icon, QMessageBox::Question);
+}
+
+// movara-convert, of any user, holds a shared lock on itself while it runs; the
+// uninstaller finds it taken and removes nothing.
+void UninstallWindowTest::refusesWhileAConversionRuns() {
+    Installation inst;
+    inst.list("Movara Uninstall\n" + (inst.folder / "format.dat").string() + "\n");
+    const fs::path convert = inst.folder / "movara-convert";
+    write_file(convert, "x");
+    QProcess converting;
+    converting.start(QStringLiteral("flock"),
+                     {QStringLiteral("-s"), QStringLiteral("-o"), q(convert),
+                      QStringLiteral("sleep"), QStringLiteral("60")});
+    QVERIFY(converting.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const int fd = open(convert.c_str(), O_RDONLY | O_CLOEXEC);
+            const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0;
+            close(fd);
+            return taken;
+        }(),
+        20000);
+    {
+        BoxAnswerer boxes(QMessageBox::Ok);
+        TForm1 form(
+            inst.exe("uninstall"), [](const QUrl&) {}, kNoPauses);
+        QVERIFY(!form.FormCreate());
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text.toUtf8(), QByteArray("Movara Runing\xEF\xBC\x8C"
+                                                         "Can't Uninstall!"));
+        QVERIFY(fs::exists(inst.folder / "format.dat"));
+    }
+    converting.kill();
+    QVERIFY(converting.waitForFinished());
+    BoxAnswerer boxes(QMessageBox::Yes);
+    TForm1 form(
+        inst.exe("uninstall"), [](const QUrl&) {}, kNoPauses);
+    QVERIFY(form.FormCreate());
 }
 
 QTEST_MAIN(UninstallWindowTest)

@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <random>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -341,6 +343,90 @@ TEST(UpgradeHelper, AnInstallStoppedAfterAnyChangeIsFinishedByTheNextRun) {
             EXPECT_EQ(now, installed);
         }
     }
+}
+
+// `flock` holding a lock on `file` the way a running movara-convert (shared) or the
+// helper (exclusive) does, until it is killed.
+class HeldLock {
+public:
+    HeldLock(const fs::path& file, bool shared) {
+        const std::string path = file.string();
+        // -o: the lock stays with flock itself, so killing it frees the lock.
+        char* argv[] = {const_cast<char*>("flock"),
+                        const_cast<char*>(shared ? "-s" : "-x"),
+                        const_cast<char*>("-o"),
+                        const_cast<char*>(path.c_str()),
+                        const_cast<char*>("sleep"),
+                        const_cast<char*>("60"),
+                        nullptr};
+        posix_spawnp(&pid_, "flock", nullptr, nullptr, argv, environ);
+        // Until the lock is there: an exclusive try of our own fails.
+        for (int i = 0; i < 200; ++i) {
+            const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+            close(fd);
+            if (!free) {
+                break;
+            }
+            usleep(20000);
+        }
+    }
+    ~HeldLock() { release(); }
+    void release() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The helper does not change the folder under a running conversion, and a conversion
+// does not start while the folder is being changed.
+TEST(UpgradeHelper, ConversionsAndInstallsWaitForEachOther) {
+    Installation in;
+    HelperRun run(in);
+    const fs::path convert = in.program / "movara-convert";
+    fs::copy_file(test::program_dir() / "movara-convert", convert);
+    in.stage("data/Help.html", "new help");
+    in.write_dat(in.dat({"data/Help.html"}));
+    {
+        HeldLock converting(convert, true);
+        run.start();
+        usleep(1500 * 1000);
+        EXPECT_EQ(test::read_file(in.program / "data" / "Help.html"), "old help");
+    }
+    EXPECT_EQ(run.started(), "old");
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(test::read_file(in.program / "data" / "Help.html"), "new help");
+
+    const auto list = [&] {
+        int out[2];
+        pipe(out);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string path = convert.string();
+        char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("--list-profiles"),
+                        nullptr};
+        pid_t pid = 0;
+        posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        const std::string said = read_line(out[0]);
+        close(out[0]);
+        waitpid(pid, nullptr, 0);
+        return said;
+    };
+    {
+        HeldLock installing(convert, false);
+        EXPECT_NE(list().find("being updated or removed"), std::string::npos);
+    }
+    EXPECT_EQ(list().find("being updated or removed"), std::string::npos);
 }
 
 // A journal that says the install was committed only leaves its left-overs to remove;
