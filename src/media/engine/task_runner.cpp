@@ -3,6 +3,7 @@
 #include "media/engine/decode_stage.h"
 #include "media/engine/demux_stage.h"
 #include "media/engine/output_streams.h"
+#include "media/ff/ff_log.h"
 
 #include <exception>
 #include <filesystem>
@@ -192,7 +193,7 @@ Status TaskRunner::prepare() {
     }
     if (video_mode_ == Mode::Encode) {
         auto source = VideoPath::source_of(first.video_decoder(), first.video_stream(),
-                                           first.video_frame_rate());
+                                           first.video_frame_rate(), first.file());
         if (source.format == AV_PIX_FMT_NONE) {
             source.format = AV_PIX_FMT_YUV420P;
         }
@@ -209,6 +210,15 @@ Status TaskRunner::prepare() {
         }
         video_out_ = added.value();
         video_.set_stream_index(video_out_);
+        if (video_.hdr_kept()) {
+            if (int ret = add_hdr_side_data(output_.context()->streams[video_out_],
+                                            video_.hdr_light());
+                ret < 0) {
+                return ff::failure("Cannot describe the HDR picture of '" +
+                                       plan_.options.file_name + "'",
+                                   ret);
+            }
+        }
     }
     if (audio_mode_ == Mode::Copy) {
         Result<int> added = add_copy_stream(output_, first.audio_stream(), 0);

@@ -50,11 +50,40 @@ Failure crop_leaves_nothing(int width, int height, const std::string& for_output
                                         "x" + std::to_string(height) + " picture" + for_output};
 }
 
+PictureColour colour_of(const VideoPath::Source& s) {
+    return {s.color_primaries, s.color_trc, s.color_space, s.color_range};
+}
+
+void set_colour(VideoPath::Source& s, const PictureColour& c) {
+    s.color_primaries = c.primaries;
+    s.color_trc = c.transfer;
+    s.color_space = c.matrix;
+    s.color_range = c.range;
+}
+
+// The coefficients swscale takes for a matrix (its numbers are FFmpeg's).
+const int* sws_coefficients(AVColorSpace matrix) {
+    return sws_getCoefficients(matrix == AVCOL_SPC_RGB || matrix == AVCOL_SPC_UNSPECIFIED
+                                   ? SWS_CS_DEFAULT
+                                   : static_cast<int>(matrix));
+}
+
+// Converts between YCbCr of `colour` and full-range RGB, whichever way `sws` goes.
+void set_sws_colour(SwsContext* sws, const PictureColour& colour, bool yuv_in) {
+    const int* table = sws_coefficients(colour.matrix);
+    const int yuv_full = colour.range == AVCOL_RANGE_JPEG ? 1 : 0;
+    sws_setColorspaceDetails(sws, table, yuv_in ? yuv_full : 1, table, yuv_in ? 1 : yuv_full, 0,
+                             1 << 16, 1 << 16);
+}
+
 } // namespace
 
 VideoPath::Source VideoPath::source_of(const AVCodecContext* decoder, const AVStream* stream,
-                                       AVRational frame_rate) {
+                                       AVRational frame_rate, const std::string& file) {
     Source s;
+    s.light = hdr_light_of(stream);
+    s.file = file;
+    s.stream_index = stream->index;
     s.orientation = orientation_of(stream);
     AVFieldOrder order = decoder->field_order != AV_FIELD_UNKNOWN ? decoder->field_order
                                                                   : stream->codecpar->field_order;
@@ -83,9 +112,27 @@ Status VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_
     orientation_ = source.orientation;
     // DV is interlaced by nature; every other encoder here writes progressive pictures.
     deinterlace_ = source.interlaced && codec->id != AV_CODEC_ID_DVVIDEO;
+    const PictureColour source_colour_in =
+        source_colour(colour_of(source), source.format, source.width, source.height,
+                      source.frame_rate);
+    const AVPixelFormat hdr_format =
+        hdr_pixel_format(source_colour_in, {codec, plan.pixel_format, plan.options.video_profile});
+    hdr_kept_ = hdr_format != AV_PIX_FMT_NONE;
+    source_colour_ = source_colour_in;
+    light_ = {};
+    if (is_hdr_transfer(source_colour_in.transfer)) {
+        light_ = source.light;
+        if (!light_.has_mastering && !light_.has_content_light && !source.file.empty()) {
+            // Phones often carry these only in the pictures' own messages.
+            light_ = hdr_light_of_first_picture(source.file, source.stream_index);
+        }
+    }
     // Devices play 8-bit 4:2:0: the encoders that can write it do, unless the output
-    // asks for another format; the others take what is closest to the source.
-    if (plan.pixel_format != AV_PIX_FMT_NONE) {
+    // asks for another format; the others take what is closest to the source. HDR
+    // kept as HDR is 10-bit.
+    if (hdr_kept_) {
+        preferred_format_ = hdr_format;
+    } else if (plan.pixel_format != AV_PIX_FMT_NONE) {
         preferred_format_ = plan.pixel_format;
     } else if (format_listed(codec->pix_fmts, AV_PIX_FMT_YUV420P)) {
         preferred_format_ = AV_PIX_FMT_YUV420P;
@@ -134,14 +181,20 @@ Status VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_
                                                                                 : AVRational{25, 1};
     input_frame_us_ = av_rescale_q(1, av_inv_q(in_rate), AV_TIME_BASE_Q);
 
+    const int written_w = out_width_ + plan.pad_left + plan.pad_right;
+    const int written_h = out_height_ + plan.pad_top + plan.pad_bottom;
     if (plan.aspect > 0) {
-        int written_w = out_width_ + plan.pad_left + plan.pad_right;
-        int written_h = out_height_ + plan.pad_top + plan.pad_bottom;
         out_sample_aspect_ = av_d2q(plan.aspect * written_h / written_w, 255);
     }
+    target_colour_ =
+        output_colour(source_colour_in, hdr_kept_, likely, written_w, written_h, out_rate_);
 
     Source first = source;
+    set_colour(first, source_colour_in);
     if (hook_) {
+        // The hook's RGB is made with the source's own matrix and range.
+        first.color_space = AVCOL_SPC_RGB;
+        first.color_range = AVCOL_RANGE_JPEG;
         // The hook sees the picture upright, as every view of it does.
         first.format = AV_PIX_FMT_RGB24;
         first.width = upright_w;
@@ -173,7 +226,7 @@ Status VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_
         if (Status built = build_graph(first); !built) {
             return built;
         }
-        Status opened = open_encoder(source);
+        Status opened = open_encoder();
         if (opened) {
             return opened;
         }
@@ -184,7 +237,7 @@ Status VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_
     return first_failure;
 }
 
-Status VideoPath::open_encoder(const Source& source) {
+Status VideoPath::open_encoder() {
     const OutputPlan& plan = *plan_;
     const AVCodec* codec = plan.video_encoder;
     encoder_.reset(avcodec_alloc_context3(codec));
@@ -200,12 +253,11 @@ Status VideoPath::open_encoder(const Source& source) {
     enc->sample_aspect_ratio = av_buffersink_get_sample_aspect_ratio(buffer_sink_);
     enc->framerate = out_rate_;
     enc->time_base = av_inv_q(out_rate_);
-    if (!hook_) {
-        enc->color_range = source.color_range;
-        enc->colorspace = source.color_space;
-        enc->color_primaries = source.color_primaries;
-        enc->color_trc = source.color_trc;
-    }
+    // The stream says what the graph made of the picture, never what the source was.
+    enc->color_range = target_colour_.range;
+    enc->colorspace = target_colour_.matrix;
+    enc->color_primaries = target_colour_.primaries;
+    enc->color_trc = target_colour_.transfer;
     enc->thread_count = 0;
     if ((plan.format->flags & AVFMT_GLOBALHEADER) != 0) {
         enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -214,6 +266,20 @@ Status VideoPath::open_encoder(const Source& source) {
         enc->codec_tag = plan.video_tag;
     }
     ff::Dictionary options = plan.video_options;
+    if (hdr_kept_) {
+        // The light facts go into the stream itself where the encoder can write them.
+        const char* key = std::strcmp(codec->name, "libx265") == 0     ? "x265-params"
+                          : std::strcmp(codec->name, "libsvtav1") == 0 ? "svtav1-params"
+                                                                       : nullptr;
+        if (key != nullptr) {
+            const AVDictionaryEntry* had = av_dict_get(options.get(), key, nullptr, 0);
+            std::string params = hdr_encoder_params(codec, light_, target_colour_.transfer,
+                                                    had != nullptr ? had->value : "");
+            if (!params.empty()) {
+                options.set(key, params);
+            }
+        }
+    }
     ff::clear_logged_error();
     int ret = avcodec_open2(enc, codec, options.address());
     if (ret < 0) {
@@ -275,9 +341,12 @@ Status VideoPath::build_graph(const Source& source) {
         add("crop=w=" + std::to_string(cropped_w) + ":h=" + std::to_string(cropped_h) +
             ":x=" + std::to_string(plan.crop_left) + ":y=" + std::to_string(plan.crop_top));
     }
-    if (cropped_w != out_width_ || cropped_h != out_height_) {
-        add("scale=w=" + std::to_string(out_width_) + ":h=" + std::to_string(out_height_));
-    }
+    const bool resize = cropped_w != out_width_ || cropped_h != out_height_;
+    // The colour is turned into the output's while scaling, and the encoder's format
+    // comes straight after, so that one scaler makes the picture the encoder gets.
+    add(colour_filters(colour_of(source), target_colour_, resize ? out_width_ : 0,
+                       resize ? out_height_ : 0, light_));
+    add(format_filter());
     if (plan.has_pad()) {
         char color[16];
         std::snprintf(color, sizeof color, "0x%06X", plan.pad_rgb);
@@ -297,29 +366,34 @@ Status VideoPath::build_graph(const Source& source) {
         std::snprintf(start, sizeof start, "%.6f", static_cast<double>(end_us()) / AV_TIME_BASE);
         add("fps=fps=" + rational_text(out_rate_) + ":start_time=" + start);
     }
-    const AVPixelFormat* formats = plan.video_encoder->pix_fmts;
-    if (encoder_ && encoder_pix_fmt_ != AV_PIX_FMT_NONE) {
-        // The encoder is open: a later graph gives exactly what it takes.
-        add(std::string("format=pix_fmts=") + av_get_pix_fmt_name(encoder_pix_fmt_));
-    } else if (forced_format_ != AV_PIX_FMT_NONE) {
-        add(std::string("format=pix_fmts=") + av_get_pix_fmt_name(forced_format_));
-    } else if (formats != nullptr) {
-        std::string list;
-        if (format_listed(formats, preferred_format_)) {
-            list = av_get_pix_fmt_name(preferred_format_);
-        } else {
-            for (const AVPixelFormat* f = formats; *f != AV_PIX_FMT_NONE; ++f) {
-                list += (list.empty() ? "" : "|") + std::string(av_get_pix_fmt_name(*f));
-            }
-        }
-        add("format=pix_fmts=" + list);
-    }
     if (chain.empty()) {
         chain = "null";
     }
 
     return link_filter_chain(graph_.get(), buffer_src_, buffer_sink_, chain,
                              "picture filters" + for_output());
+}
+
+std::string VideoPath::format_filter() const {
+    const AVPixelFormat* formats = plan_->video_encoder->pix_fmts;
+    if (encoder_ && encoder_pix_fmt_ != AV_PIX_FMT_NONE) {
+        // The encoder is open: a later graph gives exactly what it takes.
+        return std::string("format=pix_fmts=") + av_get_pix_fmt_name(encoder_pix_fmt_);
+    }
+    if (forced_format_ != AV_PIX_FMT_NONE) {
+        return std::string("format=pix_fmts=") + av_get_pix_fmt_name(forced_format_);
+    }
+    if (formats == nullptr) {
+        return {};
+    }
+    if (format_listed(formats, preferred_format_)) {
+        return std::string("format=pix_fmts=") + av_get_pix_fmt_name(preferred_format_);
+    }
+    std::string list;
+    for (const AVPixelFormat* f = formats; *f != AV_PIX_FMT_NONE; ++f) {
+        list += (list.empty() ? "" : "|") + std::string(av_get_pix_fmt_name(*f));
+    }
+    return "format=pix_fmts=" + list;
 }
 
 Result<AVFrame*> VideoPath::to_rgb(AVFrame* frame) {
@@ -342,15 +416,17 @@ Result<AVFrame*> VideoPath::to_rgb(AVFrame* frame) {
                                    frame->height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr,
                                    nullptr);
         hook_sws_.reset(sws);
+        if (sws != nullptr) {
+            set_sws_colour(sws, source_colour_, true);
+        }
     }
     if (ret < 0 || sws == nullptr) {
         return Failure{ret < 0 ? ret : AVERROR(EINVAL),
                        "Cannot convert a picture for the frame hook" + for_output()};
     }
     sws_scale(sws, frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize);
-    // The graph turns RGB back into the encoder's format with its default matrix.
-    rgb->colorspace = AVCOL_SPC_UNSPECIFIED;
-    rgb->color_range = AVCOL_RANGE_UNSPECIFIED;
+    rgb->colorspace = AVCOL_SPC_RGB;
+    rgb->color_range = AVCOL_RANGE_JPEG;
     if (orientation_.upright()) {
         return rgb;
     }
@@ -469,6 +545,7 @@ void VideoPath::send_preview(const AVFrame* frame, StreamEvents& events) {
     if (sws == nullptr) {
         return;
     }
+    set_sws_colour(sws, target_colour_, true);
     RgbPicture picture;
     picture.width = frame->width;
     picture.height = frame->height;
@@ -494,6 +571,10 @@ Status VideoPath::encode(AVFrame* frame, StreamEvents& events) {
         frame->pts = pts;
         // The decoder's picture types must not force the encoder's key frames.
         frame->pict_type = AV_PICTURE_TYPE_NONE;
+        frame->color_primaries = target_colour_.primaries;
+        frame->color_trc = target_colour_.transfer;
+        frame->colorspace = target_colour_.matrix;
+        frame->color_range = target_colour_.range;
         if (events.preview_due()) {
             send_preview(frame, events);
         }

@@ -1,10 +1,12 @@
 #pragma once
 // The picture path of an output: decoded frame -> (frame hook on RGB, upright, at
-// source size) -> deinterlace -> turn upright -> crop -> scale -> pad -> frame rate ->
-// the encoder's pixel format, in one filter graph, then the encoder. Opened on the
+// source size) -> deinterlace -> turn upright -> crop -> scale with the colour turned
+// into the output's (colour_stage.h) -> the encoder's pixel format -> pad -> frame
+// rate, in one filter graph, then the encoder. Opened on the
 // worker thread before the header is written; everything else runs on the task's
 // picture thread.
 
+#include "media/engine/colour_stage.h"
 #include "media/engine/output_plan.h"
 #include "media/engine/stream_events.h"
 #include "media/ff/ff_handles.h"
@@ -29,14 +31,20 @@ public:
         AVColorTransferCharacteristic color_trc = AVCOL_TRC_UNSPECIFIED;
         Orientation orientation; // how the stored picture is turned upright
         bool interlaced = false; // the stream is flagged as made of two fields
+        HdrLight light;          // as the container gives it
+        std::string file;        // where the stream is, for a look at its first picture
+        int stream_index = -1;
     };
     static Source source_of(const AVCodecContext* decoder, const AVStream* stream,
-                            AVRational frame_rate);
+                            AVRational frame_rate, const std::string& file);
 
     // Builds the graph for the first source and opens the encoder, so that the
     // stream's parameters are known before the header is written.
     Status open(const OutputPlan& plan, const Source& source, bool frame_hook);
     const AVCodecContext* encoder() const { return encoder_.get(); }
+    // The output stays HDR (10-bit, with its light facts for the stream's side data).
+    bool hdr_kept() const { return hdr_kept_; }
+    const HdrLight& hdr_light() const { return light_; }
     // Where the last written picture ends on the output's time line, in microseconds;
     // 0 before the first.
     int64_t end_us() const;
@@ -49,10 +57,12 @@ public:
 
 private:
     Status build_graph(const Source& source);
-    Status open_encoder(const Source& source);
+    Status open_encoder();
     Status drain_graph(StreamEvents& events);
     Status encode(AVFrame* frame, StreamEvents& events);
     Result<AVFrame*> to_rgb(AVFrame* frame);
+    // The filter that gives the encoder its pixel format; empty when it takes any.
+    std::string format_filter() const;
     // "... for 'output'": the end of every failure message of this path.
     std::string for_output() const;
     void send_preview(const AVFrame* frame, StreamEvents& events);
@@ -65,6 +75,10 @@ private:
     AVPixelFormat forced_format_ = AV_PIX_FMT_NONE;   // tried when the first choice failed
     AVPixelFormat encoder_pix_fmt_ = AV_PIX_FMT_NONE; // what the graph gives the encoder
     Source graph_source_;                             // what the graph's input was built for
+    PictureColour source_colour_;                     // what the decoded pictures are
+    PictureColour target_colour_;                     // what the output is written in
+    bool hdr_kept_ = false;
+    HdrLight light_; // of an HDR source
     int out_width_ = 0;                               // the scaled picture, before the bands
     int out_height_ = 0;
     AVRational out_rate_{25, 1};
