@@ -21,7 +21,9 @@ constexpr double kSdrWhiteNits = 100;
 // stream with its parameter sets.
 constexpr int kPeekPackets = 300;
 
-bool is_sd(int width, int height) { return width <= 1024 && height <= 576; }
+bool is_sd(int width, int height) {
+    return width <= 1024 && height <= 576;
+}
 
 bool full_range_format(AVPixelFormat format) {
     switch (format) {
@@ -80,9 +82,13 @@ int zimg_transfer(AVColorTransferCharacteristic t) {
     return is_hdr_transfer(t) ? t : AVCOL_TRC_BT709;
 }
 
-int zimg_matrix(AVColorSpace m) { return m == AVCOL_SPC_UNSPECIFIED ? AVCOL_SPC_BT709 : m; }
+int zimg_matrix(AVColorSpace m) {
+    return m == AVCOL_SPC_UNSPECIFIED ? AVCOL_SPC_BT709 : m;
+}
 
-int zimg_range(AVColorRange r) { return r == AVCOL_RANGE_JPEG ? 1 : 0; }
+int zimg_range(AVColorRange r) {
+    return r == AVCOL_RANGE_JPEG ? 1 : 0;
+}
 
 // The scale filter's names of the YCbCr matrices.
 const char* sws_matrix(AVColorSpace m) {
@@ -103,7 +109,9 @@ const char* sws_matrix(AVColorSpace m) {
     }
 }
 
-const char* sws_range(AVColorRange r) { return r == AVCOL_RANGE_JPEG ? "pc" : "tv"; }
+const char* sws_range(AVColorRange r) {
+    return r == AVCOL_RANGE_JPEG ? "pc" : "tv";
+}
 
 std::string size_args(int w, int h) {
     return w > 0 && h > 0 ? "w=" + std::to_string(w) + ":h=" + std::to_string(h) + ":" : "";
@@ -121,6 +129,25 @@ std::string zimg_out(const PictureColour& c) {
            ":t=" + std::to_string(zimg_transfer(c.transfer)) +
            ":m=" + std::to_string(zimg_matrix(c.matrix)) +
            ":r=" + std::to_string(zimg_range(c.range));
+}
+
+// What comes before zimg: subsampled pictures of an odd size get full colour planes
+// (same matrix and range, so nothing else changes).
+std::string zimg_entry(const PictureShape& in) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(in.format);
+    if (desc == nullptr || (desc->flags & AV_PIX_FMT_FLAG_RGB) != 0 ||
+        (desc->log2_chroma_w == 0 && desc->log2_chroma_h == 0) ||
+        (in.width % 2 == 0 && in.height % 2 == 0)) {
+        return {};
+    }
+    if (full_range_format(in.format)) {
+        return "format=yuvj444p,";
+    }
+    const int depth = desc->comp[0].depth;
+    return depth <= 8    ? "format=yuv444p,"
+           : depth <= 10 ? "format=yuv444p10le,"
+           : depth <= 12 ? "format=yuv444p12le,"
+                         : "format=yuv444p16le,";
 }
 
 bool profile_names_8_bit(const AVCodec* encoder, const std::string& profile) {
@@ -197,8 +224,8 @@ PictureSystem picture_system(int width, int height, AVRational rate) {
     }
     // Other small pictures belong to the world of their frame rate.
     const double fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
-    const bool pal_rate = (fps > 24.5 && fps < 25.5) || (fps > 49.5 && fps < 50.5) ||
-                          (fps > 12.4 && fps < 12.6);
+    const bool pal_rate =
+        (fps > 24.5 && fps < 25.5) || (fps > 49.5 && fps < 50.5) || (fps > 12.4 && fps < 12.6);
     return pal_rate ? PictureSystem::Sd625 : PictureSystem::Sd525;
 }
 
@@ -206,7 +233,7 @@ PictureColour source_colour(const PictureColour& tagged, AVPixelFormat format, i
                             int height, AVRational rate) {
     PictureColour c = tagged;
     const PictureSystem system = picture_system(width, height, rate);
-    const AVColorPrimaries guess_primaries = system == PictureSystem::Hd    ? AVCOL_PRI_BT709
+    const AVColorPrimaries guess_primaries = system == PictureSystem::Hd      ? AVCOL_PRI_BT709
                                              : system == PictureSystem::Sd625 ? AVCOL_PRI_BT470BG
                                                                               : AVCOL_PRI_SMPTE170M;
     if (rgb_format(format)) {
@@ -297,9 +324,10 @@ PictureColour output_colour(const PictureColour& source, bool hdr_kept, AVPixelF
     return c;
 }
 
-std::string colour_filters(const PictureColour& from, const PictureColour& to, int out_w,
-                           int out_h, const HdrLight& light) {
+std::string colour_filters(const PictureColour& from, const PictureColour& to,
+                           const PictureShape& in, int out_w, int out_h, const HdrLight& light) {
     const std::string size = size_args(out_w, out_h);
+    const std::string zscale = zimg_entry(in) + "zscale=";
     if (is_hdr_transfer(from.transfer) && !is_hdr_transfer(to.transfer)) {
         // Tone mapping works on linear light: zimg scales and linearises (1.0 = SDR
         // white) in the output's primaries, the Möbius curve keeps everything up to
@@ -309,18 +337,18 @@ std::string colour_filters(const PictureColour& from, const PictureColour& to, i
         char peak[32];
         std::snprintf(peak, sizeof peak, "%.3f",
                       std::clamp(light.peak_nits() / kSdrWhiteNits, 1.0, 100.0));
-        return "zscale=" + size + "f=bicubic:npl=100:" + zimg_in(from) +
-               ":p=" + std::to_string(zimg_primaries(to.primaries)) + ":t=" +
-               std::to_string(AVCOL_TRC_LINEAR) + ":m=" + std::to_string(AVCOL_SPC_RGB) +
+        return zscale + size + "f=bicubic:npl=100:" + zimg_in(from) +
+               ":p=" + std::to_string(zimg_primaries(to.primaries)) +
+               ":t=" + std::to_string(AVCOL_TRC_LINEAR) + ":m=" + std::to_string(AVCOL_SPC_RGB) +
                ":r=1,format=gbrpf32le,tonemap=tonemap=mobius:desat=0:peak=" + peak +
                ",zscale=npl=100:pin=" + std::to_string(zimg_primaries(to.primaries)) +
-               ":tin=" + std::to_string(AVCOL_TRC_LINEAR) + ":min=" +
-               std::to_string(AVCOL_SPC_RGB) + ":rin=1:" + zimg_out(to);
+               ":tin=" + std::to_string(AVCOL_TRC_LINEAR) +
+               ":min=" + std::to_string(AVCOL_SPC_RGB) + ":rin=1:" + zimg_out(to);
     }
     if (!same_primaries(from.primaries, to.primaries) && from.primaries != AVCOL_PRI_UNSPECIFIED &&
         to.primaries != AVCOL_PRI_UNSPECIFIED) {
         // Other primaries are a change in linear light, which only zimg makes.
-        return "zscale=" + size + "f=bicubic:" + zimg_in(from) + ":" + zimg_out(to);
+        return zscale + size + "f=bicubic:" + zimg_in(from) + ":" + zimg_out(to);
     }
     const bool same_matrix = from.matrix == to.matrix || from.matrix == AVCOL_SPC_RGB ||
                              to.matrix == AVCOL_SPC_RGB ||
@@ -398,15 +426,14 @@ std::string hdr_encoder_params(const AVCodec* encoder, const HdrLight& light,
         if (primaries) {
             // x265 lists green, blue, red: FFmpeg keeps them as red, green, blue.
             out = append_param(
-                out, "master-display=G" + x265_point(m.display_primaries[1]) + "B" +
-                         x265_point(m.display_primaries[2]) + "R" +
-                         x265_point(m.display_primaries[0]) + "WP" + x265_point(m.white_point) +
-                         "L(" + std::to_string(av_rescale(m.max_luminance.num, 10000,
-                                                          m.max_luminance.den)) +
-                         "," +
-                         std::to_string(av_rescale(m.min_luminance.num, 10000,
-                                                   m.min_luminance.den)) +
-                         ")");
+                out,
+                "master-display=G" + x265_point(m.display_primaries[1]) + "B" +
+                    x265_point(m.display_primaries[2]) + "R" + x265_point(m.display_primaries[0]) +
+                    "WP" + x265_point(m.white_point) + "L(" +
+                    std::to_string(av_rescale(m.max_luminance.num, 10000, m.max_luminance.den)) +
+                    "," +
+                    std::to_string(av_rescale(m.min_luminance.num, 10000, m.min_luminance.den)) +
+                    ")");
         }
         if (light.has_content_light) {
             out = append_param(out, "max-cll=" + std::to_string(light.content_light.MaxCLL) + "," +
@@ -423,9 +450,8 @@ std::string hdr_encoder_params(const AVCodec* encoder, const HdrLight& light,
                                         svt_point(m.white_point) + lum);
         }
         if (light.has_content_light) {
-            out = append_param(out, "content-light=" +
-                                        std::to_string(light.content_light.MaxCLL) + "," +
-                                        std::to_string(light.content_light.MaxFALL));
+            out = append_param(out, "content-light=" + std::to_string(light.content_light.MaxCLL) +
+                                        "," + std::to_string(light.content_light.MaxFALL));
         }
     }
     return out;

@@ -74,9 +74,16 @@ PictureColour output_colour(const PictureColour& source, bool hdr_kept, AVPixelF
 // The filter text that scales the picture to out_w x out_h (0: as it is) and turns
 // colour `from` into `to`: swscale when only matrix and range differ, zimg when the
 // primaries differ, and zimg with tone mapping when an HDR picture becomes SDR.
-// Empty when neither size nor colour changes.
-std::string colour_filters(const PictureColour& from, const PictureColour& to, int out_w,
-                           int out_h, const HdrLight& light);
+// Empty when neither size nor colour changes. `in` describes the pictures coming in
+// (format and size): zimg takes subsampled pictures only in even sizes, so odd ones
+// first get their full colour planes.
+struct PictureShape {
+    AVPixelFormat format = AV_PIX_FMT_NONE;
+    int width = 0;
+    int height = 0;
+};
+std::string colour_filters(const PictureColour& from, const PictureColour& to,
+                           const PictureShape& in, int out_w, int out_h, const HdrLight& light);
 
 // The HDR light facts of a stream as its container gives them.
 HdrLight hdr_light_of(const AVStream* stream);

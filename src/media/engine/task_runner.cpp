@@ -211,12 +211,11 @@ Status TaskRunner::prepare() {
         video_out_ = added.value();
         video_.set_stream_index(video_out_);
         if (video_.hdr_kept()) {
-            if (int ret = add_hdr_side_data(output_.context()->streams[video_out_],
-                                            video_.hdr_light());
+            if (int ret =
+                    add_hdr_side_data(output_.context()->streams[video_out_], video_.hdr_light());
                 ret < 0) {
-                return ff::failure("Cannot describe the HDR picture of '" +
-                                       plan_.options.file_name + "'",
-                                   ret);
+                return ff::failure(
+                    "Cannot describe the HDR picture of '" + plan_.options.file_name + "'", ret);
             }
         }
     }

@@ -112,9 +112,8 @@ Status VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_
     orientation_ = source.orientation;
     // DV is interlaced by nature; every other encoder here writes progressive pictures.
     deinterlace_ = source.interlaced && codec->id != AV_CODEC_ID_DVVIDEO;
-    const PictureColour source_colour_in =
-        source_colour(colour_of(source), source.format, source.width, source.height,
-                      source.frame_rate);
+    const PictureColour source_colour_in = source_colour(
+        colour_of(source), source.format, source.width, source.height, source.frame_rate);
     const AVPixelFormat hdr_format =
         hdr_pixel_format(source_colour_in, {codec, plan.pixel_format, plan.options.video_profile});
     hdr_kept_ = hdr_format != AV_PIX_FMT_NONE;
@@ -344,8 +343,8 @@ Status VideoPath::build_graph(const Source& source) {
     const bool resize = cropped_w != out_width_ || cropped_h != out_height_;
     // The colour is turned into the output's while scaling, and the encoder's format
     // comes straight after, so that one scaler makes the picture the encoder gets.
-    add(colour_filters(colour_of(source), target_colour_, resize ? out_width_ : 0,
-                       resize ? out_height_ : 0, light_));
+    add(colour_filters(colour_of(source), target_colour_, {source.format, cropped_w, cropped_h},
+                       resize ? out_width_ : 0, resize ? out_height_ : 0, light_));
     add(format_filter());
     if (plan.has_pad()) {
         char color[16];

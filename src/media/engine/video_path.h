@@ -78,8 +78,8 @@ private:
     PictureColour source_colour_;                     // what the decoded pictures are
     PictureColour target_colour_;                     // what the output is written in
     bool hdr_kept_ = false;
-    HdrLight light_; // of an HDR source
-    int out_width_ = 0;                               // the scaled picture, before the bands
+    HdrLight light_;    // of an HDR source
+    int out_width_ = 0; // the scaled picture, before the bands
     int out_height_ = 0;
     AVRational out_rate_{25, 1};
     bool constant_rate_ = true;
