@@ -344,7 +344,17 @@ void JobListController::set_busy_cursor(bool busy) {
 }
 
 void JobListController::show_start_panel(bool shown) {
+    // The keyboard stays with the list: Add Files while it is empty, the list after.
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = focused != nullptr && (focused == w_.Tree1 || focused == w_.MAIN_LOGO ||
+                                                 w_.MAIN_LOGO->isAncestorOf(focused));
     w_.MAIN_LOGO->setVisible(shown);
+    if (hadFocus) {
+        QWidget* next = shown ? static_cast<QWidget*>(w_.KivButton_add) : w_.Tree1;
+        if (next->isEnabled()) {
+            next->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 void JobListController::show_display_panel() {

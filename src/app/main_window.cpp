@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/window_layout.h"
+#include "controls/keyboard_focus.h"
 #include "controls/kiv_button.h"
 #include "controls/widget_place.h"
 #include "preview/preview_pane.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QSlider>
 #include <QTreeView>
 
@@ -35,16 +37,18 @@ void TForm1::buildControls() {
     Label7 = previewPane->Label7;
     Label8 = previewPane->Label8;
 
-    place_label(this, "Label4", QStringLiteral("Resolution:"), 20, 351, 72);
+    QLabel* Label4 = place_label(this, "Label4", QStringLiteral("Resolution:"), 20, 351, 72);
     Video_size = place<QComboBox>(this, "Video_size", 94, 347, 107, 20);
-    place_label(this, "Label5", QStringLiteral("Video Bit Rate:"), 20, 378, 72);
+    QLabel* Label5 = place_label(this, "Label5", QStringLiteral("Video Bit Rate:"), 20, 378, 72);
     video_quality = place<QComboBox>(this, "video_quality", 94, 375, 107, 20);
-    place_label(this, "Label6", QStringLiteral("Audio Bit Rate:"), 20, 406, 72);
+    QLabel* Label6 = place_label(this, "Label6", QStringLiteral("Audio Bit Rate:"), 20, 406, 72);
     audio_quality = place<QComboBox>(this, "audio_quality", 94, 404, 107, 20);
-    for (auto [box, name] : {std::pair{Video_size, "Resolution"},
-                             {video_quality, "Video Bit Rate"},
-                             {audio_quality, "Audio Bit Rate"}}) {
+    // Each box is labelled by the text before it, as a screen reader announces it.
+    for (auto [label, box, name] : {std::tuple{Label4, Video_size, "Resolution"},
+                                    {Label5, video_quality, "Video Bit Rate"},
+                                    {Label6, audio_quality, "Audio Bit Rate"}}) {
         box->setAccessibleName(QString::fromLatin1(name));
+        label->setBuddy(box);
     }
     Button_set = place<QPushButton>(this, "Button_set", 212, 402, 61, 18);
     Button_set->setText(QStringLiteral("Advanced"));
@@ -60,6 +64,7 @@ void TForm1::buildControls() {
     logo->setObjectName(QStringLiteral("MAIN_LOGO_picture"));
     logo->setGeometry(0, 0, 520, 369);
     logo->setPixmap(QPixmap(QStringLiteral(":/pictures/start_panel.png")));
+    logo->setAccessibleName(QStringLiteral("Empty job list"));
     KivButton_add = place_picture_button(MAIN_LOGO, "KivButton_add", QStringLiteral("Add Files"),
                                          "big_add", 139, 120);
 
@@ -82,19 +87,28 @@ void TForm1::buildControls() {
         t.button->setEnabled(false);
     }
 
-    place_label(this, "Label1", QStringLiteral("Profile:"), 54, 465, 40);
+    QLabel* Label1 = place_label(this, "Label1", QStringLiteral("Profile:"), 54, 465, 40);
     profile_bar = new ProfileBar(this);
     profile_bar->setGeometry(94, 460, 488, 21);
+    Label1->setBuddy(profile_bar);
 
-    place_label(this, "Label2", QStringLiteral("Output:"), 52, 496, 42);
+    QLabel* Label2 = place_label(this, "Label2", QStringLiteral("Output:"), 52, 496, 42);
     video_name1 = place<QLineEdit>(this, "video_name1", 94, 492, 465, 18);
     video_name1->setReadOnly(true);
     video_name1->setAccessibleName(QStringLiteral("Output folder"));
+    Label2->setBuddy(video_name1);
     KivButton5 = place_picture_button(this, "KivButton5", QStringLiteral("Choose Output Folder"),
                                       "browse", 562, 492);
     KivButton5->setEnabled(true);
     bsSkinButton1 = place<QPushButton>(this, "bsSkinButton1", 592, 490, 46, 21);
     bsSkinButton1->setText(QStringLiteral("Open"));
+    bsSkinButton1->setAccessibleName(QStringLiteral("Open Output Folder"));
+    bsSkinButton1->setToolTip(QStringLiteral("Open Output Folder"));
+    // Outside a dialog a push button takes Enter only when it is an auto-default one.
+    for (QPushButton* b :
+         {Button_set, button_merge, button_clip, Button_Crop, button_effect, bsSkinButton1}) {
+        b->setAutoDefault(true);
+    }
 
     KivButton_RUN = place_picture_button(this, "KivButton_RUN", QStringLiteral("Start Conversion"),
                                          "run", 714, 445);
@@ -104,6 +118,7 @@ void TForm1::buildControls() {
 
     mmoLog = new QPlainTextEdit(this);
     mmoLog->setObjectName(QStringLiteral("mmoLog"));
+    mmoLog->setAccessibleName(QStringLiteral("Files that could not be added"));
     mmoLog->hide();
     Tree1->viewport()->installEventFilter(this);
 }
@@ -112,54 +127,62 @@ void TForm1::buildMenus() {
     MainMenu = new QMenuBar(this);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     MainMenu->setNativeMenuBar(false);
+    MainMenu->setAccessibleName(QStringLiteral("Menu"));
     MainMenu->setGeometry(0, 0, 824, 22);
 
-    auto item = [](QMenu* m, const char* name, const QString& caption, bool enabled) {
+    // Captions carry their mnemonic as "&": menus show it underlined and assistive
+    // tools read the caption without it.
+    auto item = [](QMenu* m, const char* name, const QString& caption, bool enabled,
+                   const QKeySequence& keys = {}) {
         QAction* a = m->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         a->setEnabled(enabled);
+        a->setShortcut(keys);
         return a;
     };
-    QMenu* file = MainMenu->addMenu(QStringLiteral("File"));
-    menu.N1231 = item(file, "N1231", QStringLiteral("Add Files"), true);
-    menu.N34531 = item(file, "N34531", QStringLiteral("Add Folder"), true);
-    menu.Information1 = item(file, "Information1", QStringLiteral("Information"), false);
-    menu.N5671 = item(file, "N5671", QStringLiteral("Preferences..."), false);
+    QMenu* file = MainMenu->addMenu(QStringLiteral("&File"));
+    menu.N1231 = item(file, "N1231", QStringLiteral("&Add Files"), true, QKeySequence::Open);
+    menu.N34531 = item(file, "N34531", QStringLiteral("Add F&older"), true);
+    menu.Information1 = item(file, "Information1", QStringLiteral("&Information"), false);
+    menu.N5671 = item(file, "N5671", QStringLiteral("&Preferences..."), false);
     file->addSeparator()->setObjectName(QStringLiteral("N2"));
-    menu.Exit1 = item(file, "Exit1", QStringLiteral("Exit"), true);
+    menu.Exit1 = item(file, "Exit1", QStringLiteral("E&xit"), true, QKeySequence::Quit);
     connect(menu.Exit1, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* edit = MainMenu->addMenu(QStringLiteral("Edit"));
-    menu.Remove2 = item(edit, "Remove2", QStringLiteral("Remove"), false);
-    menu.Clear1 = item(edit, "Clear1", QStringLiteral("Clear"), false);
-    menu.SelectAll1 = item(edit, "SelectAll1", QStringLiteral("Select All"), false);
+    QMenu* edit = MainMenu->addMenu(QStringLiteral("&Edit"));
+    menu.Remove2 = item(edit, "Remove2", QStringLiteral("&Remove"), false, QKeySequence::Delete);
+    menu.Clear1 = item(edit, "Clear1", QStringLiteral("&Clear"), false);
+    menu.SelectAll1 =
+        item(edit, "SelectAll1", QStringLiteral("Select &All"), false, QKeySequence::SelectAll);
     menu.ProfileSettings1 =
-        item(edit, "ProfileSettings1", QStringLiteral("Profile Settings"), false);
-    menu.CheckAll1 = item(edit, "CheckAll1", QStringLiteral("Check All"), false);
-    menu.UncheckAll1 = item(edit, "UncheckAll1", QStringLiteral("Uncheck All"), false);
+        item(edit, "ProfileSettings1", QStringLiteral("&Profile Settings"), false);
+    menu.CheckAll1 = item(edit, "CheckAll1", QStringLiteral("C&heck All"), false);
+    menu.UncheckAll1 = item(edit, "UncheckAll1", QStringLiteral("&Uncheck All"), false);
 
-    QMenu* tools = MainMenu->addMenu(QStringLiteral("Tools"));
-    menu.casdf1 = item(tools, "casdf1", QStringLiteral("Add Profile"), false);
-    menu.Merge1 = item(tools, "Merge1", QStringLiteral("Merge"), false);
-    menu.Clip1 = item(tools, "Clip1", QStringLiteral("Clip"), false);
-    menu.Crop1 = item(tools, "Crop1", QStringLiteral("Crop"), false);
-    menu.Effects1 = item(tools, "Effects1", QStringLiteral("Effects"), false);
+    QMenu* tools = MainMenu->addMenu(QStringLiteral("&Tools"));
+    menu.casdf1 = item(tools, "casdf1", QStringLiteral("Add &Profile"), false);
+    menu.Merge1 = item(tools, "Merge1", QStringLiteral("&Merge"), false);
+    menu.Clip1 = item(tools, "Clip1", QStringLiteral("C&lip"), false);
+    menu.Crop1 = item(tools, "Crop1", QStringLiteral("C&rop"), false);
+    menu.Effects1 = item(tools, "Effects1", QStringLiteral("&Effects"), false);
 
-    QMenu* actions = MainMenu->addMenu(QStringLiteral("Actions"));
-    menu.StartConversion1 =
-        item(actions, "StartConversion1", QStringLiteral("Start Conversion"), false);
-    QMenu* afterDone = actions->addMenu(QStringLiteral("After Done"));
+    QMenu* actions = MainMenu->addMenu(QStringLiteral("&Actions"));
+    menu.StartConversion1 = item(actions, "StartConversion1", QStringLiteral("&Start Conversion"),
+                                 false, QKeySequence(Qt::CTRL | Qt::Key_Return));
+    menu.StartConversion1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    QMenu* afterDone = actions->addMenu(QStringLiteral("A&fter Done"));
     afterDone->menuAction()->setObjectName(QStringLiteral("AfterDone1"));
     auto* group = new QActionGroup(afterDone);
     const struct {
         const char* name;
         const char* caption;
-    } choices[] = {{"NoActions1", "No Action"},
-                   {"Exit3", "Exit"},
-                   {"OpenDestinationFolder1", "Open Destination Folder"},
-                   {"ExitandOpenDestinaltionFolder1", "Exit and Open Destination Folder"},
-                   {"RestartComputer1", "Restart Computer"},
-                   {"ShutDown1", "Shut Down"}};
+    } choices[] = {{"NoActions1", "&No Action"},
+                   {"Exit3", "E&xit"},
+                   {"OpenDestinationFolder1", "&Open Destination Folder"},
+                   {"ExitandOpenDestinaltionFolder1", "Exit &and Open Destination Folder"},
+                   {"RestartComputer1", "&Restart Computer"},
+                   {"ShutDown1", "S&hut Down"}};
     static_assert(std::size(choices) == std::extent_v<decltype(MainMenuActions::AfterDone)>);
     for (std::size_t i = 0; i < std::size(choices); ++i) {
         QAction* a =
@@ -170,12 +193,12 @@ void TForm1::buildMenus() {
     }
     menu.AfterDone[0]->setChecked(true);
 
-    QMenu* help = MainMenu->addMenu(QStringLiteral("Help"));
-    menu.HomePage1 = item(help, "HomePage1", QStringLiteral("Home Page"), true);
-    menu.ProductPage1 = item(help, "ProductPage1", QStringLiteral("Product Page"), true);
-    menu.Help2 = item(help, "Help2", QStringLiteral("Help"), true);
-    menu.Email1 = item(help, "Email1", QStringLiteral("Email"), true);
-    menu.About1 = item(help, "About1", QStringLiteral("About"), true);
+    QMenu* help = MainMenu->addMenu(QStringLiteral("&Help"));
+    menu.HomePage1 = item(help, "HomePage1", QStringLiteral("H&ome Page"), true);
+    menu.ProductPage1 = item(help, "ProductPage1", QStringLiteral("&Product Page"), true);
+    menu.Help2 = item(help, "Help2", QStringLiteral("&Help"), true, QKeySequence::HelpContents);
+    menu.Email1 = item(help, "Email1", QStringLiteral("E&mail"), true);
+    menu.About1 = item(help, "About1", QStringLiteral("&About"), true);
 }
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
@@ -187,6 +210,20 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     resize(kFormWidth, kFormHeight);
     buildControls();
     buildMenus();
+    add_keyboard_context_menu(this);
+    // F10 opens the first menu, as on other desktops.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuKey->setObjectName(QStringLiteral("MenuBarKey"));
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (!MainMenu->actions().isEmpty()) {
+            MainMenu->setFocus(Qt::ShortcutFocusReason);
+            MainMenu->setActiveAction(MainMenu->actions().first());
+        }
+    });
+    focusReturn_ = new FocusReturn(this);
+    focusReturn_->fallback = [this](QWidget* window) {
+        return window == this ? startFocus() : nullptr;
+    };
     for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!child->isWindow()) {
             const QRect r = child->geometry();
@@ -223,6 +260,16 @@ void TForm1::placeOnScreen(const std::optional<WindowPlace>& remembered) {
     OpenDialog1->setOption(QFileDialog::ReadOnly, false);
     layoutControls(); // the start panel over the list, at 299, 23 in the designed size
     MAIN_LOGO->raise();
+    if (QWidget* first = startFocus()) {
+        first->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QWidget* TForm1::startFocus() const {
+    if (!MAIN_LOGO->isHidden() && can_take_focus(KivButton_add)) {
+        return KivButton_add;
+    }
+    return MAIN_LOGO->isHidden() ? Tree1 : nullptr;
 }
 
 WindowPlace TForm1::currentPlace() const {

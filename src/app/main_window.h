@@ -26,6 +26,7 @@ class QTreeView;
 
 namespace movara {
 
+class FocusReturn;
 class PreviewPane;
 class ProfileBar;
 
@@ -76,6 +77,9 @@ public:
     WindowPlace currentPlace() const;
     // Restores, raises and activates the window (a second start asked for it).
     void bringToFront();
+    // Where the keyboard starts: the job list, or Add Files on the start panel while
+    // the list is empty. Null when neither can take the focus now.
+    QWidget* startFocus() const;
 
     // The controls, under their own names. The preview pane holds Panel1, Label7, Label8
     // and the player's controls.
@@ -124,6 +128,7 @@ private:
     // Places every control for the window's present size.
     void layoutControls();
 
+    FocusReturn* focusReturn_ = nullptr;
     // Each control of the window with its place in the designed window.
     std::vector<std::pair<QWidget*, ScreenBox>> designed_;
 };

@@ -92,6 +92,9 @@ TForm_Convert::TForm_Convert(QWidget* parent) : QDialog(parent) {
     Gauge = gauge(this, "Gauge", 298);
     Label3 = label(this, "Label3", "Total Progress:", 16, 326, 200);
     Main_Gauge = gauge(this, "Main_Gauge", 344);
+    // Named as the texts above them read, so a screen reader tells the two apart.
+    Gauge->setAccessibleName(QStringLiteral("Current Progress"));
+    Main_Gauge->setAccessibleName(QStringLiteral("Total Progress"));
     Label4 = label(this, "Label4", "Elapsed time:", 16, 376, 110);
     Label5 = label(this, "Label5", "00:00:00", 130, 376, 90);
     Label6 = label(this, "Label6", "Remaining time:", 16, 396, 110);

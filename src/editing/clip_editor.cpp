@@ -1,6 +1,7 @@
 #include "editing/clip_editor.h"
 
 #include "controls/kiv_button.h"
+#include "controls/reader_access.h"
 #include "controls/widget_place.h"
 #include "preview/preview_pane.h"
 
@@ -122,6 +123,8 @@ TClipMarker::TClipMarker(QWidget* parent) : QWidget(parent) {
     resize(9, 13);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::SizeHorCursor);
+    // A thumb the arrow keys move along the time line.
+    set_reader_role(this, QAccessible::Slider);
 }
 
 void TClipMarker::paintEvent(QPaintEvent*) {

@@ -84,6 +84,7 @@ TForm_crop::TForm_crop(QWidget* parent) : QDialog(parent) {
     edit_x->setAccessibleName(QStringLiteral("Cropped width"));
     edit_y->setAccessibleName(QStringLiteral("Cropped height"));
     Label5->setBuddy(edit_x);
+    Label6->setBuddy(edit_y); // "X" stands between width and height
 
     bsSkinButton14 = place<QPushButton>(this, "bsSkinButton14", 7, 330, 75, 26);
     bsSkinButton14->setText(QStringLiteral("Default"));

@@ -67,8 +67,9 @@ TForm_Preferences::TForm_Preferences(QWidget* parent) : QDialog(parent) {
 
 void TForm_Preferences::build() {
     QGroupBox* after = group(this, "grpAfterDone", "After Done", 8, 56);
-    caption(after, "Action:", 12, 24, 60);
+    QLabel* action = caption(after, "Action:", 12, 24, 60);
     ComboBox1 = place<QComboBox>(after, "ComboBox1", 80, 22, 250, 22);
+    action->setBuddy(ComboBox1);
     fill(ComboBox1, kAfterDoneItems);
 
     grpPriority = group(this, "grpPriority", "Thread Priority", 72, 56);
@@ -81,28 +82,38 @@ void TForm_Preferences::build() {
     }
 
     QGroupBox* snapshot = group(this, "grpSnapshot", "Snapshot", 136, 120);
-    caption(snapshot, "Snapshot Folder:", 12, 24, 100);
+    QLabel* folder = caption(snapshot, "Snapshot Folder:", 12, 24, 100);
     Edit2 = place<QLineEdit>(snapshot, "Edit2", 12, 44, 300, 22);
+    folder->setBuddy(Edit2);
     Edit2->setReadOnly(true);
+    Edit2->setAccessibleName(QStringLiteral("Snapshot Folder"));
     KivButton1 = browseButton(snapshot, "KivButton1", "Choose Snapshot Folder", 318, 44);
     bsSkinButton4 = place<QPushButton>(snapshot, "bsSkinButton4", 350, 43, 54, 24);
     bsSkinButton4->setText(QStringLiteral("Open"));
-    caption(snapshot, "Format:", 12, 80, 50);
+    bsSkinButton4->setAccessibleName(QStringLiteral("Open Snapshot Folder"));
+    bsSkinButton4->setToolTip(QStringLiteral("Open Snapshot Folder"));
+    QLabel* format = caption(snapshot, "Format:", 12, 80, 50);
     ComboBox2 = place<QComboBox>(snapshot, "ComboBox2", 64, 78, 210, 22);
+    format->setBuddy(ComboBox2);
     fill(ComboBox2, kSnapshotFormatItems);
-    caption(snapshot, "Statistics:", 284, 80, 60);
+    QLabel* statistics = caption(snapshot, "Statistics:", 284, 80, 60);
     Edit4 = place<QSpinBox>(snapshot, "Edit4", 284, 96, 60, 20);
+    statistics->setBuddy(Edit4);
+    Edit4->setAccessibleName(QStringLiteral("Statistics"));
+    Edit4->setAccessibleDescription(QStringLiteral("Snapshots taken"));
     Edit4->setReadOnly(true);
     Edit4->setButtonSymbols(QAbstractSpinBox::NoButtons);
     Edit4->setRange(0, std::numeric_limits<int>::max());
     bsSkinButton1 = place<QPushButton>(snapshot, "bsSkinButton1", 350, 94, 54, 24);
     bsSkinButton1->setText(QStringLiteral("Zero"));
+    bsSkinButton1->setAccessibleName(QStringLiteral("Zero Statistics"));
 
     QGroupBox* sound = group(this, "grpSound", "Sound", 264, 80);
     Sound_complete = place<QCheckBox>(sound, "Sound_complete", 12, 22, 390, 20);
     Sound_complete->setText(QStringLiteral("Play sound then the conversion finished."));
     Edit3 = place<QLineEdit>(sound, "Edit3", 12, 48, 360, 22);
     Edit3->setReadOnly(true);
+    Edit3->setAccessibleName(QStringLiteral("Sound File"));
     KivButton2 = browseButton(sound, "KivButton2", "Choose Sound File", 378, 48);
 
     QGroupBox* clip = group(this, "grpClip", "Clip", 352, 52);
@@ -117,6 +128,7 @@ void TForm_Preferences::build() {
     update_check->setText(QStringLiteral("Check for updates automatically:"));
     ComboBox3 = place<QComboBox>(update, "ComboBox3", 236, 20, 120, 22);
     fill(ComboBox3, kUpdateIntervalItems);
+    ComboBox3->setAccessibleName(QStringLiteral("Update Interval"));
     Button_now = place<QPushButton>(update, "Button_now", 12, 48, 90, 24);
     Button_now->setText(QStringLiteral("Update Now"));
 

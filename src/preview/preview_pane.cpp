@@ -1,10 +1,12 @@
 #include "preview/preview_pane.h"
 
 #include "controls/kiv_button.h"
+#include "controls/reader_access.h"
 #include "controls/widget_place.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -62,6 +64,7 @@ QAbstractButton* soundButton(QWidget* parent, const char* name, bool muted, cons
 
 TDisplayPanel::TDisplayPanel(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    set_reader_role(this, QAccessible::Animation); // before any name, which asks for it
 }
 
 void TDisplayPanel::setPicture(const media::RgbPicture& picture) {
@@ -82,6 +85,10 @@ void TDisplayPanel::clearPicture() {
 void TDisplayPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
+    if (hasFocus()) {
+        p.setPen(QPen(QColor(0x28, 0x76, 0xd4), 2));
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
     if (picture_.isNull()) {
         return;
     }
@@ -95,13 +102,34 @@ void TDisplayPanel::paintEvent(QPaintEvent*) {
     p.drawImage(target, picture_);
 }
 
+void TDisplayPanel::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TDisplayPanel::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 PreviewPane::PreviewPane(QWidget* form) : QObject(form), form_(form) {
     Panel1 = place<TDisplayPanel>(form, "Panel1", 7, 29, 280, 209);
-    Panel1->setAccessibleName(QStringLiteral("display"));
+    Panel1->setAccessibleName(QStringLiteral("Preview"));
+    // Reachable with Tab: Space on it plays and pauses.
+    Panel1->setFocusPolicy(Qt::StrongFocus);
+    Panel1->setAccessibleDescription(QStringLiteral("Space plays or pauses"));
 
-    Label8 = place_label(form, "Label8", QStringLiteral("00:00:00.000"), 24, 245, 80);
-    place_label(form, "Label9", QStringLiteral("/"), 90, 245, 8);
-    Label7 = place_label(form, "Label7", QStringLiteral("00:00:00.000"), 98, 245, 80);
+    auto* elapsed = place<ReaderLabel>(form, "Label8", 24, 245, 80, 16);
+    auto* slash = place<ReaderLabel>(form, "Label9", 90, 245, 8, 16);
+    auto* total = place<ReaderLabel>(form, "Label7", 98, 245, 80, 16);
+    // Read as one text: "00:00:01.500 / 00:00:02.000". Set before any text, which
+    // may already ask for the labels' reading.
+    read_as_one(elapsed, {slash, total});
+    elapsed->setText(QStringLiteral("00:00:00.000"));
+    slash->setText(QStringLiteral("/"));
+    total->setText(QStringLiteral("00:00:00.000"));
+    Label8 = elapsed;
+    Label7 = total;
     SOUND_VOL = place<QSlider>(form, "SOUND_VOL", 196, 246, 68, 17);
     SOUND_VOL->setOrientation(Qt::Horizontal);
     SOUND_VOL->setRange(0, 128);
@@ -125,6 +153,7 @@ PreviewPane::PreviewPane(QWidget* form) : QObject(form), form_(form) {
     PLAY_BAR->setStyleSheet(QStringLiteral("background: #2876d4; border-radius: 2px;"));
     bsSkinSlider2->installEventFilter(this);
     Panel1->installEventFilter(this);
+    SOUND_VOL->installEventFilter(this);
 
     KivButton_play =
         place_picture_button(form, "KivButton_play", QStringLiteral("Play"), "play", 51, 288);
@@ -163,7 +192,27 @@ void PreviewPane::attach(media::Player& player, media::ImageWriter& writer,
     connect(SOUND_OFF, &QAbstractButton::clicked, this, [c] { c->SOUND_OFFClick(); });
 }
 
+void PreviewPane::togglePlay() {
+    if (KivButton_pause->isEnabled()) {
+        KivButton_pause->click();
+    } else if (KivButton_play->isEnabled()) {
+        KivButton_play->click();
+    }
+}
+
 bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
+    // Space on the display or a slider of the pane plays and pauses; the buttons keep
+    // Space for themselves and the job list for its check boxes.
+    if (event->type() == QEvent::KeyPress &&
+        (watched == Panel1 || watched == bsSkinSlider2 || watched == SOUND_VOL)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            if (!key->isAutoRepeat()) {
+                togglePlay();
+            }
+            return true;
+        }
+    }
     if (watched == Panel1 && event->type() == QEvent::Resize && controller_) {
         controller_->DisplayResized();
     }

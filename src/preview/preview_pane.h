@@ -33,6 +33,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QImage picture_;
@@ -49,6 +51,8 @@ public:
     void attach(media::Player& player, media::ImageWriter& writer, SnapshotSettings& snapshots,
                 DesktopOpen& desktop);
     PreviewController* controller() const { return controller_.get(); }
+    // Pause while playing, else play: what Space does on the display and the sliders.
+    void togglePlay();
 
     TDisplayPanel* Panel1 = nullptr;
     QAbstractButton* KivButton_play = nullptr;

@@ -1,5 +1,6 @@
 #include "update/about_dialog.h"
 
+#include "controls/reader_access.h"
 #include "platform/desktop_open.h"
 
 #include <QEvent>
@@ -30,8 +31,8 @@ const QString kVersionFont =
     QStringLiteral("font-family: Century, 'Century Schoolbook', 'TeX Gyre Schola', C059, serif; "
                    "font-size: 14px;");
 
-QLabel* text(QWidget* parent, const char* name, const QString& caption, int x, int y, int w) {
-    auto* label = new QLabel(caption, parent);
+ReaderLabel* text(QWidget* parent, const char* name, int x, int y, int w) {
+    auto* label = new ReaderLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(x, y, w, 20);
     return label;
@@ -52,15 +53,26 @@ TForm_About::TForm_About(QWidget* parent, DesktopOpen* desktop)
                              .arg(kTextColour.red())
                              .arg(kTextColour.green())
                              .arg(kTextColour.blue());
-    Label4 = text(this, "Label4", QStringLiteral("Version"), 28, 122, 64);
+    ReaderLabel* version = text(this, "Label4", 28, 122, 64);
+    ReaderLabel* number = text(this, "ver", 94, 122, 80);
+    read_as_one(version, {number}); // "Version 1.0.0", once
+    Label4 = version;
+    ver = number;
+    Label4->setText(QStringLiteral("Version"));
     Label4->setStyleSheet(grey + kVersionFont);
-    ver = text(this, "ver", QString::fromLatin1(kVersionText), 94, 122, 80);
+    ver->setText(QString::fromLatin1(kVersionText));
     ver->setStyleSheet(grey + kVersionFont);
-    ver->setAccessibleName(QStringLiteral("Version"));
 
-    Label2 = text(this, "Label2", QString(), 28, 152, 320);
+    ReaderLabel* site = text(this, "Label2", 28, 152, 320);
+    ReaderLabel* mail = text(this, "Label1", 28, 176, 320);
+    for (ReaderLabel* link : {site, mail}) {
+        set_reader_role(link, QAccessible::Link);
+    }
+    connect(site, &ReaderLabel::readerPressed, this, &TForm_About::Label2Click);
+    connect(mail, &ReaderLabel::readerPressed, this, &TForm_About::Label1Click);
+    Label2 = site;
+    Label1 = mail;
     Label2->setAccessibleDescription(QStringLiteral("Opens the web site"));
-    Label1 = text(this, "Label1", QString(), 28, 176, 320);
     Label1->setAccessibleDescription(QStringLiteral("Writes an e-mail to support"));
     for (QLabel* link : {Label1, Label2}) {
         link->setCursor(Qt::PointingHandCursor);
