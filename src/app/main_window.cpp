@@ -146,7 +146,8 @@ void TForm1::buildMenus() {
     menu.Information1 = item(file, "Information1", QStringLiteral("&Information"), false);
     menu.N5671 = item(file, "N5671", QStringLiteral("&Preferences..."), false);
     file->addSeparator()->setObjectName(QStringLiteral("N2"));
-    menu.Exit1 = item(file, "Exit1", QStringLiteral("E&xit"), true, QKeySequence::Quit);
+    menu.Exit1 =
+        item(file, "Exit1", QStringLiteral("E&xit"), true, QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(menu.Exit1, &QAction::triggered, this, &QWidget::close);
 
     QMenu* edit = MainMenu->addMenu(QStringLiteral("&Edit"));
@@ -260,16 +261,23 @@ void TForm1::placeOnScreen(const std::optional<WindowPlace>& remembered) {
     OpenDialog1->setOption(QFileDialog::ReadOnly, false);
     layoutControls(); // the start panel over the list, at 299, 23 in the designed size
     MAIN_LOGO->raise();
-    if (QWidget* first = startFocus()) {
-        first->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 QWidget* TForm1::startFocus() const {
-    if (!MAIN_LOGO->isHidden() && can_take_focus(KivButton_add)) {
-        return KivButton_add;
+    if (!MAIN_LOGO->isHidden()) {
+        return KivButton_add->isEnabled() ? KivButton_add : nullptr;
     }
-    return MAIN_LOGO->isHidden() ? Tree1 : nullptr;
+    return Tree1;
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        if (QWidget* first = startFocus()) {
+            first->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 WindowPlace TForm1::currentPlace() const {

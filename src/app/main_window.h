@@ -121,6 +121,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -129,6 +130,7 @@ private:
     void layoutControls();
 
     FocusReturn* focusReturn_ = nullptr;
+    bool shownOnce_ = false;
     // Each control of the window with its place in the designed window.
     std::vector<std::pair<QWidget*, ScreenBox>> designed_;
 };

@@ -158,7 +158,9 @@ bool TKivButton::isClickKey(int key) {
 }
 
 void TKivButton::keyPressEvent(QKeyEvent* event) {
-    if (!isClickKey(event->key())) {
+    // Ctrl+Return and the like are shortcuts of their own, also while they are off.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!isClickKey(event->key()) || !plain) {
         QAbstractButton::keyPressEvent(event);
         return;
     }

@@ -73,7 +73,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
     auto* b = place<QPushButton>(parent, name, x, y, 75, 26);
     b->setText(text);
     b->setAccessibleName(does);
-    b->setAutoDefault(false);
+    // Enter presses the focused button; elsewhere it presses OK.
+    b->setAutoDefault(true);
     return b;
 }
 
@@ -173,13 +174,15 @@ TForm_Merge::TForm_Merge(QWidget* parent) : QDialog(parent) {
     Edit1->setFrame(false);
     Edit1->hide();
 
-    setTabOrder(ListBox1, KivButton_1);
+    // Each list is followed by the buttons that act on its selection, so that Tab
+    // reaches them before another list takes the focus (and with it the selection).
+    setTabOrder(ListBox1, button_merge);
+    setTabOrder(button_merge, button_split);
+    setTabOrder(button_split, KivButton_1);
     setTabOrder(KivButton_1, KivButton2);
     setTabOrder(KivButton2, ListBox2);
     setTabOrder(ListBox2, ListBox3);
-    setTabOrder(ListBox3, button_merge);
-    setTabOrder(button_merge, button_split);
-    setTabOrder(button_split, Button_up);
+    setTabOrder(ListBox3, Button_up);
     setTabOrder(Button_up, button_down);
     setTabOrder(button_down, Button_OK);
     setTabOrder(Button_OK, button_cancel);
@@ -219,6 +222,8 @@ void TForm_Merge::showEvent(QShowEvent* event) {
         return;
     }
     model_->FormActivate();
+    // The keyboard starts on the files to merge.
+    model_->Enter(MergeFocus::ListBox1);
     render();
 }
 
