@@ -2,7 +2,7 @@
 // are enabled, buttons take Enter, the focus starts where work starts and comes back
 // to the control that opened a window, and a merge of three files is done with keys.
 
-#include "job_list/job_list_controller.h"
+#include "app/job_list_controller.h"
 #include "jobs/job_list_menus.h"
 #include "preview/preview_pane.h"
 #include "support/whole_program.h"
@@ -218,9 +218,9 @@ void KeyboardTest::aClosedWindowGivesTheFocusBack() {
     QVERIFY(activate(p.form));
     p.form->Button_Crop->setFocus();
     bool shown = false;
-    QTimer::singleShot(0, p.Form_crop.get(), [&] {
-        shown = QTest::qWaitForWindowExposed(p.Form_crop.get());
-        p.Form_crop->reject();
+    QTimer::singleShot(0, p.windows().crop.get(), [&] {
+        shown = QTest::qWaitForWindowExposed(p.windows().crop.get());
+        p.windows().crop->reject();
     });
     press(Qt::Key_Return);
     QVERIFY(shown);
@@ -229,10 +229,10 @@ void KeyboardTest::aClosedWindowGivesTheFocusBack() {
 
     // An opener that went meanwhile hands the focus to the list.
     p.form->Tree1->setFocus();
-    QTimer::singleShot(0, p.Form_About.get(), [&] {
-        shown = QTest::qWaitForWindowExposed(p.Form_About.get());
+    QTimer::singleShot(0, p.windows().about.get(), [&] {
+        shown = QTest::qWaitForWindowExposed(p.windows().about.get());
         p.form->Tree1->hide();
-        p.Form_About->reject();
+        p.windows().about->reject();
     });
     shown = false;
     p.form->findChild<QAction*>("About1")->trigger();
@@ -273,7 +273,7 @@ void KeyboardTest::mergeThreeFilesByKeys() {
     QVERIFY(activate(p.form));
     QCOMPARE(QApplication::focusWidget(), p.form->Tree1);
 
-    TForm_Merge& merge = *p.Form_Merge;
+    TForm_Merge& merge = *p.windows().merge;
     QStringList steps; // what failed inside the editor, which runs in its own loop
     const auto inTheEditor = [&] {
         // The keys go to the editor's own focus: the offscreen platform gives the
