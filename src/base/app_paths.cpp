@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
+
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace movara {
@@ -18,12 +22,40 @@ std::string env_or(const char* name, const std::string& fallback) {
     return value != nullptr && *value != '\0' ? std::string(value) : fallback;
 }
 
+std::string home_dir() {
+    std::string home = env_or("HOME", "");
+    if (home.empty() || home.front() != '/') {
+        home.clear();
+        std::vector<char> buffer(16384);
+        passwd entry{};
+        passwd* found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+            found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+            home = found->pw_dir;
+        }
+    }
+    while (home.size() > 1 && home.back() == '/') {
+        home.pop_back();
+    }
+    return home == "/" ? std::string() : home;
+}
+
 std::string xdg_state_home() {
     const std::string state = env_or("XDG_STATE_HOME", "");
     if (!state.empty() && state.front() == '/') {
         return state;
     }
-    return env_or("HOME", "/tmp") + "/.local/state";
+    return home_dir() + "/.local/state";
+}
+
+bool make_private_folders(const std::string& dir) {
+    for (std::size_t slash = dir.find('/', 1); slash != std::string::npos;
+         slash = dir.find('/', slash + 1)) {
+        ::mkdir(dir.substr(0, slash).c_str(), 0700);
+    }
+    ::mkdir(dir.c_str(), 0700);
+    std::error_code ec;
+    return std::filesystem::is_directory(dir, ec);
 }
 
 AppPaths AppPaths::for_program_dir(const std::string& program_dir) {
@@ -35,11 +67,13 @@ AppPaths AppPaths::for_program_dir(const std::string& program_dir) {
         paths.user_dir = paths.program_dir;
         return paths;
     }
-    const std::string home = env_or("HOME", "/tmp");
-    paths.settings_dir = with_slash(env_or("XDG_CONFIG_HOME", home + "/.config")) + "movara/";
+    const std::string home = home_dir();
+    const std::string config = env_or("XDG_CONFIG_HOME", "");
+    paths.settings_dir =
+        with_slash(!config.empty() && config.front() == '/' ? config : home + "/.config") +
+        "movara/";
     paths.user_dir = with_slash(home) + "Movara/";
-    std::error_code ec;
-    std::filesystem::create_directories(paths.settings_dir, ec);
+    make_private_folders(paths.settings_dir);
     seed_user_settings(paths);
     return paths;
 }

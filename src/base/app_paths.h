@@ -41,9 +41,18 @@ std::string with_slash(std::string dir);
 // The environment variable's value, or `fallback` when it is unset or empty.
 std::string env_or(const char* name, const std::string& fallback);
 
+// The user's home folder: $HOME when it is an absolute path, else the home folder of
+// the user's passwd entry (never the shared temporary folder). Without "/" at the end;
+// empty when neither names one.
+std::string home_dir();
+
 // $XDG_STATE_HOME when it is set to an absolute path, else ~/.local/state (a relative
 // value is to be ignored, as the base directory rules say). Without "/" at the end.
 std::string xdg_state_home();
+
+// Creates `dir` and the folders above it that are missing, each of them 0700 (folders
+// that exist are left as they are). Whether `dir` is a folder afterwards.
+bool make_private_folders(const std::string& dir);
 
 // When settings live apart from the program folder and the user has no Setup.ini yet,
 // copies the shipped one there, so that a system-wide install starts with the same

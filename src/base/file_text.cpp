@@ -56,11 +56,11 @@ ReadStatus read_file_text(const std::string& path, std::string& content, std::si
     return ReadStatus::Ok;
 }
 
-bool replace_file(const std::string& path, const std::string& content) {
+bool replace_file(const std::string& path, const std::string& content, FinalLink link) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path target = path;
-    if (fs::is_symlink(target, ec)) {
+    if (link == FinalLink::Follow && fs::is_symlink(target, ec)) {
         fs::path resolved = fs::canonical(target, ec);
         if (!ec) {
             target = resolved;
@@ -71,7 +71,10 @@ bool replace_file(const std::string& path, const std::string& content) {
         folder = ".";
     }
     struct stat old_stat {};
-    const bool existed = ::stat(target.c_str(), &old_stat) == 0;
+    const bool existed = link == FinalLink::Follow
+                             ? ::stat(target.c_str(), &old_stat) == 0
+                             : ::lstat(target.c_str(), &old_stat) == 0 && S_ISREG(old_stat.st_mode);
+    const mode_t new_mode = link == FinalLink::Follow ? 0666 : 0600;
 
     static std::atomic<unsigned> counter{0};
     std::string temp;
@@ -80,7 +83,7 @@ bool replace_file(const std::string& path, const std::string& content) {
         temp = (folder / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
                           "-" + std::to_string(counter++)))
                    .string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, new_mode);
         if (fd < 0 && errno != EEXIST) {
             return false;
         }

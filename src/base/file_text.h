@@ -18,9 +18,16 @@ enum class ReadStatus { Ok, Missing, Failed };
 ReadStatus read_file_text(const std::string& path, std::string& content,
                           std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
+// What replacing a file does with a symbolic link at its name.
+enum class FinalLink {
+    Follow,  // the file the link names is replaced (a user's linked settings file)
+    Replace, // the link itself is replaced by the file, and what it named is left alone
+             // (a state file: a link planted there leads nowhere); a new file is 0600
+};
+
 // Writes `content` beside `path` and renames it over `path`. Keeps the permissions of an
-// existing file and follows a symbolic link to the file it names. False, with the
-// original untouched, when any step fails.
-bool replace_file(const std::string& path, const std::string& content);
+// existing file. False, with the original untouched, when any step fails.
+bool replace_file(const std::string& path, const std::string& content,
+                  FinalLink link = FinalLink::Follow);
 
 } // namespace movara

@@ -1,5 +1,6 @@
 #include "jobs/job_list_copy.h"
 
+#include "base/app_paths.h"
 #include "base/app_state.h"
 #include "base/file_text.h"
 #include "jobs/job_tree.h"
@@ -724,8 +725,10 @@ void JobListCopyWriter::run() {
         std::error_code ec;
         bool ok = false;
         if (text) {
-            fs::create_directories(fs::path(path_).parent_path(), ec);
-            ok = replace_file(path_, *text);
+            // The state folder is the user's alone, and a link planted at the copy's
+            // name is replaced, never followed.
+            make_private_folders(fs::path(path_).parent_path().string());
+            ok = replace_file(path_, *text, FinalLink::Replace);
         } else {
             ok = fs::remove(path_, ec) || !ec;
         }

@@ -25,15 +25,6 @@ bool is_private_folder(const std::string& dir, bool repair) {
     return true;
 }
 
-// Makes `dir` and the folders above it that are missing, each 0700.
-void make_folders(const std::string& dir) {
-    for (std::size_t slash = dir.find('/', 1); slash != std::string::npos;
-         slash = dir.find('/', slash + 1)) {
-        ::mkdir(dir.substr(0, slash).c_str(), 0700);
-    }
-    ::mkdir(dir.c_str(), 0700);
-}
-
 } // namespace
 
 QString instance_key() {
@@ -50,7 +41,7 @@ QString instance_dir() {
         return QString::fromStdString(runtime);
     }
     const std::string own = xdg_state_home() + "/movara/run";
-    make_folders(own);
+    make_private_folders(own);
     return is_private_folder(own, true) ? QString::fromStdString(own) : QString();
 }
 

@@ -25,6 +25,7 @@ void MessageBoxPrompts::message(MessageKind kind, const std::string& text) {
     QMessageBox box(icon_of(kind), QStringLiteral("Movara"), QString::fromStdString(text),
                     QMessageBox::Ok, parent_);
     box.setObjectName(QStringLiteral("UpdateMessage"));
+    box.setTextFormat(Qt::PlainText); // a notice comes from the network: never markup
     box.exec();
 }
 
@@ -32,6 +33,7 @@ bool MessageBoxPrompts::confirm(MessageKind kind, const std::string& text) {
     QMessageBox box(icon_of(kind), QStringLiteral("Movara"), QString::fromStdString(text),
                     QMessageBox::Ok | QMessageBox::Cancel, parent_);
     box.setObjectName(QStringLiteral("UpdateQuestion"));
+    box.setTextFormat(Qt::PlainText); // a notice comes from the network: never markup
     return box.exec() == QMessageBox::Ok;
 }
 

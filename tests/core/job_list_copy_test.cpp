@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace movara {
 namespace {
 
@@ -564,6 +567,52 @@ TEST(JobListCopyPath, FollowsTheStateFolderRule) {
         test::TempDir dir;
         EXPECT_EQ(AppPaths::for_program_dir(dir.path().string()).job_list_copy(), row.expected)
             << (row.state != nullptr ? row.state : "unset");
+    }
+    old_home != nullptr ? setenv("HOME", home_before.c_str(), 1) : unsetenv("HOME");
+    old_state != nullptr ? setenv("XDG_STATE_HOME", state_before.c_str(), 1)
+                         : unsetenv("XDG_STATE_HOME");
+}
+
+// With HOME unset the copy goes to the passwd entry's home, never the shared temporary
+// folder; its folders are the user's alone, and a link planted at its name is replaced,
+// not followed (another user once had it overwrite the victim's ~/.profile).
+TEST(JobListCopyPath, WithoutHomeNothingLeadsIntoAnotherUsersHands) {
+    const char* old_home = std::getenv("HOME");
+    const char* old_state = std::getenv("XDG_STATE_HOME");
+    const std::string home_before = old_home != nullptr ? old_home : "";
+    const std::string state_before = old_state != nullptr ? old_state : "";
+    unsetenv("HOME");
+    unsetenv("XDG_STATE_HOME");
+    test::TempDir program;
+    const std::string home = getpwuid(getuid())->pw_dir;
+    EXPECT_EQ(AppPaths::for_program_dir(program.path().string()).job_list_copy(),
+              home + "/.local/state/movara/jobs");
+
+    test::TempDir dir;
+    const auto victim = dir / "victim-profile";
+    test::write_file(victim, "export PATH=/usr/bin\n");
+    std::filesystem::create_directories(dir / "planted/movara");
+    std::filesystem::create_symlink(victim, dir / "planted/movara/jobs");
+    setenv("XDG_STATE_HOME", (dir / "planted").c_str(), 1);
+    const std::string planted = AppPaths::for_program_dir(program.path().string()).job_list_copy();
+    {
+        JobListCopyWriter writer(planted);
+        writer.write("the job list");
+    }
+    EXPECT_EQ(test::read_file(victim), "export PATH=/usr/bin\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(planted));
+    EXPECT_EQ(test::read_file(planted), "the job list");
+    EXPECT_EQ(std::filesystem::status(planted).permissions(), std::filesystem::perms(0600));
+
+    setenv("XDG_STATE_HOME", (dir / "fresh").c_str(), 1);
+    {
+        JobListCopyWriter writer(
+            AppPaths::for_program_dir(program.path().string()).job_list_copy());
+        writer.write("the job list");
+    }
+    for (const char* folder : {"fresh", "fresh/movara"}) {
+        EXPECT_EQ(std::filesystem::status(dir / folder).permissions(), std::filesystem::perms(0700))
+            << folder;
     }
     old_home != nullptr ? setenv("HOME", home_before.c_str(), 1) : unsetenv("HOME");
     old_state != nullptr ? setenv("XDG_STATE_HOME", state_before.c_str(), 1)

@@ -15,8 +15,10 @@
 #include "update/update_prompts.h"
 #include "update/update_schedule.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLockFile>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -158,6 +160,7 @@ private slots:
     void wholeUpdateRestartsTheNewVersion();
     void tamperedFileInstallsNothing();
     void unsignedListIsNoList();
+    void noticeIsShownAsPlainText();
     void cancelAsksOnceBytesHaveArrived();
     void automaticCheckRunsAfterTheWindowShows();
 };
@@ -284,6 +287,29 @@ void UpdateWindowTest::unsignedListIsNoList() {
         QVERIFY(!ended);
         QCOMPARE(test::folder_snapshot(scene.site.program), scene.before);
     }
+}
+
+// What the server says is shown as it is: a link in it is text, not something to click.
+void UpdateWindowTest::noticeIsShownAsPlainText() {
+    const QString notice =
+        QStringLiteral("Movara 2.1 <a href=\"file:///etc/passwd\">click</a> <b>now</b>\n");
+    MessageBoxPrompts prompts;
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    bool answered = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr) {
+            format = box->textFormat();
+            shown = box->text();
+            answered = true;
+            box->button(QMessageBox::Cancel)->click();
+        }
+    });
+    QVERIFY(!prompts.confirm(MessageKind::Information, notice.toStdString()));
+    QVERIFY(answered);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, notice);
 }
 
 void UpdateWindowTest::cancelAsksOnceBytesHaveArrived() {

@@ -86,6 +86,7 @@ private slots:
     void initTestCase();
     void installsValidatesAndUninstallsWithoutATrace();
     void reinstallKeepsSettingsAndUninstallKeepsTheUsersOutputs();
+    void linksStayLinksAndModesAreFixed();
 };
 
 void InstallTest::initTestCase() {
@@ -185,6 +186,50 @@ void InstallTest::reinstallKeepsSettingsAndUninstallKeepsTheUsersOutputs() {
     // The user's converted file stays, with the folders that hold it; nothing else.
     QCOMPARE(tree(prefix), (std::set<std::string>{"lib", "lib/movara", "lib/movara/Output",
                                                   "lib/movara/Output/holiday_(new).mp4"}));
+}
+
+// A program folder with bundled libraries under their versioned names (links) and files
+// whatever the build's umask left: the install copies the links as links and gives
+// every file a fixed mode, so no user but the owner can replace what every user loads.
+// A fresh install also starts from the shipped defaults.
+void InstallTest::linksStayLinksAndModesAreFixed() {
+    TempDir dir;
+    const fs::path t = fs::canonical(dir.path());
+    const fs::path from = t / "built";
+    fs::copy(movara::test::program_dir(), from,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    write_file(from / "LibAV/libavfake.so.60.1.100", "library");
+    fs::permissions(from / "LibAV/libavfake.so.60.1.100", fs::perms(0777));
+    fs::create_symlink("libavfake.so.60.1.100", from / "LibAV/libavfake.so.60");
+    fs::permissions(from / "format.dat", fs::perms(0666));
+    fs::permissions(from / "movara", fs::perms(0775));
+    const fs::path prefix = t / "prefix";
+    QString output;
+    QCOMPARE(run(QStringLiteral("bash"),
+                 {q(movara::test::source_dir() / "scripts/install"), QStringLiteral("--from"),
+                  q(from), q(prefix)},
+                 &output),
+             0);
+    const fs::path program = prefix / "lib/movara";
+    QVERIFY(fs::is_symlink(program / "LibAV/libavfake.so.60"));
+    QCOMPARE(fs::read_symlink(program / "LibAV/libavfake.so.60"),
+             fs::path("libavfake.so.60.1.100"));
+    const struct {
+        const char* file;
+        unsigned mode;
+    } modes[] = {{"LibAV/libavfake.so.60.1.100", 0755},
+                 {"format.dat", 0644},
+                 {"movara", 0755},
+                 {"Setup.ini", 0644},
+                 {"LibAV/libmovara_media.so", 0755}};
+    for (const auto& row : modes) {
+        QCOMPARE(static_cast<unsigned>(fs::symlink_status(program / row.file).permissions()),
+                 row.mode);
+    }
+    QCOMPARE(read_file(program / "Setup.ini"),
+             read_file(movara::test::program_dir() / "Setup.ini"));
+    QVERIFY(QString::fromStdString(read_file(program / "Setup.ini"))
+                .contains(QStringLiteral("[ProFiles]")));
 }
 
 QTEST_MAIN(InstallTest)

@@ -271,14 +271,13 @@ void UninstallWindowTest::refusesWhileAConversionRuns() {
                      {QStringLiteral("-s"), QStringLiteral("-o"), q(convert),
                       QStringLiteral("sleep"), QStringLiteral("60")});
     QVERIFY(converting.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const int fd = open(convert.c_str(), O_RDONLY | O_CLOEXEC);
-            const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0;
-            close(fd);
-            return taken;
-        }(),
-        20000);
+    const auto taken = [&] {
+        const int fd = open(convert.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        close(fd);
+        return held;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(taken(), 20000);
     {
         BoxAnswerer boxes(QMessageBox::Ok);
         TForm1 form(
@@ -291,10 +290,13 @@ void UninstallWindowTest::refusesWhileAConversionRuns() {
     }
     converting.kill();
     QVERIFY(converting.waitForFinished());
+    // flock's child lets go of its copy of the lock a moment later, on a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(!taken(), 20000);
     BoxAnswerer boxes(QMessageBox::Yes);
     TForm1 form(
         inst.exe("uninstall"), [](const QUrl&) {}, kNoPauses);
-    QVERIFY(form.FormCreate());
+    const bool created = form.FormCreate();
+    QVERIFY2(created, boxes.seen.isEmpty() ? "no box" : qPrintable(boxes.seen[0].text));
 }
 
 QTEST_MAIN(UninstallWindowTest)

@@ -349,8 +349,8 @@ TEST(UpgradeHelper, AnInstallStoppedAfterAnyChangeIsFinishedByTheNextRun) {
 // helper (exclusive) does, until it is killed.
 class HeldLock {
 public:
-    HeldLock(const fs::path& file, bool shared) {
-        const std::string path = file.string();
+    HeldLock(const fs::path& file, bool shared) : path_(file.string()) {
+        const std::string& path = path_;
         // -o: the lock stays with flock itself, so killing it frees the lock.
         char* argv[] = {const_cast<char*>("flock"),
                         const_cast<char*>(shared ? "-s" : "-x"),
@@ -361,13 +361,7 @@ public:
                         nullptr};
         posix_spawnp(&pid_, "flock", nullptr, nullptr, argv, environ);
         // Until the lock is there: an exclusive try of our own fails.
-        for (int i = 0; i < 200; ++i) {
-            const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
-            close(fd);
-            if (!free) {
-                break;
-            }
+        for (int i = 0; i < 500 && is_free(); ++i) {
             usleep(20000);
         }
     }
@@ -377,10 +371,22 @@ public:
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
+            // flock's child lets go of its copy a moment later on a busy machine.
+            for (int i = 0; i < 500 && !is_free(); ++i) {
+                usleep(20000);
+            }
         }
     }
 
 private:
+    bool is_free() const {
+        const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        close(fd);
+        return free;
+    }
+
+    std::string path_;
     pid_t pid_ = -1;
 };
 
