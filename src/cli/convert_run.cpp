@@ -200,6 +200,10 @@ private:
             return fail("has no video, and profile " + std::to_string(request_.profile) + " (" +
                         profile.Name + ") makes video; choose an audio profile");
         }
+        if (!facts.has_audio && profile.Width + profile.Height == 0) {
+            return fail("has no sound, and profile " + std::to_string(request_.profile) + " (" +
+                        profile.Name + ") makes sound only; choose a video profile");
+        }
 
         std::error_code ec;
         const std::string& folder = request_.settings.output_dir;

@@ -185,7 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputRow{"folder.avi", [](const fs::path& p) { fs::create_directory(p); },
                     "is a folder, not a file"},
         BadInputRow{"song.mp3", [](const fs::path& p) { fs::copy_file(fixture("tone.mp3"), p); },
-                    "has no video, and profile "}),
+                    "has no video, and profile "},
+        BadInputRow{"mute.mkv",
+                    [](const fs::path& p) { fs::copy_file(fixture("clip_silent.mkv"), p); },
+                    "has no sound, and profile ", mp3_audio_profile}),
     [](const testing::TestParamInfo<BadInputRow>& row) {
         std::string name = row.param.name;
         for (char& c : name) {

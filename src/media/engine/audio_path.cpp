@@ -10,7 +10,6 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
-#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -24,6 +23,12 @@ namespace {
 constexpr int kSyncToleranceDivisor = 50;
 // A gap longer than this is a broken time stamp, not silence to be written.
 constexpr int64_t kLongestFilledGapSeconds = 5;
+// The same for sound that starts after the pictures in a container that cannot say so.
+constexpr int64_t kLongestLeadSeconds = 60;
+// The downmix's peak limiter: -1 dBFS, no make-up gain, its look-ahead taken back out.
+constexpr const char* kDownmixLimiter = "alimiter=limit=0.891:level=0:latency=1";
+// Silence is queued and encoded in pieces of this many samples.
+constexpr int64_t kSilenceChunk = 16384;
 
 std::string layout_text(const AVChannelLayout& layout) {
     char buf[128] = {};
@@ -148,12 +153,15 @@ Status AudioPath::open(const OutputPlan& plan, const Source& source) {
             "Cannot open the audio encoder '" + std::string(codec->name) + "'" + for_output(), ret);
     }
     frame_size_ = enc->frame_size > 0 ? enc->frame_size : 1024;
+    if (plan.sound_from_start) {
+        shift_ = std::max(0, enc->initial_padding);
+    }
     fifo_.reset(av_audio_fifo_alloc(out_format_, out_layout_.nb_channels, frame_size_ * 2));
     if (!fifo_) {
         return Failure{AVERROR(ENOMEM), "No memory left for the sound queue" + for_output()};
     }
     if (plan.recording_us >= 0) {
-        window_end_ = av_rescale_q(plan.recording_us, AV_TIME_BASE_Q, {1, out_rate_});
+        window_end_ = av_rescale_q(plan.recording_us, AV_TIME_BASE_Q, {1, out_rate_}) - shift_;
     }
     return {};
 }
@@ -209,9 +217,19 @@ Status AudioPath::build_graph(const Source& source) {
                 (format_list.empty() ? "" : "|") + std::string(av_get_sample_fmt_name(*f));
         }
     }
-    chain += "aresample=" + std::to_string(out_rate_) + ",aformat=sample_fmts=" + format_list;
-    chain += ":sample_rates=" + std::to_string(out_rate_) +
-             ":channel_layouts=" + layout_text(out_layout_);
+    const std::string rate_and_layout = "sample_rates=" + std::to_string(out_rate_) +
+                                        ":channel_layouts=" + layout_text(out_layout_);
+    chain += "aresample=" + std::to_string(out_rate_);
+    if (out_layout_.nb_channels < source.channels) {
+        // A downmix adds channels up (5.1 to stereo: each side gets its front, the
+        // centre and its surround at -3 dB), which goes over full scale where loud
+        // channels meet. The mix keeps its level, and a limiter with its delay made up
+        // holds the few peaks 1 dB under full scale, room for the encoder's ripple.
+        // Mixed in floating point: FFmpeg's resampler would scale an integer mix
+        // down until no sum could overflow, dialogue 8 dB quieter with it.
+        chain += ",aformat=sample_fmts=dbl:" + rate_and_layout + "," + kDownmixLimiter;
+    }
+    chain += ",aformat=sample_fmts=" + format_list + ":" + rate_and_layout;
 
     return link_filter_chain(graph_.get(), buffer_src_, buffer_sink_, chain,
                              "sound filters" + for_output());
@@ -252,7 +270,7 @@ Status AudioPath::push(AVFrame* frame, StreamEvents& events) {
 Status AudioPath::pull(StreamEvents& events) {
     int ret = 0;
     while ((ret = av_buffersink_get_frame(buffer_sink_, filtered_.get())) >= 0) {
-        Status stored = store(filtered_.get());
+        Status stored = store(filtered_.get(), events);
         av_frame_unref(filtered_.get());
         if (!stored) {
             return stored;
@@ -267,12 +285,13 @@ Status AudioPath::pull(StreamEvents& events) {
     return {};
 }
 
-Status AudioPath::store(const AVFrame* frame) {
+Status AudioPath::store(const AVFrame* frame, StreamEvents& events) {
     int64_t queued_end =
         next_pts_ == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : next_pts_ + av_audio_fifo_size(fifo_.get());
     int64_t first =
         frame->pts != AV_NOPTS_VALUE
-            ? av_rescale_q(frame->pts, av_buffersink_get_time_base(buffer_sink_), {1, out_rate_})
+            ? av_rescale_q(frame->pts, av_buffersink_get_time_base(buffer_sink_), {1, out_rate_}) -
+                  shift_
             : (queued_end != AV_NOPTS_VALUE ? queued_end : 0);
     int64_t begin = std::max<int64_t>(0, -first);
     int64_t end = frame->nb_samples;
@@ -283,14 +302,24 @@ Status AudioPath::store(const AVFrame* frame) {
         return {};
     }
     int64_t tolerance = out_rate_ / kSyncToleranceDivisor;
-    if (queued_end == AV_NOPTS_VALUE) {
+    if (queued_end == AV_NOPTS_VALUE && plan_->sound_from_start) {
+        // The sound begins at the file's start: where it starts later than the
+        // pictures, silence keeps it in its place; sound before the first picture is
+        // cut above.
+        next_pts_ = 0;
+        if (first + begin <= kLongestLeadSeconds * out_rate_) {
+            if (Status filled = fill_silence(first + begin, events); !filled) {
+                return filled;
+            }
+        }
+    } else if (queued_end == AV_NOPTS_VALUE) {
         next_pts_ = first + begin;
     } else {
         int64_t gap = first + begin - queued_end;
         if (gap < -tolerance) {
             begin = std::min(end, begin - gap);
         } else if (gap > tolerance && gap <= kLongestFilledGapSeconds * out_rate_) {
-            if (Status filled = queue_silence(static_cast<int>(gap)); !filled) {
+            if (Status filled = fill_silence(gap, events); !filled) {
                 return filled;
             }
         }
@@ -365,6 +394,14 @@ Status AudioPath::encode(AVFrame* frame, StreamEvents& events) {
     AVPacket* pkt = packet_.get();
     while ((ret = avcodec_receive_packet(enc, pkt)) >= 0) {
         pkt->stream_index = stream_index_;
+        // The encoder stamps its packets before its own delay; where a player plays
+        // that delay (shift_), the packet plays at its place in the stream.
+        if (shift_ != 0 && pkt->pts != AV_NOPTS_VALUE) {
+            pkt->pts += shift_;
+        }
+        if (shift_ != 0 && pkt->dts != AV_NOPTS_VALUE) {
+            pkt->dts += shift_;
+        }
         Status written = events.write_packet(pkt, enc->time_base);
         av_packet_unref(pkt);
         if (!written) {
@@ -377,26 +414,33 @@ Status AudioPath::encode(AVFrame* frame, StreamEvents& events) {
     return {};
 }
 
-Status AudioPath::queue_silence_to(int64_t to_us) {
-    int64_t target = av_rescale_q(to_us, AV_TIME_BASE_Q, {1, out_rate_});
+Status AudioPath::fill_silence(int64_t samples, StreamEvents& events) {
+    while (samples > 0) {
+        const auto n = static_cast<int>(std::min(samples, kSilenceChunk));
+        if (Status queued = queue_silence(n); !queued) {
+            return queued;
+        }
+        samples -= n;
+        if (Status encoded = encode_fifo(false, events); !encoded) {
+            return encoded;
+        }
+    }
+    return {};
+}
+
+Status AudioPath::silence_to(int64_t to_us, StreamEvents& events) {
+    int64_t target = av_rescale_q(to_us, AV_TIME_BASE_Q, {1, out_rate_}) - shift_;
     if (window_end_ >= 0) {
         target = std::min(target, window_end_);
     }
     if (next_pts_ == AV_NOPTS_VALUE) {
         next_pts_ = 0;
     }
-    int64_t missing = target - (next_pts_ + av_audio_fifo_size(fifo_.get()));
-    if (missing > 0) {
-        return queue_silence(static_cast<int>(std::min<int64_t>(missing, INT_MAX)));
-    }
-    return {};
+    return fill_silence(target - (next_pts_ + av_audio_fifo_size(fifo_.get())), events);
 }
 
 Status AudioPath::pad_to(int64_t to_us, StreamEvents& events) {
-    if (Status filled = queue_silence_to(to_us); !filled) {
-        return filled;
-    }
-    return encode_fifo(false, events);
+    return silence_to(to_us, events);
 }
 
 Status AudioPath::finish(StreamEvents& events, int64_t pad_to_us) {
@@ -408,7 +452,7 @@ Status AudioPath::finish(StreamEvents& events, int64_t pad_to_us) {
         return pulled;
     }
     if (pad_to_us >= 0) {
-        if (Status filled = queue_silence_to(pad_to_us); !filled) {
+        if (Status filled = silence_to(pad_to_us, events); !filled) {
             return filled;
         }
     }

@@ -50,9 +50,11 @@ public:
 private:
     Status build_graph(const Source& source);
     Status pull(StreamEvents& events);
-    Status store(const AVFrame* frame);
+    Status store(const AVFrame* frame, StreamEvents& events);
     Status queue_silence(int samples);
-    Status queue_silence_to(int64_t to_us);
+    // Silence of any length, encoded as it fills whole frames, so memory stays flat.
+    Status fill_silence(int64_t samples, StreamEvents& events);
+    Status silence_to(int64_t to_us, StreamEvents& events);
     Status encode_fifo(bool final, StreamEvents& events);
     Status encode(AVFrame* frame, StreamEvents& events);
     // " for 'output'": the end of every failure message of this path.
@@ -65,6 +67,11 @@ private:
     AVSampleFormat out_format_ = AV_SAMPLE_FMT_NONE;
     int frame_size_ = 1024;
     int64_t window_end_ = -1; // in output samples; -1 = none
+    // Where the sound sample that plays at time t of the output lies in the encoder's
+    // input: t - shift_. Not 0 where the container plays the sound from the file's
+    // start and has no field for the encoder's own delay, which a player then plays
+    // as silence first.
+    int64_t shift_ = 0;
 
     ff::FilterGraph graph_;
     AVFilterContext* buffer_src_ = nullptr;

@@ -10,9 +10,11 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace movara::media {
 
@@ -47,6 +49,14 @@ std::optional<double> parse_decimal(const std::string& text) {
         return std::nullopt;
     }
     return value;
+}
+
+// Containers whose sound has no time stamps of its own, as FFmpeg writes them: AVI's
+// sound chunks, DV's sound inside every picture's frame, RealMedia and SWF's sound
+// blocks. A player starts their sound with the first picture.
+bool sound_plays_from_start(const AVOutputFormat* format) {
+    static constexpr std::array<std::string_view, 4> names = {"avi", "dv", "rm", "swf"};
+    return std::find(names.begin(), names.end(), std::string_view(format->name)) != names.end();
 }
 
 // "-aspect": a decimal number, or two positive integers separated by ":".
@@ -300,6 +310,7 @@ bool make_output_plan(const std::string& output_file, const OutputOptions& optio
     plan.pad_left = std::max(0, options.pad_left);
     plan.pad_right = std::max(0, options.pad_right);
     plan.pad_rgb = static_cast<uint32_t>(options.pad_color) & 0xFFFFFFu;
+    plan.sound_from_start = sound_plays_from_start(plan.format);
     plan.volume = options.audio_volume >= 0 ? options.audio_volume : 256;
     plan.channels = std::max(0, options.channels);
     plan.sample_rate = std::max(0, options.sample_rate);

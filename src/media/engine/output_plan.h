@@ -33,6 +33,10 @@ struct OutputPlan {
     // 4:2:0 where the encoder can write it.
     AVPixelFormat pixel_format = AV_PIX_FMT_NONE;
 
+    // The container keeps no start time for its sound: the sound plays from the file's
+    // start on, sample after sample, so a late start must be written as silence.
+    bool sound_from_start = false;
+
     int volume = 256;    // 256 = unchanged
     int channels = 0;    // 0 = the source's
     int sample_rate = 0; // 0 = the source's

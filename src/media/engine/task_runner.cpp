@@ -21,6 +21,10 @@ constexpr auto kPreviewInterval = std::chrono::milliseconds(250);
 constexpr size_t kVideoQueue = 8;
 // Sound frames are small and come several to a picture.
 constexpr size_t kAudioQueue = 32;
+// How far the sound may lag the pictures read before a container that needs sound with
+// every picture gets silence in its place: files keep their sound within a second or
+// so of its pictures, and the muxer holds the pictures written meanwhile.
+constexpr int64_t kSoundLagUs = 3000000;
 
 bool same_file(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -102,8 +106,7 @@ Status TaskRunner::convert() {
     if (audio_mode_ == Mode::Encode) {
         // DV interleaves sound into every picture's frame and cannot write pictures
         // past the end of the sound; the other containers take sound that ends early.
-        bool pad = video_mode_ == Mode::Encode &&
-                   (std::string_view(plan_.format->name) == "dv" || silence_for_missing_sound_);
+        bool pad = sound_in_every_picture_ || silence_for_missing_sound_;
         if (Status finished = audio_stage_.finish(pad ? video_.end_us() : -1); !finished) {
             return finished;
         }
@@ -154,6 +157,13 @@ Status TaskRunner::prepare() {
     }
     silence_for_missing_sound_ = audio_mode_ == Mode::Encode && video_mode_ == Mode::Encode &&
                                  plan_.options.silence_without_audio;
+    sound_in_every_picture_ = audio_mode_ == Mode::Encode && video_mode_ == Mode::Encode &&
+                              std::string_view(plan_.format->name) == "dv";
+    if (video_mode_ == Mode::None && audio_mode_ == Mode::None && plan_.wants_audio() &&
+        !plan_.wants_video()) {
+        return Failure{AVERROR_STREAM_NOT_FOUND,
+                       "'" + first.file() + "' has no sound, so no sound file can be made of it"};
+    }
     if (video_mode_ == Mode::None && audio_mode_ == Mode::None) {
         return Failure{AVERROR_STREAM_NOT_FOUND,
                        "'" + first.file() + "' has no " +
@@ -395,8 +405,17 @@ Status TaskRunner::take_video_frame(AVFrame* frame) {
     if (!timeline_.place_video(frame, *inputs_[current_])) {
         return {};
     }
+    const int64_t placed_us = frame->pts;
     if (Status pushed = video_stage_.push(frame); !pushed) {
         return pushed;
+    }
+    if (sound_in_every_picture_ && placed_us - kSoundLagUs > sound_placed_us_) {
+        // The sound has stopped (or is far behind): silence up to a little before
+        // this picture, so that the muxer goes on writing frames.
+        sound_placed_us_ = placed_us - kSoundLagUs;
+        if (Status padded = audio_stage_.mark(sound_placed_us_); !padded) {
+            return padded;
+        }
     }
     // Silence for an input without sound follows the pictures, so that the muxer
     // never holds many pictures waiting for sound; a few queued pictures behind.
@@ -409,6 +428,11 @@ Status TaskRunner::take_video_frame(AVFrame* frame) {
 Status TaskRunner::take_audio_frame(AVFrame* frame) {
     if (!timeline_.place_audio(frame, *inputs_[current_])) {
         return {};
+    }
+    if (frame->pts != AV_NOPTS_VALUE && frame->sample_rate > 0) {
+        sound_placed_us_ =
+            std::max(sound_placed_us_,
+                     frame->pts + av_rescale(frame->nb_samples, AV_TIME_BASE, frame->sample_rate));
     }
     return audio_stage_.push(frame);
 }

@@ -85,6 +85,11 @@ private:
     int audio_out_ = -1;
     // The output asks for silence where an input has no sound, and encodes sound.
     bool silence_for_missing_sound_ = false;
+    // The container carries sound in every picture's frame (DV): sound that stops
+    // before the pictures do is made up with silence as the pictures go on.
+    bool sound_in_every_picture_ = false;
+    // Where the sound placed so far ends on the output's time line (worker thread).
+    int64_t sound_placed_us_ = 0;
     VideoPath video_;
     AudioPath audio_;
     StreamCopy copy_;

@@ -121,6 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                false, "has no video", "bad.avi", "an=1", 0, 0,
                                AVERROR_STREAM_NOT_FOUND},
+                      BadInput{"SilentVideoForASoundOnlyOutput",
+                               [](const fs::path& d) {
+                                   fs::copy_file(test::fixture("clip_silent.mkv"), d / "mute.mkv");
+                                   return d / "mute.mkv";
+                               },
+                               false, "mute.mkv' has no sound", "bad.avi", "vn=1", 0, 0,
+                               AVERROR_STREAM_NOT_FOUND},
                       BadInput{"TruncatedAvi",
                                [](const fs::path& d) {
                                    copy_part(test::fixture("clip_ntsc.avi"), d / "cut.avi", 0.6);
