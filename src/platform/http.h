@@ -33,6 +33,8 @@ struct HttpOptions {
     long low_speed_bytes_per_s = kLowSpeedBytesPerSecond;
     long low_speed_window_s = kLowSpeedWindowSeconds;
     long max_redirects = 5;
+    // Certificates to trust instead of the system's (a PEM file); empty: the system's.
+    std::string ca_file;
     // The largest body fetch() accepts: the update list and signatures are small.
     int64_t max_fetch_bytes = 1 << 20;
 };

@@ -166,6 +166,7 @@ private slots:
     void theFolderIsThisUsersAlone();
     void aSocketBoundByAnotherUserGetsNothing();
     void aPeerOfAnotherUserIsNeverTalkedTo();
+    void aSocketThatCannotListenIsReported();
 };
 
 void SingleInstanceTest::theFolderIsThisUsersAlone() {
@@ -263,6 +264,16 @@ void SingleInstanceTest::aPeerOfAnotherUserIsNeverTalkedTo() {
     to_own.connectToServer(own_path);
     QVERIFY(to_own.waitForConnected(5000));
     QVERIFY(peer_is_this_user(static_cast<int>(to_own.socketDescriptor())));
+}
+
+// A socket name longer than the system takes: the instance runs, but says that later
+// starts cannot reach it instead of keeping quiet.
+void SingleInstanceTest::aSocketThatCannotListenIsReported() {
+    OwnFolders folders;
+    SingleInstance first(QStringLiteral("k").repeated(200));
+    QVERIFY(first.claim());
+    QVERIFY(!first.listening());
+    QVERIFY2(first.error().contains(QStringLiteral("cannot listen")), qPrintable(first.error()));
 }
 
 QTEST_MAIN(SingleInstanceTest)

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 #include <poll.h>
 #include <spawn.h>
@@ -14,7 +15,8 @@ extern char** environ;
 
 namespace movara::test {
 
-HttpServer::HttpServer(const std::filesystem::path& root) {
+HttpServer::HttpServer(const std::filesystem::path& root, const std::string& certificate,
+                       const std::string& key) {
     // Loopback never goes through a proxy the environment may name.
     setenv("no_proxy", "127.0.0.1", 1);
     setenv("NO_PROXY", "127.0.0.1", 1);
@@ -31,9 +33,15 @@ HttpServer::HttpServer(const std::filesystem::path& root) {
     posix_spawn_file_actions_addclose(&actions, from_server[0]);
     const std::string script = (source_dir() / "tests" / "support" / "update_server.py").string();
     const std::string folder = root.string();
-    char* argv[] = {const_cast<char*>("python3"), const_cast<char*>(script.c_str()),
-                    const_cast<char*>(folder.c_str()), nullptr};
-    const int rc = posix_spawnp(&pid_, "python3", &actions, nullptr, argv, environ);
+    std::vector<char*> argv = {const_cast<char*>("python3"), const_cast<char*>(script.c_str()),
+                               const_cast<char*>(folder.c_str())};
+    if (!certificate.empty()) {
+        argv.push_back(const_cast<char*>("--tls"));
+        argv.push_back(const_cast<char*>(certificate.c_str()));
+        argv.push_back(const_cast<char*>(key.c_str()));
+    }
+    argv.push_back(nullptr);
+    const int rc = posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(to_server[0]);
     close(from_server[1]);
@@ -53,7 +61,8 @@ HttpServer::HttpServer(const std::filesystem::path& root) {
     if (port.empty()) {
         throw std::runtime_error("the test server did not start");
     }
-    base_ = "http://127.0.0.1:" + port;
+    port_ = port;
+    base_ = (certificate.empty() ? "http://127.0.0.1:" : "https://127.0.0.1:") + port;
 }
 
 HttpServer::~HttpServer() {

@@ -14,6 +14,8 @@ picks a misbehaviour:
   /trickle/<path>          the file's Content-Length, then one byte every 0.2 s
   /redirect/<n>/<path>     n redirects, then the file
   /redirect-file/<path>    a redirect to a file: address
+  /to-http/<port>/<path>   a redirect to http://127.0.0.1:<port>/<path>
+With "--tls CERT KEY" after the folder it speaks https with that certificate.
 Prints its port on the first line of its output. Ends when its input closes (the
 test that started it ended) and at the latest after ten minutes.
 """
@@ -21,6 +23,7 @@ test that started it ended) and at the latest after ten minutes.
 import http.server
 import os
 import select
+import ssl
 import sys
 import threading
 import time
@@ -60,13 +63,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def answer(self):
         steps = self.path.lstrip("/").split("/")
         mode = steps[0] if steps[0] in ("nolength", "truncated", "stall", "redirect",
-                                        "redirect-file", "lying", "huge", "trickle") else ""
+                                        "redirect-file", "lying", "huge", "trickle",
+                                        "to-http") else ""
         if mode == "redirect":
             hops = int(steps[1])
             rest = "/".join(steps[2:])
             target = "/redirect/%d/%s" % (hops - 1, rest) if hops > 1 else "/" + rest
             self.send_response(302)
             self.send_header("Location", target)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if mode == "to-http":
+            self.send_response(302)
+            self.send_header("Location", "http://127.0.0.1:%s/%s" % (steps[1], "/".join(steps[2:])))
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
@@ -145,6 +155,10 @@ class Server(http.server.ThreadingHTTPServer):
 
 def main():
     server = Server(("127.0.0.1", 0), Handler)
+    if len(sys.argv) >= 5 and sys.argv[2] == "--tls":
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[3], sys.argv[4])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print(server.server_address[1], flush=True)
     done = threading.Event()

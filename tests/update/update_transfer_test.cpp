@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 
@@ -47,6 +48,33 @@ TEST(HttpTransfer, LengthsBodiesAndRedirects) {
     // A port nobody listens on: the one the server had, after it ended, would race;
     // port 1 on loopback is refused at once.
     EXPECT_EQ(http->content_length("http://127.0.0.1:1/x"), std::nullopt);
+}
+
+// Once a request is https it stays https: a redirect to plain http is refused, one to
+// https followed.
+TEST(HttpTransfer, HttpsIsNeverRedirectedToHttp) {
+    UpdateSite site; // its plain http server is where the redirect would lead
+    site.publish("a/file.bin", "the file");
+    const fs::path cert = site.dir / "cert.pem";
+    const fs::path key = site.dir / "key.pem";
+    const std::string made =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        key.string() + "' -out '" + cert.string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(made.c_str()), 0);
+    test::HttpServer secure(site.www, cert.string(), key.string());
+    HttpOptions options;
+    options.ca_file = cert.string();
+    const auto http = make_curl_http(options);
+    EXPECT_EQ(http->fetch(secure.url("/a/file.bin")), "the file");
+    EXPECT_EQ(http->fetch(secure.url("/redirect/1/a/file.bin")), "the file");
+    EXPECT_EQ(http->fetch(site.server.url("/a/file.bin")), "the file");
+    EXPECT_EQ(http->fetch(secure.url("/to-http/" + site.server.port() + "/a/file.bin")),
+              std::nullopt);
+    EXPECT_EQ(http->content_length(secure.url("/to-http/" + site.server.port() + "/a/file.bin")),
+              std::nullopt);
+    // Without the test's certificate the peer is not trusted at all.
+    EXPECT_EQ(make_curl_http()->fetch(secure.url("/a/file.bin")), std::nullopt);
 }
 
 TEST(HttpTransfer, DownloadEndsTellWhatHappened) {
