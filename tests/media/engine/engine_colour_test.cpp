@@ -36,7 +36,8 @@ struct ColourCase {
     std::string frame_size;
     int pad_top = 0, pad_bottom = 0, pad_left = 0, pad_right = 0;
     std::string aspect;
-    std::string lines; // extended options
+    std::string lines;       // extended options
+    bool frame_hook = false; // the pictures go through the frame hook as RGB
     Look look = Look::Same;
     int bit_depth = 8;
     // What ffprobe reads: range, matrix, primaries, transfer; all "unknown" for a
@@ -216,6 +217,22 @@ std::vector<ColourCase> colour_cases() {
         c.tags = kBt709;
         add(c);
     }
+    {
+        // Effects: the hook's RGB is made with the source's own matrix and range.
+        ColourCase c = row("full-range webcam through the frame hook", webcam_mjpeg(),
+                           "webcam_hook.mp4", "libx264", "libx264-default", "640x480");
+        c.frame_hook = true;
+        c.tags = kNtsc;
+        add(c);
+    }
+    {
+        ColourCase c = row("PQ through the frame hook to H.264", hdr10_pq(), "pq_hook.mp4",
+                           "libx264", "libx264-default", "1280x720");
+        c.frame_hook = true;
+        c.look = Look::ToneMapped;
+        c.tags = kBt709;
+        add(c);
+    }
     return cases;
 }
 
@@ -247,8 +264,11 @@ TEST_P(EngineColour, OutputShowsTheSourcesColoursAndSaysSo) {
     out.pad_right = c.pad_right;
     out.aspect = c.aspect;
     out.extended_options = c.lines;
-    const auto info = test::convert(source, {}, out_path, out);
+    out.frame_hook = c.frame_hook;
+    test::RecordingListener listener;
+    const auto info = test::convert(source, {}, out_path, out, &listener);
     ASSERT_TRUE(info.finished) << info.error_text;
+    EXPECT_EQ(listener.hook_count() > 0, c.frame_hook);
 
     const test::StreamColour written = test::probe_colour(out_path);
     ASSERT_TRUE(written.ok);
