@@ -4,8 +4,8 @@
 #include "conversion/conversion_run.h"
 #include "editing/effects_editor.h"
 #include "editing/effects_editor_model.h"
-#include "jobs/job_list_ports.h"
 #include "jobs/job_tree.h"
+#include "jobs/selection_rules.h"
 #include "media/frame_reader.h"
 #include "platform/media_library.h"
 
@@ -16,11 +16,9 @@
 namespace movara {
 
 EffectsController::EffectsController(RunState& run, const AppPaths& paths, JobTree& tree,
-                                     const PreviewPort& preview, MediaLibrary& media,
-                                     TForm_effect& editor, const EffectsWidgets& widgets,
-                                     QObject* parent)
-    : QObject(parent), run_(run), paths_(paths), tree_(tree), preview_(preview), editor_(editor),
-      w_(widgets) {
+                                     MediaLibrary& media, TForm_effect& editor,
+                                     const EffectsWidgets& widgets, QObject* parent)
+    : QObject(parent), run_(run), paths_(paths), tree_(tree), editor_(editor), w_(widgets) {
     editor_.attach(media.api(), run_.OldFilm);
     connect(w_.button_effect, &QAbstractButton::clicked, this,
             &EffectsController::button_effectClick);
@@ -50,9 +48,9 @@ void EffectsController::button_effectClick() {
         return;
     }
     JobNode* job = TopJobOf(selected); // CurrentJob
-    const std::string file =
-        preview_.PreviewFile().empty() ? job->record.SourceFile : preview_.PreviewFile();
-    if (!editor_.edit(job->record, file)) {
+    // The picture of the job the levels go to: with several jobs selected the preview
+    // may show another one, whose frame size would map the rectangle wrongly.
+    if (!editor_.edit(job->record, SelectionRules::preview_path(selected))) {
         return;
     }
     RebuildEffectBranch(tree_, *job);

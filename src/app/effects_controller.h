@@ -18,7 +18,6 @@ struct AppPaths;
 struct RunState;
 class JobTree;
 class MediaLibrary;
-class PreviewPort;
 class TForm_effect;
 
 // The main window's commands that open the editor.
@@ -34,9 +33,9 @@ class EffectsController : public QObject {
 public:
     // `run` holds the old-film state the conversion shares; its film clip reader is
     // set by the run controller, which therefore exists first.
-    EffectsController(RunState& run, const AppPaths& paths, JobTree& tree,
-                      const PreviewPort& preview, MediaLibrary& media, TForm_effect& editor,
-                      const EffectsWidgets& widgets, QObject* parent = nullptr);
+    EffectsController(RunState& run, const AppPaths& paths, JobTree& tree, MediaLibrary& media,
+                      TForm_effect& editor, const EffectsWidgets& widgets,
+                      QObject* parent = nullptr);
 
     // Opens the editor on the selected job's top job (the button's command).
     void button_effectClick();
@@ -48,7 +47,6 @@ private:
     RunState& run_;
     const AppPaths& paths_;
     JobTree& tree_;
-    const PreviewPort& preview_;
     TForm_effect& editor_;
     EffectsWidgets w_;
 };

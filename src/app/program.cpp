@@ -261,9 +261,8 @@ void Program::createEditors() {
     effects.button_effect = f.button_effect;
     effects.Effects1 = f.menu.Effects1;
     effects.Effect1 = jobList_->popup().Effect1;
-    effects_ =
-        std::make_unique<EffectsController>(state_.run, state_.paths, jobList_->tree(),
-                                            jobList_->preview(), media_, *windows.effect, effects);
+    effects_ = std::make_unique<EffectsController>(state_.run, state_.paths, jobList_->tree(),
+                                                   media_, *windows.effect, effects);
     effects_->edited = [this] { jobList_->updateEnabling(); };
 
     MergeWidgets merge;

@@ -237,11 +237,12 @@ void TForm_effect::Timer1Timer() {
         return;
     }
     if (!DecodeTwo()) {
-        // The end of the clip: from its beginning on the next tick.
-        if (reader_->end_of_stream()) {
-            reader_->seek(0);
+        // The end of the clip: again from its first picture, shown this tick. A picture
+        // that would not decode (or a seek that failed) is tried again on the next tick:
+        // the preview never stops by itself.
+        if (!reader_->end_of_stream() || !reader_->seek(0) || !DecodeTwo()) {
+            return;
         }
-        return;
     }
     Image32->setPicture(to_image(EffectFrame));
     UpdatePreview();

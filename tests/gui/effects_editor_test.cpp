@@ -2,11 +2,18 @@
 // the levels and the rectangle, and Cancel, Esc or closing leaving every effect field
 // of the job as it was.
 
+#include "app/job_list_controller.h"
+#include "app/main_window.h"
+#include "app/program.h"
+#include "base/app_state.h"
 #include "editing/effects_editor.h"
+#include "editing/effects_editor_model.h"
 #include "editing/picture_rect_view.h"
+#include "jobs/job_tree.h"
 #include "media/frame_reader.h"
 #include "media/media_api.h"
 #include "platform/media_library.h"
+#include "support/program_stand_ins.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -16,13 +23,17 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 using namespace movara;
+namespace fs = std::filesystem;
 
 class EffectsEditorTest : public QObject {
     Q_OBJECT
@@ -33,6 +44,8 @@ private slots:
     void leavingWithoutOkRestoresEveryField_data();
     void leavingWithoutOkRestoresEveryField();
     void okStoresAndReopeningRestores();
+    void theLivePreviewLoopsAtTheClipsEnd();
+    void theMainWindowsEffectCommandEditsTheJobItShows();
 
 private:
     // Opens the editor on `job` and runs `act` once it has activated; returns what
@@ -196,6 +209,88 @@ void EffectsEditorTest::okStoresAndReopeningRestores() {
     QCOMPARE(band.right, 280.0);
     QCOMPARE(band.bottom, 183.0);
     QCOMPARE(job.Brightness, 255);
+}
+
+void EffectsEditorTest::theLivePreviewLoopsAtTheClipsEnd() {
+    // The 2-second clip has 50 pictures and the timer shows every second one: more
+    // than 25 new pictures mean the preview went back to the start and went on.
+    TTree job;
+    int changes = 0;
+    const bool ok = run(job, [&] {
+        TForm_effect& form = *form_;
+        form.PREVIEW_CHECK->setChecked(true); // an earlier case left it off
+        qint64 shown = form.Image32->picture().cacheKey();
+        (void)QTest::qWaitFor(
+            [&] {
+                const qint64 now = form.Image32->picture().cacheKey();
+                changes += now != shown;
+                shown = now;
+                return changes >= 40;
+            },
+            60000);
+        form.button_cancel->click();
+    });
+    QVERIFY(!ok);
+    QVERIFY2(changes >= 40, std::to_string(changes).c_str());
+}
+
+void EffectsEditorTest::theMainWindowsEffectCommandEditsTheJobItShows() {
+    // Two jobs of different frame sizes, the second clicked first and the first added
+    // to the selection: the preview shows the second, the command works on the first,
+    // so the editor must show the first's picture and map the rectangle with its size.
+    QTemporaryDir dir;
+    const fs::path here = dir.path().toStdString();
+    fs::create_directory_symlink(test::program_dir() / "LibAV", here / "LibAV");
+    fs::create_directory_symlink(test::program_dir() / "data", here / "data");
+    fs::copy_file(test::program_dir() / "format.dat", here / "format.dat");
+    AppState state;
+    state.paths = AppPaths::for_program_dir(here.string());
+    MediaLibrary media;
+    test::ProgramStandIns outside;
+    Program program(state, media, outside.ports());
+    QVERIFY(program.FormCreate());
+    TForm1& f = program.form();
+    TForm_effect& effect = *program.windows().effect;
+    f.show();
+    JobListController& list = program.jobList();
+    const std::string wide = test::fixture("clip_640x360.mp4").string();
+    const std::string small = test::fixture("merge_320x240.mkv").string();
+    list.addFiles({wide, small});
+    JobTree& tree = list.tree();
+    QCOMPARE(tree.root_count(), 2);
+    QCOMPARE(list.preview().PreviewFile(), small);
+
+    const auto editScale = [&] {
+        double scale = 0;
+        QTimer::singleShot(0, &effect, [&] {
+            QVERIFY(QTest::qWaitFor([&] { return effect.model()->active(); }, 20000));
+            effect.sliders[0]->setValue(20);
+            effect.Button_OK->click();
+        });
+        f.button_effect->click();
+        scale = tree.root(0)->record.EffectScaleX;
+        return scale;
+    };
+    // The first job alone: the scale its own picture gives.
+    tree.clear_selection();
+    tree.select(tree.root(0));
+    list.preview().load(wide); // as the selection handler does for a single job
+    list.updateEnabling();
+    const double alone = editScale();
+    QVERIFY(alone > 0);
+
+    tree.root(0)->record.HasEffect = false;
+    tree.root(0)->record.EffectScaleX = 0;
+    tree.clear_selection();
+    tree.select(tree.root(1));
+    list.preview().load(small);
+    tree.select(tree.root(0));
+    list.updateEnabling();
+    QVERIFY(f.button_effect->isEnabled());
+    QCOMPARE(list.preview().PreviewFile(), small);
+    QCOMPARE(editScale(), alone);
+    QVERIFY(tree.root(0)->record.HasEffect);
+    QVERIFY(!tree.root(1)->record.HasEffect);
 }
 
 QTEST_MAIN(EffectsEditorTest)
