@@ -21,8 +21,10 @@ constexpr double kSdrWhiteNits = 100;
 // stream with its parameter sets.
 constexpr int kPeekPackets = 300;
 
+// Players take a picture for standard definition by the same rule (mpv's; VLC's too
+// but for 1280-wide pictures of few lines, which are cropped HD).
 bool is_sd(int width, int height) {
-    return width <= 1024 && height <= 576;
+    return width < 1280 && height <= 576;
 }
 
 bool full_range_format(AVPixelFormat format) {
