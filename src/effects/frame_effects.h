@@ -65,6 +65,11 @@ struct TOLDLine {
 // by the editor's preview and the conversion, which never run at the same time.
 struct OldFilmState {
     std::vector<TOLDLine> ScratchLines;
+    // The width, in pixels, that the lines' positions and speeds were made for: the
+    // editor makes them for its view, the conversion draws them on frames of their own
+    // size, so a picture of another width takes them scaled across it. 0: they are in
+    // the pixels of whatever picture comes.
+    int ScratchWidth = 0;
     EffectRandom random;
     // The film texture (data/oldfilm.dat), opened by the owner; null = no texture.
     FrameReader* film = nullptr;
@@ -101,7 +106,7 @@ void AddNoise(const RgbPictureView& p, int amount, EffectRandom& random); // 1..
 void OldFilmPass(const RgbPictureView& p, OldFilmState& state);
 
 // Empties ScratchLines and adds `count` new random lines with positions in
-// 0 .. width - 1.
+// 0 .. width - 1, made for pictures `width` pixels wide.
 void RebuildScratchLines(OldFilmState& state, int count, int width);
 
 // The whole chain on a region picture, in place, in its fixed order; each step only

@@ -30,6 +30,14 @@ TOLDLine NewLine(EffectRandom& random, int width) {
 std::vector<int> DrawScratches(const RgbPictureView& p, OldFilmState& state,
                                std::vector<uint8_t>& saved) {
     std::vector<int> columns;
+    if (state.ScratchWidth > 0 && state.ScratchWidth != p.width) {
+        const double scale = static_cast<double>(p.width) / state.ScratchWidth;
+        for (TOLDLine& line : state.ScratchLines) {
+            line.position *= scale;
+            line.speed *= scale;
+        }
+        state.ScratchWidth = p.width;
+    }
     for (TOLDLine& line : state.ScratchLines) {
         const double rounded = std::nearbyint(line.position); // halves to even
         if (rounded >= 0 && rounded < p.width) {
@@ -224,6 +232,7 @@ void MultiplyFilm(const RgbPictureView& p, const RgbPicture& film, int bands) {
 
 void RebuildScratchLines(OldFilmState& state, int count, int width) {
     state.ScratchLines.clear();
+    state.ScratchWidth = std::max(width, 0);
     for (int i = 0; i < count; ++i) {
         state.ScratchLines.push_back(NewLine(state.random, width));
     }

@@ -377,6 +377,20 @@ TEST_F(PreviewControllerTest, SnapshotIsNumberedFromTheCountAndRaisesIt) {
     EXPECT_EQ(counts.count, 4);
 }
 
+TEST_F(PreviewControllerTest, AfterZeroTheNumbersStartAgainAndReplaceTheEarlierPictures) {
+    play("clip_640x360.mp4");
+    ASSERT_TRUE(until([&] { return view.last_width > 0; }));
+    const fs::path first = snapshots / "clip_640x360_1.JPG";
+    test::write_file(first, "an earlier snapshot");
+    counts.count = 0; // "Zero" in the preferences
+    controller->KivButton_shotClick();
+    EXPECT_TRUE(view.warnings.empty());
+    EXPECT_EQ(counts.count, 1);
+    const std::string written = test::read_file(first);
+    ASSERT_GE(written.size(), 2u);
+    EXPECT_EQ(written.substr(0, 2), std::string("\xFF\xD8")); // a JPEG in its place
+}
+
 TEST_F(PreviewControllerTest, SnapshotIntoAMissingFolderWarnsAndKeepsTheCount) {
     counts.folder = (snapshots / "gone").string();
     play("clip_640x360.mp4");

@@ -349,6 +349,34 @@ TEST(FrameEffects, DeadLinesAreReplacedByNewOnes) {
     EXPECT_FALSE(fresh.dead);
 }
 
+TEST(FrameEffects, LinesMadeForTheEditorsViewSpreadAcrossAWiderFrame) {
+    // Made in a 280-pixel view, drawn on a 1920-pixel frame: a line at 140 stands in
+    // the middle there too, and moves as far across it per picture.
+    OldFilmState state;
+    media::RebuildScratchLines(state, 1, 280);
+    state.ScratchLines[0] = {140, 1, 50, 0, false};
+    RgbPicture wide{1920, 20, std::vector<uint8_t>(1920u * 20 * 3, 200)};
+    media::OldFilmPass(view_of(wide), state);
+    const double scale = 1920.0 / 280;
+    // Drawn at 140 x 1920 / 280 = 960 (a broken scratch gives some bytes back).
+    int black_at_960 = 0, black_at_140 = 0;
+    for (int y = 0; y < wide.height; ++y) {
+        for (int c = 0; c < 3; ++c) {
+            black_at_960 += wide.row(y)[3 * 960 + c] == 0;
+            black_at_140 += wide.row(y)[3 * 140 + c] == 0;
+        }
+    }
+    EXPECT_GT(black_at_960, 30);
+    EXPECT_EQ(black_at_140, 0);
+    EXPECT_EQ(state.ScratchWidth, 1920);
+    EXPECT_DOUBLE_EQ(state.ScratchLines[0].speed, scale);
+    EXPECT_DOUBLE_EQ(state.ScratchLines[0].position, 960 + scale);
+    // The next picture of that size takes them as they are.
+    RgbPicture again = wide;
+    media::OldFilmPass(view_of(again), state);
+    EXPECT_DOUBLE_EQ(state.ScratchLines[0].position, 960 + 2 * scale);
+}
+
 TEST(FrameEffects, RebuiltLinesLiveWithinTheirRanges) {
     OldFilmState state;
     state.ScratchLines.resize(9);

@@ -495,6 +495,17 @@ void ClipEditorTest::theMainWindowsClipCommand() {
     f.button_clip->click();
     QCoreApplication::processEvents();
     QVERIFY(!opened);
+    // Nor when the button is on anyway: the command itself refuses a merge job.
+    f.button_clip->setEnabled(true);
+    QTimer::singleShot(0, &clip, [&] {
+        opened = clip.isVisible();
+        if (opened) {
+            clip.reject();
+        }
+    });
+    f.button_clip->click();
+    QCoreApplication::processEvents();
+    QVERIFY(!opened);
     sound->record.IsMerge = false;
 }
 
