@@ -140,7 +140,12 @@ TForm_Merge::TForm_Merge(QWidget* parent) : QDialog(parent) {
     ListBox2 = list(this, "ListBox2", QStringLiteral("Merged items"), 370, 26, 310, 142);
     ListBox2->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox3 =
-        list(this, "ListBox3", QStringLiteral("Files of the merged item"), 370, 194, 310, 196);
+        list(this, "ListBox3", QStringLiteral("Files of the merged item"), 370, 194, 310, 150);
+    // Below the members: what the merge will not use of them (hidden when nothing).
+    MergeNote = place<QLabel>(this, "MergeNote", 372, 348, 306, 46);
+    MergeNote->setWordWrap(true);
+    MergeNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    MergeNote->hide();
     ListBox3->setSelectionMode(QAbstractItemView::SingleSelection);
     Label1->setBuddy(ListBox1);
     Label2->setBuddy(ListBox2);
@@ -275,6 +280,11 @@ void TForm_Merge::render() {
     ListBox1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     showIndex(ListBox2, m.ListBox2.ItemIndex);
     showIndex(ListBox3, m.ListBox3.ItemIndex);
+
+    const QString note = QString::fromStdString(m.UnusedEditsText());
+    MergeNote->setText(note);
+    MergeNote->setToolTip(note);
+    MergeNote->setVisible(!note.isEmpty());
 
     button_merge->setEnabled(m.button_merge);
     button_split->setEnabled(m.button_split);

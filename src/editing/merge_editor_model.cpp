@@ -88,6 +88,22 @@ void MergeListBox::deselect_all() {
     std::fill(Selected.begin(), Selected.end(), false);
 }
 
+std::string MergeEditorModel::UnusedEditsText() const {
+    std::string files;
+    for (std::size_t i = 0; i < ListBox3.Ids.size(); ++i) {
+        const auto found = branchesOf_.find(ListBox3.Ids[i]);
+        if (found == branchesOf_.end()) {
+            continue;
+        }
+        files += files.empty() ? "" : "; ";
+        files += file_name_of(ListBox3.Items[i]) + " (" + found->second + ")";
+    }
+    if (files.empty()) {
+        return {};
+    }
+    return "Merging joins the whole files, so these settings are not used: " + files + ".";
+}
+
 bool MergeEditorModel::Prepare(JobTree& tree) {
     tree.clear_selection();
     ListBox1.clear();
@@ -97,6 +113,7 @@ bool MergeEditorModel::Prepare(JobTree& tree) {
     MergeMemberIds.clear();
     SavedMergeJobs.clear();
     SavedMergeIds.clear();
+    branchesOf_.clear();
     editShown_ = false;
     focus_ = MergeFocus::None;
 
@@ -106,6 +123,16 @@ bool MergeEditorModel::Prepare(JobTree& tree) {
         const std::string id = std::to_string(job.JobId);
         if (!job.IsMerge) {
             ListBox1.append(job.SourceFile, id);
+            std::string branches;
+            for (int i = 0; i < node->child_count(); ++i) {
+                if (is_branch(node->child(i)->kind())) {
+                    branches += (branches.empty() ? "" : ", ");
+                    branches += branch_caption(node->child(i)->kind());
+                }
+            }
+            if (!branches.empty()) {
+                branchesOf_[id] = branches;
+            }
             continue;
         }
         ListBox2.append(job.SourceFile, id);
@@ -486,7 +513,9 @@ void MergeEditorModel::Rebuild(JobTree& tree, media::Prober& prober, JobSettings
             job = SavedMergeJobs[static_cast<std::size_t>(saved)];
             job.SourceFile = name;
             job.DisplayName = file_name_of(name);
-            job.State = JobState::Ready;
+            // Ready only with a profile: a merge job that never got one (its files were
+            // all sound under a video profile) must not turn Start on for nothing.
+            job.State = job.ProfileIndex != -1 ? JobState::Ready : JobState::NoProfile;
         }
         tree.set_check_type(node, CheckType::CheckBox);
         tree.set_check_state(node, CheckState::Checked);

@@ -10,6 +10,7 @@
 #include "base/job_record.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,11 @@ public:
 
     MergeFocus focus() const { return focus_; }
 
+    // What the merge leaves out: merging joins whole files, so a Clip, Crop or Effect
+    // that a file of the current merge job had as a job of its own is not used. Empty
+    // when there is none; otherwise one text naming each such file and what it had.
+    std::string UnusedEditsText() const;
+
     // ListBox1 (plain jobs) with ListBox11, ListBox2 (merge jobs) with ListBox22, and
     // ListBox3 (members of the current merge job) with ListBox33.
     MergeListBox ListBox1;
@@ -128,6 +134,9 @@ private:
 
     JobListState& jobs_;
     MergeFocus focus_ = MergeFocus::None;
+    // JobId (as in the companion lists) -> "Clip, Crop" for the plain jobs that had
+    // branches when the editor opened.
+    std::map<std::string, std::string> branchesOf_;
     bool editShown_ = false;
     std::string editText_;
 };

@@ -115,6 +115,34 @@ INSTANTIATE_TEST_SUITE_P(
         MergeRow{"All", {0, 1, 2, 3}, true, {}, {"/v/0.mp4", "/v/1.mp4", "/v/2.mp4", "/v/3.mp4"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
+TEST_F(MergeEditor, TheEditsAMergeLeavesOutAreNamed) {
+    JobNode* trimmed = add_job("/v/trimmed.mp4", true, test::kVideoProfile);
+    add_branch(trimmed, NodeKind::ClipBranch);
+    add_branch(trimmed, NodeKind::CropBranch);
+    add_job("/v/plain.mp4", true, test::kVideoProfile);
+    JobNode* bright = add_job("/v/bright.mp4", true, test::kVideoProfile);
+    add_branch(bright, NodeKind::EffectBranch);
+    ASSERT_TRUE(model.Prepare(tree));
+    EXPECT_EQ(model.UnusedEditsText(), "");
+
+    pick({0, 1});
+    model.Merge();
+    EXPECT_EQ(model.UnusedEditsText(),
+              "Merging joins the whole files, so these settings are not used: "
+              "trimmed.mp4 (Clip, Crop).");
+    pick({0}); // bright.mp4, the one source left
+    model.AddToCurrent();
+    EXPECT_EQ(model.UnusedEditsText(),
+              "Merging joins the whole files, so these settings are not used: "
+              "trimmed.mp4 (Clip, Crop); bright.mp4 (Effect).");
+    // Given back to the sources, a file is no longer named.
+    pick_member(0);
+    model.RemoveFromCurrent();
+    EXPECT_EQ(model.UnusedEditsText(),
+              "Merging joins the whole files, so these settings are not used: "
+              "bright.mp4 (Effect).");
+}
+
 TEST_F(MergeEditor, AMergeMakesItTheSelectedCurrentJob) {
     sources(5);
     pick({0, 1});
@@ -504,6 +532,22 @@ TEST_F(MergeRebuild, OkKeepsOldMergeJobsAndGivesNewOnesTheDefaultProfile) {
     }
     EXPECT_FALSE(made->child(1)->record.HasAudio) << "clip_silent.mkv";
     EXPECT_FALSE(state.jobs.UpdatingControls);
+}
+
+TEST_F(MergeRebuild, AMergeJobWithoutAProfileIsNeverReady) {
+    // Its files were all sound under a video profile: "---" after OK too, so that
+    // Start does not turn on for a run that would convert nothing.
+    JobNode* old = add_merge("Songs", {clip("tone.mp3"), clip("tone.wav")});
+    TTree& o = old->record;
+    o.ProfileIndex = -1;
+    o.ProfileName = "---";
+    o.EstimatedSizeText = "---";
+    o.State = JobState::NoProfile;
+    ASSERT_TRUE(model.Prepare(tree));
+    ok();
+    ASSERT_EQ(tree.root_count(), 1);
+    EXPECT_EQ(tree.root(0)->record.StateText(), "---");
+    EXPECT_EQ(tree.root(0)->record.ProfileIndex, -1);
 }
 
 TEST_F(MergeRebuild, SplitMembersComeBackWithTheDefaultProfile) {
