@@ -3,10 +3,14 @@
 #include "base/app_state.h"
 #include "base/settings.h"
 #include "profiles/profile_access.h"
+#include "profiles/profile_menu_layout.h"
 #include "profiles/profile_menu_model.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
+#include <QWheelEvent>
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -16,6 +20,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace movara {
@@ -27,7 +32,11 @@ const QColor kText(40, 61, 81);
 const QColor kSelectedProfile(199, 211, 216);
 const QColor kSelectedRoot(40, 118, 212); // also the remembered profile item
 const QColor kFrame(199, 211, 216);
-constexpr int kFrameWidth = 1;
+constexpr int kFrameWidth = kMenuFrameWidth;
+// The tab at the middle of a scrolling panel's edge that shows, and on a click scrolls
+// to, the columns beyond it.
+constexpr int kScrollStrip = 14;
+constexpr int kScrollTabHeight = 48;
 
 QFont menuFont() {
     QFont font;
@@ -53,11 +62,22 @@ QRect availableArea(const QPoint& at) {
     return {0, 0, 1920, 1080};
 }
 
-// Keeps a window of `size` at `pos` inside `area` where it fits.
-QPoint keepInside(QPoint pos, const QSize& size, const QRect& area) {
-    pos.setX(std::max(area.left(), std::min(pos.x(), area.right() + 1 - size.width())));
-    pos.setY(std::max(area.top(), std::min(pos.y(), area.bottom() + 1 - size.height())));
-    return pos;
+ScreenBox boxOf(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+QRect rectOf(const ScreenBox& b) {
+    return {b.left, b.top, b.width, b.height};
+}
+
+// Milliseconds of a steady clock, for the pause that ends typing.
+int64_t nowMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
 }
 
 } // namespace
@@ -83,40 +103,90 @@ public:
     int open = -1;           // the row whose category is open (top panel)
     QString lastRoot;        // LastClick / Root when the menu opened
     int lastSubitem = -1;    // LastClick / Subitem when the menu opened
-    std::vector<QRect> rows; // local rectangles
+    MenuColumns layout;      // the rows in columns
+    std::vector<QRect> rows; // local rectangles of the whole layout, before scrolling
+    int visibleColumns = 0;  // the columns the panel shows
+    int firstColumn = 0;     // the first of them
 
     int count() const {
         return top_ ? kMenuRoots : static_cast<int>(menu_.model_.root(root).items.size());
     }
 
+    // Lays the rows out in columns no taller than `max_height`; the panel takes the
+    // size of the whole layout until place() gives it its place on screen.
     void layoutRows(int max_height) {
-        rows.clear();
-        int x = kFrameWidth;
-        int y = kFrameWidth;
-        int column_width = 0;
-        int width = 0;
-        int height = 0;
+        std::vector<ItemSize> sizes;
         for (int i = 0; i < count(); ++i) {
-            const ItemSize s = top_ ? kRootItemSize : MYMeasureItem(false, description(i));
-            if (y + s.height > max_height - kFrameWidth && y > kFrameWidth) {
-                x += column_width;
-                y = kFrameWidth;
-                column_width = 0;
-            }
-            rows.emplace_back(x, y, s.width, s.height);
-            y += s.height;
-            column_width = std::max(column_width, s.width);
-            width = std::max(width, x + column_width);
-            height = std::max(height, y);
+            sizes.push_back(top_ ? kRootItemSize : MYMeasureItem(false, description(i)));
         }
-        setFixedSize(std::max(width, kFrameWidth) + kFrameWidth,
-                     std::max(height, kFrameWidth) + kFrameWidth);
+        layout = lay_out_menu_rows(sizes, max_height);
+        rows.clear();
+        for (const ScreenBox& r : layout.rows) {
+            rows.push_back(rectOf(r));
+        }
+        visibleColumns = layout.columns;
+        firstColumn = 0;
+        setFixedSize(layout.width, layout.height);
         update();
     }
 
+    // The panel on screen, showing `visible` of its columns.
+    void place(const ScreenBox& box, int visible) {
+        visibleColumns = visible;
+        firstColumn = 0;
+        setFixedSize(box.width, box.height);
+        move(box.left, box.top);
+        update();
+    }
+
+    bool scrolls() const { return visibleColumns < layout.columns; }
+    // Where the rows are drawn: shifted by the columns scrolled past.
+    int shift() const { return firstColumn * layout.column_width; }
+    QRect shownRow(int i) const {
+        return rows[static_cast<std::size_t>(i)].translated(-shift(), 0);
+    }
+
+    // Scrolls so that row `i` is shown.
+    void reveal(int i) {
+        if (i < 0 || i >= static_cast<int>(rows.size())) {
+            return;
+        }
+        const int first = scroll_to_column(firstColumn, visibleColumns, layout.columns,
+                                           layout.column_of[static_cast<std::size_t>(i)]);
+        if (first != firstColumn) {
+            firstColumn = first;
+            update();
+        }
+    }
+    void scrollBy(int columns) {
+        const int first =
+            std::clamp(firstColumn + columns, 0, std::max(layout.columns - visibleColumns, 0));
+        if (first != firstColumn) {
+            firstColumn = first;
+            update();
+        }
+    }
+    // -1 or +1 when `local` is on a strip that scrolls, else 0.
+    int scrollStripAt(const QPoint& local) const {
+        if (!scrolls() || std::abs(local.y() - height() / 2) > kScrollTabHeight / 2) {
+            return 0;
+        }
+        if (firstColumn > 0 && local.x() < kScrollStrip) {
+            return -1;
+        }
+        if (firstColumn + visibleColumns < layout.columns && local.x() >= width() - kScrollStrip) {
+            return 1;
+        }
+        return 0;
+    }
+
     int rowAt(const QPoint& local) const {
+        if (!rect().contains(local) || scrollStripAt(local) != 0) {
+            return -1;
+        }
+        const QPoint at = local + QPoint(shift(), 0);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].contains(local)) {
+            if (rows[i].contains(at)) {
                 return static_cast<int>(i);
             }
         }
@@ -140,17 +210,43 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), kBackground);
-        p.setPen(kFrame);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        p.save();
+        p.setClipRect(rect().adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth));
         for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-            top_ ? drawRoot(p, i) : drawProfile(p, i);
+            if (shownRow(i).intersects(rect())) {
+                top_ ? drawRoot(p, i) : drawProfile(p, i);
+            }
         }
+        p.restore();
+        drawScrollStrips(p);
+        p.setPen(kFrame);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
+    void wheelEvent(QWheelEvent* event) override {
+        MenuPanel* sub = menu_.sub_;
+        if (top_ && sub->isVisible() &&
+            sub->geometry().contains(event->globalPosition().toPoint())) {
+            sub->wheelEvent(event); // the pop-up has the pointer's events
+            return;
+        }
+        const int steps =
+            event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+        if (scrolls() && steps != 0) {
+            scrollBy(steps < 0 ? 1 : -1);
+        }
+        event->accept();
     }
 
     void mouseMoveEvent(QMouseEvent* event) override {
         const QPoint global = event->globalPosition().toPoint();
         if (global != menu_.openedAt_) {
             menu_.moved_ = true;
+        }
+        if (global != menu_.lastPointer_) {
+            menu_.lastPointer_ = global;
+            menu_.setKeyboardLead(false); // the pointer leads again
         }
         MenuPanel* sub = menu_.sub_;
         if (sub->isVisible() && sub->geometry().contains(global)) {
@@ -159,8 +255,7 @@ protected:
             return;
         }
         sub->setHovered(-1);
-        const int row =
-            rect().contains(event->position().toPoint()) ? rowAt(event->position().toPoint()) : -1;
+        const int row = rowAt(event->position().toPoint());
         if (row >= 0 && row != open) {
             menu_.openCategory(row);
         }
@@ -173,6 +268,9 @@ protected:
         MenuPanel* sub = menu_.sub_;
         if (sub->isVisible() && sub->geometry().contains(global)) {
             menu_.pressedInside_ = true;
+            if (const int way = sub->scrollStripAt(sub->mapFromGlobal(global)); way != 0) {
+                sub->scrollBy(way);
+            }
             return;
         }
         if (!geometry().contains(global)) {
@@ -207,11 +305,37 @@ protected:
         const bool inSub = menu_.keyLevel_ == 1 && sub->isVisible();
         MenuPanel* panel = inSub ? sub : this;
         const int n = panel->count();
+        menu_.setKeyboardLead(true);
+        // Moves the keyboard's row of the panel that has the keys.
+        const auto moveTo = [&](int row) {
+            if (row < 0 || row >= n) {
+                return;
+            }
+            panel->setHovered(row);
+            panel->reveal(row);
+            if (!inSub) {
+                menu_.openCategory(row);
+                setHovered(row);
+            }
+        };
+        const auto backToCategories = [&] {
+            sub->setHovered(-1);
+            menu_.keyLevel_ = 0;
+            menu_.typing_.reset();
+            update();
+        };
+        const auto menuKey = [&](MenuKey key) {
+            if (inSub) {
+                const int row = row_after_key(sub->layout, sub->hovered, key);
+                row < 0 ? backToCategories() : moveTo(row);
+            } else if (n > 0) {
+                moveTo(key == MenuKey::End || key == MenuKey::PageDown ? n - 1 : 0);
+            }
+        };
         switch (event->key()) {
         case Qt::Key_Escape:
             if (inSub) {
-                sub->setHovered(-1);
-                menu_.keyLevel_ = 0;
+                backToCategories();
             } else {
                 menu_.close();
             }
@@ -220,39 +344,52 @@ protected:
         case Qt::Key_Down:
             if (n > 0) {
                 const int step = event->key() == Qt::Key_Down ? 1 : n - 1;
-                const int row =
-                    panel->hovered < 0 ? (step == 1 ? 0 : n - 1) : (panel->hovered + step) % n;
-                panel->setHovered(row);
-                if (!inSub) {
-                    menu_.openCategory(row);
-                    setHovered(row);
-                }
+                moveTo(panel->hovered < 0 ? (step == 1 ? 0 : n - 1) : (panel->hovered + step) % n);
             }
             return;
+        case Qt::Key_Home:
+            menuKey(MenuKey::Home);
+            return;
+        case Qt::Key_End:
+            menuKey(MenuKey::End);
+            return;
+        case Qt::Key_PageUp:
+            menuKey(MenuKey::PageUp);
+            return;
+        case Qt::Key_PageDown:
+            menuKey(MenuKey::PageDown);
+            return;
         case Qt::Key_Right:
+            if (inSub) {
+                menuKey(MenuKey::Right);
+                return;
+            }
+            [[fallthrough]];
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (inSub) {
-                if (event->key() != Qt::Key_Right && sub->hovered >= 0) {
+                if (sub->hovered >= 0) {
                     menu_.choose(sub->root, sub->hovered);
                 }
             } else if (hovered >= 0) {
-                menu_.openCategory(hovered);
-                if (sub->isVisible()) {
-                    menu_.keyLevel_ = 1;
-                    sub->setHovered(0);
-                }
+                menu_.enterCategory(hovered, 0);
             }
             return;
         case Qt::Key_Left:
             if (inSub) {
-                sub->setHovered(-1);
-                menu_.keyLevel_ = 0;
+                menuKey(MenuKey::Left);
             }
             return;
         default:
-            QWidget::keyPressEvent(event);
+            break;
         }
+        const QString text = event->text();
+        if (!text.isEmpty() && text.at(0).isPrint() &&
+            (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
+            menu_.typeAhead(text);
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
     void hideEvent(QHideEvent* event) override {
@@ -282,7 +419,7 @@ private:
     }
 
     void drawRoot(QPainter& p, int i) {
-        const QRect r = rows[static_cast<std::size_t>(i)];
+        const QRect r = shownRow(i);
         const bool selected = i == hovered || i == open;
         p.fillRect(r, selected ? kSelectedRoot : kBackground);
         p.setPen(selected ? QColor(Qt::white) : kText);
@@ -295,13 +432,19 @@ private:
     }
 
     void drawProfile(QPainter& p, int i) {
-        const QRect r = rows[static_cast<std::size_t>(i)];
+        const QRect r = shownRow(i);
         const auto& item = menu_.model_.root(root).items[static_cast<std::size_t>(i)];
         const bool selected = i == hovered;
         const bool remembered = !selected && i == lastSubitem &&
                                 QString::fromStdString(menu_.model_.root(root).name) == lastRoot;
-        p.fillRect(r, selected ? kSelectedProfile : remembered ? kSelectedRoot : kBackground);
-        p.setPen(remembered ? QColor(Qt::white) : kText);
+        // Under the pointer the selected row is the pale one and the remembered row
+        // stands out; while the keys move, their row is the strong one, so the eye
+        // follows the row that moves.
+        const bool keys = menu_.keyboardLead_ && menu_.keyLevel_ == 1;
+        const bool strong = keys ? selected : remembered;
+        const bool pale = keys ? remembered : selected;
+        p.fillRect(r, strong ? kSelectedRoot : pale ? kSelectedProfile : kBackground);
+        p.setPen(strong ? QColor(Qt::white) : kText);
         QFont name = font();
         name.setBold(true);
         name.setUnderline(true);
@@ -322,6 +465,34 @@ private:
                            shown(entry->Description));
                 p.restore();
             }
+        }
+        if (keys && selected) {
+            p.setPen(QPen(QColor(Qt::white), 1, Qt::DotLine));
+            p.drawRect(r.adjusted(1, 1, -2, -2));
+        }
+    }
+
+    void drawScrollStrips(QPainter& p) {
+        if (!scrolls()) {
+            return;
+        }
+        const auto strip = [&](int x, bool left) {
+            const QRect band(x, height() / 2 - kScrollTabHeight / 2, kScrollStrip,
+                             kScrollTabHeight);
+            p.fillRect(band, kSelectedProfile);
+            const int cx = band.center().x();
+            const int cy = band.center().y();
+            const int d = left ? -4 : 4;
+            const QPoint arrow[] = {{cx - d, cy - 7}, {cx + d, cy}, {cx - d, cy + 7}};
+            p.setPen(Qt::NoPen);
+            p.setBrush(kSelectedRoot);
+            p.drawPolygon(arrow, 3);
+        };
+        if (firstColumn > 0) {
+            strip(kFrameWidth, true);
+        }
+        if (firstColumn + visibleColumns < layout.columns) {
+            strip(width() - kFrameWidth - kScrollStrip, false);
         }
     }
 
@@ -351,8 +522,14 @@ void PROMenu::popup(const QPoint& pos) {
     const QRect area = availableArea(pos);
     top_->layoutRows(area.height());
     top_->hovered = -1;
-    top_->move(keepInside(pos, top_->size(), area));
+    // Where it is asked for, moved only when no column of profiles would fit beside it.
+    const ScreenBox list = place_category_list(pos.x(), pos.y(), {top_->width(), top_->height()},
+                                               boxOf(area), MYMeasureItem(false, {}).width);
+    top_->move(list.left, list.top);
+    keyboardLead_ = false;
+    typing_.reset();
     openedAt_ = QCursor::pos();
+    lastPointer_ = openedAt_;
     moved_ = false;
     pressedInside_ = false;
     keyLevel_ = 0;
@@ -402,16 +579,13 @@ void PROMenu::openCategory(int root) {
         return;
     }
     const QRect item = top_->rows[static_cast<std::size_t>(root)];
-    const QPoint corner(top_->geometry().right() + 1,
-                        top_->mapToGlobal(item.topLeft()).y() - kFrameWidth);
-    const QRect area = availableArea(corner);
+    const int itemTop = top_->mapToGlobal(item.topLeft()).y();
+    const QRect area = availableArea(top_->geometry().center());
     sub_->layoutRows(area.height());
-    QPoint pos = corner;
-    const int left = top_->geometry().left() - sub_->width();
-    if (pos.x() + sub_->width() > area.right() + 1 && left >= area.left()) {
-        pos.setX(left); // no room on the right, but on the left
-    }
-    sub_->move(keepInside(pos, sub_->size(), area));
+    // Beside the categories, never over them, inside the screen.
+    const ProfilePanelPlace place =
+        place_profile_panel(boxOf(top_->geometry()), itemTop, sub_->layout, boxOf(area));
+    sub_->place(place.box, place.visible_columns);
     sub_->show();
     sub_->raise();
     sub_->update();
@@ -429,7 +603,12 @@ QRect PROMenu::itemRect(int root, int position) const {
         position >= static_cast<int>(sub_->rows.size())) {
         return {};
     }
-    const QRect r = sub_->rows[static_cast<std::size_t>(position)];
+    const QRect inside =
+        sub_->rect().adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth);
+    const QRect r = sub_->shownRow(position).intersected(inside);
+    if (r.isEmpty()) {
+        return {}; // scrolled out of view
+    }
     return {sub_->mapToGlobal(r.topLeft()), r.size()};
 }
 
@@ -502,14 +681,44 @@ void PROMenu::activateRow(int level, int row) {
         return;
     }
     if (level == 0) {
-        openCategory(row);
-        top_->setHovered(row);
-        if (sub_->isVisible()) {
-            keyLevel_ = 1;
-            sub_->setHovered(0);
-        }
+        enterCategory(row, 0);
     } else {
         choose(sub_->root, row);
+    }
+}
+
+void PROMenu::enterCategory(int root, int row) {
+    openCategory(root);
+    top_->setHovered(root);
+    if (sub_->isVisible() && row >= 0 && row < sub_->count()) {
+        keyLevel_ = 1;
+        sub_->setHovered(row);
+        sub_->reveal(row);
+        sub_->update();
+    }
+}
+
+void PROMenu::setKeyboardLead(bool keys) {
+    if (keyboardLead_ != keys) {
+        keyboardLead_ = keys;
+        sub_->update();
+    }
+}
+
+void PROMenu::typeAhead(const QString& text) {
+    const MenuTypeAhead::Search search =
+        typing_.type(text.toStdString(), typingClock ? typingClock() : nowMs());
+    // From the keyboard's row, or from the top of the category it is on.
+    MenuRow from{std::max(top_->open, 0), 0};
+    if (keyLevel_ == 1 && sub_->isVisible() && sub_->hovered >= 0) {
+        from = {sub_->root, sub_->hovered};
+    } else if (top_->hovered >= 0) {
+        from = {top_->hovered, 0};
+    }
+    if (const auto found = find_in_menu(model_, search.text, from, search.next)) {
+        enterCategory(found->root, found->row);
+    } else {
+        QApplication::beep();
     }
 }
 

@@ -7,12 +7,17 @@
 // event while the menu is open; the category panel is a plain window beside it that
 // the pop-up hit-tests by screen position. GUI thread only.
 
+#include "profiles/profile_menu_model.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+
+#include <cstdint>
+#include <functional>
 
 class QString;
 class QWidget;
@@ -22,7 +27,6 @@ namespace movara {
 struct AppPaths;
 struct ProfileState;
 class MenuPanel;
-class ProfileMenuModel;
 
 class PROMenu : public QObject {
     Q_OBJECT
@@ -64,6 +68,9 @@ public:
     // The property of each panel that points back to its menu.
     static constexpr const char* kPanelMenuProperty = "movaraProfileMenu";
 
+    // Milliseconds of a steady clock, by which typing goes on or starts anew.
+    std::function<int64_t()> typingClock;
+
     // The model's submenu `root` was rebuilt.
     void refresh(int root);
 
@@ -80,6 +87,12 @@ signals:
 private:
     friend class MenuPanel;
     void choose(int root, int position);
+    // Opens category `root` and gives the keys its row `row`.
+    void enterCategory(int root, int row);
+    // Whether the keys (rather than the pointer) moved the selection last.
+    void setKeyboardLead(bool keys);
+    // Moves the keys to the next row whose name has the text typed so far.
+    void typeAhead(const QString& text);
 
     const ProfileState& profiles_;
     const AppPaths& paths_;
@@ -93,6 +106,9 @@ private:
     bool moved_ = false;
     bool pressedInside_ = false;
     int keyLevel_ = 0;
+    bool keyboardLead_ = false;
+    QPoint lastPointer_;
+    MenuTypeAhead typing_;
 };
 
 } // namespace movara

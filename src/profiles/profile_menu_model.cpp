@@ -7,6 +7,7 @@
 #include "profiles/catalogue.h"
 #include "profiles/job_settings.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace movara {
@@ -166,6 +167,78 @@ ChoiceOutcome ProfileChooser::PROMENUClick(int root, int position) {
     tree_.repaint();
     jobs_.UpdatingControls = false;
     return outcome;
+}
+
+namespace {
+
+char fold(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool contains_folded(std::string_view text, std::string_view part) {
+    if (part.size() > text.size()) {
+        return false;
+    }
+    for (std::size_t at = 0; at + part.size() <= text.size(); ++at) {
+        bool same = true;
+        for (std::size_t i = 0; i < part.size() && same; ++i) {
+            same = fold(text[at + i]) == fold(part[i]);
+        }
+        if (same) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<MenuRow> find_in_menu(const ProfileMenuModel& menu, std::string_view typed,
+                                    MenuRow from, bool after) {
+    if (typed.empty() || from.root < 0 || from.root >= kMenuRoots) {
+        return std::nullopt;
+    }
+    // Every row once, starting at `from` (or the one after it).
+    int total = 0;
+    for (const ProfileMenuRoot& root : menu.roots()) {
+        total += static_cast<int>(root.items.size());
+    }
+    if (total == 0) {
+        return std::nullopt;
+    }
+    int root = from.root;
+    int row = std::max(from.row, 0) + (after ? 1 : 0);
+    for (int seen = 0; seen <= total;) {
+        const auto& items = menu.root(root).items;
+        if (row >= static_cast<int>(items.size())) {
+            root = (root + 1) % kMenuRoots;
+            row = 0;
+            continue;
+        }
+        if (contains_folded(strip_ampersands(items[static_cast<std::size_t>(row)].caption),
+                            typed)) {
+            return MenuRow{root, row};
+        }
+        ++seen;
+        ++row;
+    }
+    return std::nullopt;
+}
+
+MenuTypeAhead::Search MenuTypeAhead::type(std::string_view typed, int64_t now_ms) {
+    if (text_.empty() || now_ms - last_ > kPauseMs || now_ms < last_) {
+        text_.clear();
+    }
+    last_ = now_ms;
+    text_ += typed;
+    // "mmm": the rows with an "m", one after another.
+    const bool repeated =
+        text_.size() > 1 && std::all_of(text_.begin(), text_.end(),
+                                        [this](char c) { return fold(c) == fold(text_[0]); });
+    if (repeated) {
+        return {text_.substr(0, 1), true};
+    }
+    return {text_, false};
 }
 
 } // namespace movara

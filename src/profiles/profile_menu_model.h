@@ -8,6 +8,7 @@
 #include "profiles/user_profiles.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -77,6 +78,38 @@ public:
 
 private:
     std::array<ProfileMenuRoot, kMenuRoots> roots_;
+};
+
+// A row of the menu: item `row` of submenu `root`.
+struct MenuRow {
+    int root = 0;
+    int row = 0;
+    bool operator==(const MenuRow&) const = default;
+};
+
+// The first row at `from` or after it whose caption, "&" removed, contains `typed`
+// (letters of either case alike), on through the next submenus and round to `from`
+// again; with `after` set the search starts with the row after `from`. Nothing when
+// no row has it or `typed` is empty.
+std::optional<MenuRow> find_in_menu(const ProfileMenuModel& menu, std::string_view typed,
+                                    MenuRow from, bool after);
+
+// The letters typed while the menu is open. Typing goes on for a second after each
+// key; a longer pause starts a new text.
+class MenuTypeAhead {
+public:
+    static constexpr int64_t kPauseMs = 1000;
+    struct Search {
+        std::string text;
+        bool next = false; // the same letter again: the next row that has it
+    };
+    // `typed` came at `now_ms` (any steady clock in milliseconds).
+    Search type(std::string_view typed, int64_t now_ms);
+    void reset() { text_.clear(); }
+
+private:
+    std::string text_;
+    int64_t last_ = 0;
 };
 
 // What choosing a profile item did.

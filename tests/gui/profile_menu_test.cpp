@@ -110,6 +110,7 @@ private slots:
     void theReleaseOfTheOpeningPressChoosesNothing();
     void anAmpersandShowsOnlyOnceChosen();
     void savedProfilesAppearUnderUserDefined();
+    void keysMoveAndTypingFinds();
 };
 
 void ProfileMenuTest::opensAtItsPlaces_data() {
@@ -126,6 +127,9 @@ void ProfileMenuTest::opensAtItsPlaces() {
     QFETCH(int, dy);
     Window w;
     w.addVideo();
+    // Where a column of profiles fits beside the categories on the 800 pixels of the
+    // test screen, so that they open exactly where asked for.
+    w.form->move(200, 40);
     if (trigger == "left" || trigger == "middle") {
         QTest::mousePress(w.form->profile_bar,
                           trigger == "left" ? Qt::LeftButton : Qt::MiddleButton);
@@ -313,6 +317,66 @@ void ProfileMenuTest::savedProfilesAppearUnderUserDefined() {
     w.menu().openCategory(4);
     w.clickItem(4, 0);
     QCOMPARE(w.program->jobList().tree().root(0)->record.ProfileName, std::string("Second"));
+}
+
+void ProfileMenuTest::keysMoveAndTypingFinds() {
+    Window w("[LastClick]\nRoot=R2\nSubitem=1\n");
+    w.addVideo();
+    PROMenu& menu = w.menu();
+    menu.typingClock = [] { return int64_t{5000}; }; // every key within the same second
+    int chosenRoot = -1;
+    int chosenRow = -1;
+    connect(&menu, &PROMenu::itemChosen, this, [&](int root, int row) {
+        chosenRoot = root;
+        chosenRow = row;
+    });
+    w.find<QAction>("casdf1")->trigger();
+    QWidget* keys = menu.panel(0); // the pop-up has the keys
+    const auto press = [&](Qt::Key key) { QTest::keyClick(keys, key); };
+
+    // Down to "PSP Video", Right into it: Home, End, and the page keys within it.
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QCOMPARE(menu.openCategory(), 2);
+    press(Qt::Key_Right);
+    QCOMPARE(menu.selectedRow(1), 0);
+    press(Qt::Key_End);
+    QCOMPARE(menu.selectedRow(1), menu.rowCount(1) - 1);
+    QVERIFY(!menu.itemRect(2, menu.selectedRow(1)).isEmpty()); // scrolled into view
+    press(Qt::Key_Home);
+    QCOMPARE(menu.selectedRow(1), 0);
+    press(Qt::Key_PageDown);
+    const int foot = menu.selectedRow(1);
+    QVERIFY(foot > 0);
+    press(Qt::Key_PageUp);
+    QCOMPARE(menu.selectedRow(1), 0);
+
+    // The keyboard's row is the strong one; the remembered row steps back.
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QWidget* sub = menu.panel(1);
+    const QRect moving = menu.itemRect(2, 2);
+    const QRect remembered = menu.itemRect(2, 1);
+    QCOMPARE(pixel(sub, moving.bottomRight() + QPoint(-3, -2)), QColor(40, 118, 212));
+    QCOMPARE(pixel(sub, remembered.bottomRight() + QPoint(-3, -2)), QColor(199, 211, 216));
+
+    // Left from the first column goes back to the categories.
+    press(Qt::Key_Left);
+    QCOMPARE(menu.selectedRow(1), -1);
+    QCOMPARE(menu.selectedRow(0), 2);
+
+    // Typing finds a name in whichever category holds it.
+    QTest::keyClicks(keys, QStringLiteral("hevc mkv (h.265 4k"));
+    QVERIFY(menu.openCategory() >= 1);
+    QCOMPARE(menu.rowName(1, menu.selectedRow(1)), QStringLiteral("HEVC MKV (H.265 4K 2160p)"));
+    QVERIFY(!menu.itemRect(menu.openCategory(), menu.selectedRow(1)).isEmpty());
+    const int found = menu.openCategory();
+    const int row = menu.selectedRow(1);
+    press(Qt::Key_Return);
+    QVERIFY(!menu.isOpen());
+    QCOMPARE(chosenRoot, found);
+    QCOMPARE(chosenRow, row);
 }
 
 QTEST_MAIN(ProfileMenuTest)
