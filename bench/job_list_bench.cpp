@@ -97,7 +97,7 @@ struct JobList {
             job->record.State = i + 1 == jobs ? movara::JobState::Ready : movara::JobState::Done;
             tree.set_check_type(job, movara::CheckType::CheckBox);
             tree.set_check_state(job, movara::CheckState::Checked);
-            movara::JobNode* clip = tree.add(job);
+            movara::JobNode* clip = tree.add(job, movara::NodeKind::ClipBranch);
             clip->record.DisplayName = "Clip";
             tree.set_check_type(clip, movara::CheckType::CheckBox);
         }

@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -382,6 +383,16 @@ void JobListController::focus_tree() {
 
 void JobListController::log(const std::string& line) {
     w_.mmoLog->appendPlainText(QString::fromStdString(line));
+}
+
+void JobListController::files_left_out(const std::string& message) {
+    // Opened, not run: the batch has ended and nothing waits for the answer, and a
+    // drop of several batches may stack one message for each.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Movara"),
+                                QString::fromStdString(message), QMessageBox::Ok, w_.window);
+    box->setObjectName(QStringLiteral("FilesLeftOut"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 } // namespace movara

@@ -141,6 +141,7 @@ private:
     void focus_tree() override;
     void log(const std::string& line) override;
     void batch_running(bool running) override;
+    void files_left_out(const std::string& message) override;
     void batch_progress(std::size_t done, std::size_t total) override;
     void waitForBatch();
 

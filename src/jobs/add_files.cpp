@@ -201,10 +201,33 @@ JobNode* JobAdder::fill_new_job(const ProbedFile& file) {
     return node;
 }
 
+std::string left_out_message(const std::vector<LeftOutFile>& files) {
+    constexpr std::size_t kNamed = 10; // a folder of hundreds still fits the screen
+    std::string text =
+        files.size() == 1
+            ? std::string("This file could not be read, so it was not added:\n")
+            : std::to_string(files.size()) + " files could not be read, so they were not added:\n";
+    for (std::size_t i = 0; i < files.size() && i < kNamed; ++i) {
+        const LeftOutFile& file = files[i];
+        const std::string name = std::filesystem::path(file.path).filename().string();
+        // The prober names the path first; the file's name is already at the start.
+        const std::string prefix = "Cannot open \"" + file.path + "\": ";
+        const std::string reason =
+            file.reason.rfind(prefix, 0) == 0 ? file.reason.substr(prefix.size()) : file.reason;
+        text += "\n" + name + ": " + reason;
+    }
+    if (files.size() > kNamed) {
+        text += "\n... and " + std::to_string(files.size() - kNamed) + " more.";
+    }
+    text += "\n\nCheck that each file is a whole video or sound file that can be played.";
+    return text;
+}
+
 void JobAdder::add_probed(const ProbedFile& file) {
     last_added_ = false;
     if (!file.opened) {
         host_.log(file.error);
+        left_out_.push_back({file.path, file.error});
         return;
     }
     try {
@@ -214,6 +237,7 @@ void JobAdder::add_probed(const ProbedFile& file) {
         }
     } catch (const std::exception& e) {
         host_.log(file.path + ": " + e.what());
+        left_out_.push_back({file.path, e.what()});
     }
 }
 
@@ -228,6 +252,11 @@ void JobAdder::end_batch(bool run_handler) {
     if (run_handler && selection_changed) {
         selection_changed(last_job_id_ >= 0 ? tree_.FindJobById(last_job_id_) : nullptr);
     }
+    if (!left_out_.empty()) {
+        const std::string message = left_out_message(left_out_);
+        left_out_.clear();
+        host_.files_left_out(message);
+    }
 }
 
 void JobAdder::run_batch(std::vector<std::string> paths, bool folder) {
@@ -235,6 +264,7 @@ void JobAdder::run_batch(std::vector<std::string> paths, bool folder) {
     folder_batch_ = folder;
     last_job_id_ = -1;
     last_added_ = false;
+    left_out_.clear();
     jobs_.UpdatingControls = true;
     host_.set_add_commands_enabled(false);
     if (!make_prober || !post || paths.empty()) {

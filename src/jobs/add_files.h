@@ -84,6 +84,15 @@ struct ReportTexts {
 };
 ReportTexts read_report(std::string_view report);
 
+// A file of a batch that could not be added, and why (the prober's words).
+struct LeftOutFile {
+    std::string path;
+    std::string reason;
+};
+// The one message a batch gives for the files it left out: their names and reasons,
+// at most ten of them, and what to do.
+std::string left_out_message(const std::vector<LeftOutFile>& files);
+
 class JobAdder {
 public:
     JobAdder(JobListState& jobs, const ProfileState& profiles, JobTree& tree,
@@ -164,6 +173,7 @@ private:
     bool folder_batch_ = false;
     bool last_added_ = false;
     int32_t last_job_id_ = -1;
+    std::vector<LeftOutFile> left_out_; // of the running batch
     std::unique_ptr<ProbePool> pool_;
     std::vector<std::unique_ptr<ProbePool>> retired_;       // cancelled, joined on destruction
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // for calls queued to the GUI thread

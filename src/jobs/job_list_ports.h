@@ -52,6 +52,9 @@ public:
     virtual void batch_running(bool /*running*/) {}
     // Files of the batch handled so far, of all.
     virtual void batch_progress(std::size_t /*done*/, std::size_t /*total*/) {}
+    // A batch has ended and these of its files could not be added: told once, with
+    // left_out_message's text.
+    virtual void files_left_out(const std::string& /*message*/) {}
 };
 
 // The preview player as the job list drives it.

@@ -263,6 +263,13 @@ TEST_F(AddFilesWithProber, ThreeFilesTheSecondUnreadable) {
     EXPECT_EQ(list.state.jobs.NextJobId, 7);
     ASSERT_EQ(host.log_lines.size(), 1u);
     EXPECT_NE(host.log_lines[0].find("broken.avi"), std::string::npos) << host.log_lines[0];
+    // Told once, after the batch, naming the file.
+    ASSERT_EQ(host.left_out.size(), 1u);
+    EXPECT_EQ(host.left_out[0].rfind("This file could not be read, so it was not added:\n\n"
+                                     "broken.avi: ",
+                                     0),
+              0u)
+        << host.left_out[0];
 
     EXPECT_EQ(handler_runs, (std::vector<std::string>{"clip_ntsc.avi"}));
     EXPECT_EQ(preview.loads, (std::vector<std::string>{third}));
@@ -411,6 +418,35 @@ TEST_F(AddFilesWithProber, FolderNamesWithAnyListedPieceQualify) {
     EXPECT_EQ(job_names(), (std::vector<std::string>{"x.m"}));
     ASSERT_EQ(host.log_lines.size(), 1u); // fake.mp4 was tried and logged
     EXPECT_NE(host.log_lines[0].find("fake.mp4"), std::string::npos);
+    ASSERT_EQ(host.left_out.size(), 1u);
+    EXPECT_NE(host.left_out[0].find("\nfake.mp4: "), std::string::npos);
+}
+
+TEST(AddFiles, TheLeftOutMessageNamesTenFilesAndTheirReasons) {
+    const auto files = [](int n) {
+        std::vector<LeftOutFile> list;
+        for (int i = 0; i < n; ++i) {
+            const std::string path = "/home/ann/v" + std::to_string(i) + ".mp4";
+            list.push_back({path, "Cannot open \"" + path + "\": Invalid data"});
+        }
+        return list;
+    };
+    EXPECT_EQ(left_out_message(files(1)),
+              "This file could not be read, so it was not added:\n\nv0.mp4: Invalid data\n\n"
+              "Check that each file is a whole video or sound file that can be played.");
+    const std::string two = left_out_message(files(2));
+    EXPECT_EQ(two.rfind("2 files could not be read, so they were not added:\n\nv0.mp4: "
+                        "Invalid data\nv1.mp4: Invalid data\n\n",
+                        0),
+              0u)
+        << two;
+    const std::string many = left_out_message(files(12));
+    EXPECT_NE(many.find("\nv9.mp4: Invalid data\n... and 2 more.\n\n"), std::string::npos) << many;
+    EXPECT_EQ(many.find("v10.mp4"), std::string::npos);
+    // A reason in other words is kept as it is.
+    EXPECT_NE(
+        left_out_message({{"/a/b.mkv", "stopped by the disk"}}).find("b.mkv: stopped by the disk"),
+        std::string::npos);
 }
 
 // A drop of two files and a folder adds what Add Files with the two and then Add Folder
@@ -622,6 +658,8 @@ TEST_F(AddFilesOffTheGuiThread, AddsInOrderOnTheOwnersThread) {
     }
     ASSERT_EQ(host.log_lines.size(), 1u);
     EXPECT_NE(host.log_lines[0].find("broken.avi"), std::string::npos);
+    ASSERT_EQ(host.left_out.size(), 1u);
+    EXPECT_NE(host.left_out[0].find("\nbroken.avi: "), std::string::npos) << host.left_out[0];
     EXPECT_TRUE(on_owner_thread);
     EXPECT_LE(probers_made.load(), ProbePool::kMaxThreads);
     EXPECT_EQ(handler_runs, (std::vector<std::string>{"clip_ntsc.avi"}));

@@ -90,6 +90,8 @@ public:
     void set_total_time(const std::string& text) override { total_time = text; }
     void set_position_time(const std::string& text) override { position_time = text; }
     void log(const std::string& line) override { log_lines.push_back(line); }
+    std::vector<std::string> left_out; // every files_left_out message
+    void files_left_out(const std::string& message) override { left_out.push_back(message); }
     std::vector<bool> batches; // every batch_running call
     std::vector<std::pair<std::size_t, std::size_t>> progress;
     void batch_running(bool running) override { batches.push_back(running); }

@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -282,6 +283,12 @@ void MainWindowTest::handedFilesBecomeJobs() {
     QVERIFY(!w.form->MAIN_LOGO->isVisible());
     QVERIFY(w.form->mmoLog->toPlainText().contains(QStringLiteral("/no/such/file.mp4")));
     QTRY_VERIFY(w.enabled("KivButton_remove")); // the list's commands follow a turn later
+    // The file left out is told once, over the window, naming it.
+    const QList<QMessageBox*> told = w.form->findChildren<QMessageBox*>("FilesLeftOut");
+    QCOMPARE(told.size(), 1);
+    QVERIFY(told[0]->isVisible());
+    QVERIFY2(told[0]->text().contains(QStringLiteral("\nfile.mp4: ")), qPrintable(told[0]->text()));
+    told[0]->accept();
 }
 
 // Adding returns at once: the files are probed off the GUI thread, and until the
