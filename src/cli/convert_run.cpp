@@ -5,6 +5,7 @@
 #include "cli/progress_text.h"
 #include "conversion/engine_events.h"
 #include "conversion/merge_run.h"
+#include "conversion/run_queue.h"
 #include "jobs/new_job.h"
 #include "media/engine.h"
 #include "media/media_api.h"
@@ -213,34 +214,47 @@ private:
         if (ec) {
             return fail("cannot create the output folder " + folder + ": " + ec.message());
         }
-        const media::InputOptions input = build_input_options(job, request_.settings);
-        const auto output = choose_output(job);
-        if (!output) {
-            return fail("the profile cannot be applied");
-        }
-        FileOutcome outcome = run_task(file, input, *output, slot);
+        // Declared first so that it outlives the engine's worker.
+        EngineEvents events;
+        // A fresh engine per file: nothing of one file's run can reach the next.
+        const auto engine = api_.create_engine();
+        engine->set_listener(&events);
+        const TaskOutcome queued =
+            queue_task(*engine, TaskPlan::of(job), request_.settings,
+                       [this](const std::string& path) { return claimed(path); });
+        FileOutcome outcome =
+            queued.ok() ? run_task(*engine, events, queued.task.output, slot) : refused(queued);
         if (!outcome.ok) {
             // The name was held with an empty file; nothing of this file is kept.
-            remove_if_empty(output->file_name);
-            if (outcome.interrupted && !std::filesystem::exists(output->file_name, ec)) {
+            remove_if_empty(queued.task.output);
+            if (outcome.interrupted && !std::filesystem::exists(queued.task.output, ec)) {
                 outcome.output.clear();
             }
         }
         return outcome;
     }
 
-    // The output options with the output's name, chosen and held while no other
-    // worker chooses one.
-    std::optional<media::OutputOptions> choose_output(TTree& job) {
+    // Whether an output name is taken; a free one is held for this worker at once, by
+    // an empty file on disk, before any other worker or movara-convert can choose it.
+    bool claimed(const std::string& path) {
         std::lock_guard lock(mutex_);
-        const FileExistsFn taken = [this](const std::string& path) {
-            return given_.count(path) != 0 || reserve_part_file(path) == Reservation::Exists;
-        };
-        auto output = build_output_options(job, request_.settings, taken);
-        if (output) {
-            given_.insert(output->file_name);
+        if (given_.count(path) != 0 || reserve_part_file(path) == Reservation::Exists) {
+            return true;
         }
-        return output;
+        given_.insert(path);
+        return false;
+    }
+
+    static FileOutcome refused(const TaskOutcome& queued) {
+        switch (*queued.refused) {
+        case TaskRefusal::Input:
+            return fail(queued.error);
+        case TaskRefusal::NoOutput:
+            return fail("the profile cannot be applied");
+        case TaskRefusal::Output:
+            break;
+        }
+        return fail("the profile's settings were refused: " + queued.error);
     }
 
     static void remove_if_empty(const std::string& path) {
@@ -251,22 +265,11 @@ private:
         }
     }
 
-    FileOutcome run_task(const std::string& file, const media::InputOptions& input,
-                         const media::OutputOptions& output, std::size_t slot) {
-        // Declared first so that it outlives the engine's worker.
-        EngineEvents events;
-        // A fresh engine per file: nothing of one file's run can reach the next.
-        auto engine = api_.create_engine();
-        engine->set_listener(&events);
-        const int task = engine->AddTask(file, input);
-        if (task < 0) {
-            return fail(engine->last_error());
-        }
-        if (!engine->SetOutputFile(task, output.file_name, output)) {
-            return fail("the profile's settings were refused: " + engine->last_error());
-        }
-        if (!engine->StartTask()) {
-            return fail("the conversion could not start: " + engine->last_error());
+    // Converts the task queued on `engine` into `output`.
+    FileOutcome run_task(media::Engine& engine, EngineEvents& events, const std::string& output,
+                         std::size_t slot) {
+        if (!engine.StartTask()) {
+            return fail("the conversion could not start: " + engine.last_error());
         }
 
         // What the engine reported so far; at least ten times a second the worker looks
@@ -296,10 +299,10 @@ private:
                 break;
             }
             if (interrupted_) {
-                engine->stop(true);
+                engine.stop(true);
                 FileOutcome outcome;
                 outcome.interrupted = true;
-                outcome.output = output.file_name;
+                outcome.output = output;
                 return outcome;
             }
             set_progress(slot, current_us, total_us);
@@ -318,7 +321,7 @@ private:
         }
         FileOutcome outcome;
         outcome.ok = true;
-        outcome.output = output.file_name;
+        outcome.output = output;
         if (cut_short) {
             outcome.warning = cut_short_text(current_us, total_us);
         }

@@ -11,8 +11,6 @@
 #include "media/prober.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace movara {
@@ -21,7 +19,7 @@ ConversionRun::ConversionRun(RunState& run, const AppPaths& paths, JobTree& tree
                              EngineSource engine, media::Prober& prober,
                              const Preferences& preferences, RunPort& port)
     : run_(run), paths_(paths), tree_(tree), engine_(std::move(engine)), prober_(prober),
-      prefs_(preferences), port_(port) {}
+      prefs_(preferences), port_(port), queue_(run, paths, tree) {}
 
 ConversionRun::ConversionRun(RunState& run, const AppPaths& paths, JobTree& tree,
                              media::Engine& engine, media::Prober& prober,
@@ -39,152 +37,28 @@ std::string ConversionRun::OutputOf(int task_index) const {
     return options ? options->file_name : std::string();
 }
 
-StartOutcome ConversionRun::BuildQueue() {
-    if (!engine().ClearTasks()) {
-        return StartOutcome::EngineBusy;
-    }
-    run_.TaskJobIds.clear();
-    taskEffects_.clear();
-    run_.MergeTemp.clear();
-    run_.Merge_ID_LIST.clear();
-    given_.clear();
-    queuedJobs_.clear();
-
-    BuilderSettings settings;
-    settings.output_dir = run_.OutputDir;
-    settings.clip_mode = prefs_.clip_accuracy() ? ClipMode::Accuracy : ClipMode::Speed;
-    settings.join = run_.JoinOutputs;
-    settings.join_phase = run_.JoinPhase;
-    // The free name must also step over names this run has already given out:
-    // two jobs of one source and one extension would otherwise share a file.
-    const FileExistsFn taken = [this](const std::string& path) {
-        return given_.count(path) != 0 || file_exists_on_disk(path);
-    };
-
-    for (int row = 0; row < tree_.root_count(); ++row) {
-        JobNode* node = tree_.root(row);
-        TTree& job = node->record;
-        if (!node->checked() || !is_convertible(job)) {
-            continue;
-        }
-        if (job.IsMerge) {
-            if (settings.merge_dir.empty()) {
-                settings.merge_dir = merge_temp_folder(paths_.program_dir);
-            }
-            if (!QueueMergeParts(*node, settings)) {
-                return StartOutcome::QueueRefused;
-            }
-            queuedJobs_.push_back(job.JobId);
-            continue;
-        }
-        const int task = engine().AddTask(job.SourceFile, build_input_options(job, settings));
-        if (task < 0) {
-            port_.warning(kQueueErrorMessage);
-            return StartOutcome::QueueRefused;
-        }
-        const auto output = build_output_options(job, settings, taken);
-        if (output) {
-            std::error_code ec;
-            std::filesystem::create_directories(
-                std::filesystem::path(output->file_name).parent_path(), ec);
-        }
-        if (!output || !engine().SetOutputFile(task, output->file_name, *output)) {
-            engine().RemoveTask(task);
-            port_.warning(kQueueErrorMessage);
-            return StartOutcome::QueueRefused;
-        }
-        given_.insert(output->file_name);
-        taskEffects_.resize(static_cast<std::size_t>(task) + 1);
-        if (output->frame_hook) {
-            taskEffects_[static_cast<std::size_t>(task)] = effect_settings_of(job);
-        }
-        if (!run_.JoinPhase) {
-            run_.TaskJobIds.push_back(std::to_string(job.JobId));
-        }
-        queuedJobs_.push_back(job.JobId);
-    }
-    return StartOutcome::ShowWindow;
-}
-
-bool ConversionRun::QueueMergeParts(JobNode& node, const BuilderSettings& settings) {
-    TTree& job = node.record;
-    const std::string id = std::to_string(job.JobId);
-    run_.Merge_ID_LIST.push_back(id);
-    // A part's name is held on disk as soon as it is chosen, so that no other run can
-    // choose it before the engine writes the part.
-    const FileExistsFn part_taken = [this](const std::string& path) {
-        return given_.count(path) != 0 || reserve_part_file(path) == Reservation::Exists;
-    };
-    // The join copies the first part's streams: when any member has sound, every part
-    // must have it, silence for a member without.
-    bool any_sound = false;
-    for (int i = 0; i < node.child_count(); ++i) {
-        any_sound = any_sound || node.child(i)->record.HasAudio;
-    }
-    for (int i = 0; i < node.child_count(); ++i) {
-        if (node.child(i)->kind() != NodeKind::Member) {
-            continue;
-        }
-        const TTree& member = node.child(i)->record;
-        // Every member is converted on its own, with the merge job's settings.
-        const int task = engine().AddTask(member.SourceFile, build_input_options(member, settings));
-        job.SourceWidth = member.SourceWidth;
-        job.SourceHeight = member.SourceHeight;
-        job.SourceSampleAspect = member.SourceSampleAspect;
-        if (task < 0) {
-            continue; // a member the engine cannot take is left out
-        }
-        auto output = build_output_options(job, settings, part_taken);
-        if (output) {
-            output->silence_without_audio = any_sound;
-        }
-        if (!output || !engine().SetOutputFile(task, output->file_name, *output)) {
-            if (output) {
-                std::error_code ec;
-                std::filesystem::remove(output->file_name, ec);
-            }
-            engine().RemoveTask(task);
-            port_.warning(kQueueErrorMessage);
-            return false;
-        }
-        given_.insert(output->file_name);
-        taskEffects_.resize(static_cast<std::size_t>(task) + 1);
-        if (output->frame_hook) {
-            taskEffects_[static_cast<std::size_t>(task)] = effect_settings_of(job);
-        }
-        if (!run_.JoinPhase) {
-            run_.TaskJobIds.push_back(id);
-        }
-        run_.MergeTemp.push_back(output->file_name);
-    }
-    run_.MergeTemp.push_back(kMergeGroupEnd);
-    return true;
-}
-
-void ConversionRun::RemovePartFiles() {
-    for (const std::string& part : run_.MergeTemp) {
-        if (part != kMergeGroupEnd) {
-            std::error_code ec;
-            std::filesystem::remove(part, ec); // a file that cannot be deleted is left
-        }
-    }
-    run_.MergeTemp.clear();
-    run_.Merge_ID_LIST.clear();
+ClipMode ConversionRun::clip_mode() const {
+    return prefs_.clip_accuracy() ? ClipMode::Accuracy : ClipMode::Speed;
 }
 
 StartOutcome ConversionRun::Start() {
     const StartOutcome outcome = StartQueue();
     if (outcome != StartOutcome::ShowWindow) {
         // No window will close on these: the names held for parts go now.
-        RemovePartFiles();
+        queue_.remove_part_files();
     }
     return outcome;
 }
 
 StartOutcome ConversionRun::StartQueue() {
-    const StartOutcome queued = BuildQueue();
-    if (queued != StartOutcome::ShowWindow) {
-        return queued;
+    switch (queue_.build(engine(), clip_mode())) {
+    case RunQueue::Built::Queued:
+        break;
+    case RunQueue::Built::EngineBusy:
+        return StartOutcome::EngineBusy;
+    case RunQueue::Built::Refused:
+        port_.warning(kQueueErrorMessage);
+        return StartOutcome::QueueRefused;
     }
     port_.set_run_button_enabled(false);
     view_.Gauge = 0;
@@ -243,16 +117,10 @@ void ConversionRun::Button_SPClick() {
         break;
     }
     case RunPhase::Running:
-        engine().pause();
-        view_.phase = RunPhase::Paused;
-        view_.Timer1 = false;
-        view_.Pause1Paused = true;
+        Pause();
         break;
     case RunPhase::Paused:
-        engine().resume();
-        view_.phase = RunPhase::Running;
-        view_.Timer1 = true;
-        view_.Pause1Paused = false;
+        Resume();
         break;
     case RunPhase::Finished:
         view_.Timer1 = false;
@@ -300,67 +168,15 @@ void ConversionRun::Timer_mergeTimer() {
         Changed();
         return;
     }
-    if (!engine().ClearTasks()) {
+    const RunQueue::Built joined = queue_.join(engine(), clip_mode());
+    if (joined == RunQueue::Built::EngineBusy) {
         return; // still working: tried again on the next tick
     }
     view_.Timer_merge = false;
-    taskEffects_.clear();
-
-    BuilderSettings settings;
-    settings.output_dir = run_.OutputDir;
-    settings.clip_mode = prefs_.clip_accuracy() ? ClipMode::Accuracy : ClipMode::Speed;
-    settings.join = run_.JoinOutputs;
-    const FileExistsFn taken = [this](const std::string& path) {
-        return given_.count(path) != 0 || file_exists_on_disk(path);
-    };
-    // One record serves every group: the parts' inputs, then the merge job's output.
-    TTree join;
-    std::size_t group = 0;
-    bool first_of_group = true;
-    int task = 0;
-    for (const std::string& line : run_.MergeTemp) {
-        if (line != kMergeGroupEnd) {
-            join.SourceFile = line;
-            join.OutputBase = line;
-            const media::InputOptions in = build_input_options(join, settings);
-            if (first_of_group) {
-                task = engine().AddTask(line, in);
-                first_of_group = false;
-            } else {
-                engine().AddInputFile(task, line, in);
-            }
-            continue;
-        }
-        run_.JoinPhase = true;
-        run_.JoinOutputs = true;
-        settings.join = true;
-        settings.join_phase = true;
-        JobNode* merge = nullptr;
-        if (group < run_.Merge_ID_LIST.size()) {
-            const auto id = parse_integer(run_.Merge_ID_LIST[group]);
-            merge = id ? tree_.FindJobById(static_cast<int32_t>(*id)) : nullptr;
-        }
-        std::optional<media::OutputOptions> output;
-        if (merge != nullptr) {
-            join = join_record_of(merge->record);
-            output = build_output_options(join, settings, taken);
-        }
-        if (output) {
-            std::error_code ec;
-            std::filesystem::create_directories(
-                std::filesystem::path(output->file_name).parent_path(), ec);
-        }
-        if (!output || !engine().SetOutputFile(task, output->file_name, *output)) {
-            MergeError();
-            return;
-        }
-        given_.insert(output->file_name);
-        ++group;
-        first_of_group = true;
+    if (joined == RunQueue::Built::Refused) {
+        MergeError();
+        return;
     }
-    // Join task g belongs to merge job g.
-    run_.TaskJobIds = run_.Merge_ID_LIST;
-    run_.Merge_ID_LIST.clear();
     engine().set_preview(false);
     view_.PREVIEW_CHECKEnabled = false;
     engine().StartTask();
@@ -445,7 +261,7 @@ void ConversionRun::Finish() {
 
 RunTally ConversionRun::Tally() const {
     RunTally tally;
-    for (const int32_t id : queuedJobs_) {
+    for (const int32_t id : queue_.queued_jobs()) {
         const JobNode* node = tree_.FindJobById(id);
         if (node != nullptr && node->record.State == JobState::Done) {
             ++tally.converted;
@@ -527,7 +343,7 @@ void ConversionRun::Closed() {
     run_.RunActive = false;
     port_.set_main_window_enabled(true);
     view_.Timer_merge = false;
-    RemovePartFiles();
+    queue_.remove_part_files();
     run_.JoinPhase = false;
     view_.PREVIEW_CHECKEnabled = true;
     Changed();
@@ -560,17 +376,25 @@ void ConversionRun::RestoreFromTray() {
     Changed();
 }
 
+void ConversionRun::Pause() {
+    engine().pause();
+    view_.phase = RunPhase::Paused;
+    view_.Timer1 = false;
+    view_.Pause1Paused = true;
+}
+
+void ConversionRun::Resume() {
+    engine().resume();
+    view_.phase = RunPhase::Running;
+    view_.Timer1 = true;
+    view_.Pause1Paused = false;
+}
+
 void ConversionRun::Pause1Click() {
     if (!view_.Pause1Paused) {
-        view_.Pause1Paused = true;
-        engine().pause();
-        view_.phase = RunPhase::Paused;
-        view_.Timer1 = false;
+        Pause();
     } else {
-        view_.Pause1Paused = false;
-        engine().resume();
-        view_.phase = RunPhase::Running;
-        view_.Timer1 = true;
+        Resume();
     }
     Changed();
 }
@@ -592,11 +416,7 @@ void ConversionRun::Exit2Click() {
 }
 
 void ConversionRun::FrameHook(int task_index, const media::RgbPictureView& picture) {
-    if (task_index < 0 || task_index >= static_cast<int>(taskEffects_.size())) {
-        return;
-    }
-    auto& effects = taskEffects_[static_cast<std::size_t>(task_index)];
-    if (effects) {
+    if (media::FrameEffectSettings* effects = queue_.effects_of(task_index)) {
         media::ApplyFrameEffects(picture, *effects, run_.OldFilm);
     }
 }

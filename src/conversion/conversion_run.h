@@ -1,22 +1,20 @@
 #pragma once
-// A conversion run: building the engine's queue from the checked jobs, the progress
-// window's controls as plain values, its start/pause/resume/finish button, the
-// one-second tick, the engine's progress and end notifications, closing the window
-// from each state and the tray's commands. The window and the tray only show
-// view() and pass the user's commands on. GUI thread only; engine notifications
-// reach it through EngineEvents.
+// A conversion run: starting it on the queue RunQueue builds, the progress window's
+// controls as plain values, its start/pause/resume/finish button, the one-second
+// tick, the engine's progress and end notifications, the merge jobs' join step,
+// closing the window from each state and the tray's commands. The window and the
+// tray only show view() and pass the user's commands on. GUI thread only; engine
+// notifications reach it through EngineEvents.
 
 #include "conversion/engine_events.h"
 #include "conversion/merge_run.h"
-#include "conversion/option_builder.h"
+#include "conversion/run_queue.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace movara {
 
@@ -192,9 +190,6 @@ public:
     const ProgressView& view() const { return view_; }
     int64_t elapsed_us() const { return elapsed_us_; }
 
-    // Output names given out while this run's queue was built.
-    const std::set<std::string>& given_names() const { return given_; }
-
     // Runs on the engine's worker thread: the frame hook. Applies the effects of the
     // task's job, as they were when the queue was built, to the picture in place;
     // touches nothing but that picture and the shared old-film state.
@@ -202,12 +197,10 @@ public:
 
 private:
     StartOutcome StartQueue();
-    StartOutcome BuildQueue();
-    // Deletes the part files of MergeTemp and empties it and Merge_ID_LIST.
-    void RemovePartFiles();
-    // Queues one part task per member of merge job `node`; false when the engine
-    // refused an output (the user has been told).
-    bool QueueMergeParts(JobNode& node, const BuilderSettings& settings);
+    ClipMode clip_mode() const;
+    // What the start button's "Pause" and "Resume" and the tray's Pause1 do.
+    void Pause();
+    void Resume();
     void MergeError();
     void FinishView();
     void Finish();
@@ -231,12 +224,7 @@ private:
     int dots_ = 1;
     bool previewOn_ = true;
     bool inTray_ = false;
-    std::set<std::string> given_;
-    // The JobId of every job this run queued, merge jobs included, for its tally.
-    std::vector<int32_t> queuedJobs_;
-    // The effect settings of each queued task; none for tasks without effects. Written
-    // while the queue is built, read by the frame hook while the engine works.
-    std::vector<std::optional<media::FrameEffectSettings>> taskEffects_;
+    RunQueue queue_;
 };
 
 } // namespace movara
