@@ -19,6 +19,8 @@ struct InputOptions {
     // Option lines "name=value" separated by CR LF, LF or the five characters "<CRLF>";
     // names compare without regard to case. The program uses "vn=1".
     std::string extended_options;
+
+    bool operator==(const InputOptions&) const = default;
 };
 
 struct OutputOptions {
@@ -58,6 +60,8 @@ struct OutputOptions {
     // cropright, which remove pixels from the decoded picture before it is scaled.
     std::string extended_options;
     int32_t tag = 0; // carried with the task; the program stores the job id
+
+    bool operator==(const OutputOptions&) const = default;
 };
 
 } // namespace movara::media

@@ -70,27 +70,39 @@ public:
     bool refuse_clear = false;
     bool refuse_output = false;
     int refuse_add_from = -1; // AddTask fails from this call on
+    // StartTask ends every queued task at once, finished, as the engine reports it.
+    bool ends_at_start = false;
     std::vector<std::string> calls;
     std::vector<std::pair<std::string, media::OutputOptions>> outputs;
+    // The inputs of each task, as AddTask and AddInputFile gave them.
+    std::vector<std::vector<std::pair<std::string, media::InputOptions>>> inputs;
     bool preview = false;
     media::ThreadPriority priority = media::ThreadPriority::Normal;
     bool is_working = false;
     bool is_paused = false;
 
-    bool set_listener(media::EngineListener*) override { return true; }
+    bool set_listener(media::EngineListener* listener) override {
+        listener_ = listener;
+        return true;
+    }
     std::string last_error() const override { return {}; }
-    int AddTask(const std::string& input_file, const media::InputOptions&) override {
+    int AddTask(const std::string& input_file, const media::InputOptions& options) override {
         calls.push_back("AddTask " + input_file);
         if (refuse_add_from >= 0 && adds_++ >= refuse_add_from) {
             return -1;
         }
         outputs.emplace_back();
+        inputs.push_back({{input_file, options}});
         return static_cast<int>(outputs.size()) - 1;
     }
     bool AddInputFile(int task, const std::string& input_file,
-                      const media::InputOptions&) override {
+                      const media::InputOptions& options) override {
         calls.push_back("AddInputFile " + std::to_string(task) + " " + input_file);
-        return task >= 0 && task < task_count();
+        if (task < 0 || task >= task_count()) {
+            return false;
+        }
+        inputs[static_cast<size_t>(task)].emplace_back(input_file, options);
+        return true;
     }
     bool SetOutputFile(int task, const std::string& file,
                        const media::OutputOptions& options) override {
@@ -105,6 +117,7 @@ public:
     bool RemoveTask(int task) override {
         calls.push_back("RemoveTask " + std::to_string(task));
         outputs.erase(outputs.begin() + task);
+        inputs.erase(inputs.begin() + task);
         return true;
     }
     bool ClearTasks() override {
@@ -113,6 +126,7 @@ public:
             return false;
         }
         outputs.clear();
+        inputs.clear();
         return true;
     }
     int task_count() const override { return static_cast<int>(outputs.size()); }
@@ -125,7 +139,14 @@ public:
     bool StartTask() override {
         calls.push_back("StartTask");
         is_working = !outputs.empty();
-        return is_working;
+        if (is_working && ends_at_start && listener_ != nullptr) {
+            for (int task = 0; task < task_count(); ++task) {
+                listener_->end({task, true, false, {}, 0});
+            }
+            listener_->end({-1, true, false, {}, 0});
+            is_working = false;
+        }
+        return !outputs.empty();
     }
     bool working() const override { return is_working; }
     void pause() override {
@@ -147,6 +168,7 @@ public:
 
 private:
     int adds_ = 0;
+    media::EngineListener* listener_ = nullptr;
 };
 
 // A checked job with the small table's video profile for a source `facts` describes.
