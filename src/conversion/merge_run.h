@@ -1,8 +1,8 @@
 #pragma once
-// The pieces of a merge job's run that ConversionRun puts together: where the part
+// The pieces of a merge job's run that RunQueue puts together: where the part
 // files go, how a part's name is held against other runs, and the record the join
 // step builds from a merge job. Part phase and join step themselves are in
-// ConversionRun; see conversion_run.h.
+// RunQueue (run_queue.h); ConversionRun starts them.
 
 #include "base/job_record.h"
 
