@@ -8,6 +8,7 @@
 #include "app/last_session.h"
 #include "app/main_window.h"
 #include "app/merge_controller.h"
+#include "app/preferences_controller.h"
 #include "app/profile_controller.h"
 #include "app/run_controller.h"
 #include "app/startup.h"
@@ -21,6 +22,7 @@
 #include "editing/effects_editor.h"
 #include "editing/merge_editor.h"
 #include "jobs/info_dialog.h"
+#include "media/frame_reader.h"
 #include "media/image_writer.h"
 #include "media/media_api.h"
 #include "media/player.h"
@@ -48,35 +50,24 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <iterator>
-#include <optional>
 
 namespace movara {
 
-// The snapshot settings of the live preferences (the run's, which the preferences
-// dialog edits, once the run exists; until then read from Setup.ini).
+// The snapshot settings of the live preferences.
 class Program::SnapshotPrefs final : public SnapshotSettings {
 public:
-    explicit SnapshotPrefs(Program& program) : program_(program) {}
+    explicit SnapshotPrefs(Preferences& prefs) : prefs_(prefs) {}
 
-    std::string snapshot_folder() const override { return prefs().snapshot_folder(); }
-    int snapshot_format() const override { return prefs().snapshot_format(); }
-    int64_t snapshot_count() const override { return prefs().snapshot_count(); }
-    void set_snapshot_count(int64_t count) override { prefs().set_snapshot_count(count); }
+    std::string snapshot_folder() const override { return prefs_.snapshot_folder(); }
+    int snapshot_format() const override { return prefs_.snapshot_format(); }
+    int64_t snapshot_count() const override { return prefs_.snapshot_count(); }
+    void set_snapshot_count(int64_t count) override { prefs_.set_snapshot_count(count); }
 
 private:
-    Preferences& prefs() const {
-        if (program_.run_) {
-            return program_.run_->preferences();
-        }
-        if (!own_) {
-            own_.emplace(program_.state_.paths);
-        }
-        return *own_;
-    }
-
-    Program& program_;
-    mutable std::optional<Preferences> own_;
+    Preferences& prefs_;
 };
 
 void Program::SnapshotPrefsDeleter::operator()(SnapshotPrefs* prefs) const {
@@ -119,6 +110,10 @@ Program::~Program() {
     updatePrompts_.reset();
     windows_.reset();
     form_.reset();
+    // The engine's worker reads the film clip through the frame hook: the run stops
+    // before the clip goes.
+    run_.reset();
+    state_.run.OldFilm.film = nullptr;
 }
 
 bool Program::FormCreate() {
@@ -136,9 +131,11 @@ bool Program::FormCreate() {
 
     // Created once, in this order, and kept until the program ends.
     windows_ = std::make_unique<Windows>(f, ports_.desktop);
+    createPreferences();
     createPreview();
     createJobList();
     createProfiles();
+    createOldFilm();
     createRun();
     createEditors();
     createHelpAndUpdates();
@@ -226,7 +223,7 @@ void Program::endSession() {
 void Program::createPreview() {
     player_ = media_.api().create_player();
     imageWriter_ = media_.api().create_image_writer();
-    snapshotPrefs_.reset(new SnapshotPrefs(*this));
+    snapshotPrefs_.reset(new SnapshotPrefs(preferences()));
     PreviewPane& pane = *form_->previewPane;
     pane.attach(*player_, *imageWriter_, *snapshotPrefs_, ports_.desktop);
     pane.controller()->FormCreate();
@@ -236,6 +233,28 @@ PreviewController& Program::preview() const {
     return *form_->previewPane->controller();
 }
 
+void Program::createPreferences() {
+    TForm1& f = *form_;
+    PreferencesWidgets w;
+    w.N5671 = f.menu.N5671;
+    std::copy(std::begin(f.menu.AfterDone), std::end(f.menu.AfterDone), std::begin(w.AfterDone));
+    preferences_ = std::make_unique<PreferencesController>(state_.paths, w, *windows_->preferences,
+                                                           ports_.desktop);
+}
+
+Preferences& Program::preferences() const {
+    return preferences_->preferences();
+}
+
+// The film clip of the Old Film effect, shared by the effects editor and the run; the
+// effects' random numbers start from the clock.
+void Program::createOldFilm() {
+    film_ = media_.api().create_frame_reader();
+    state_.run.OldFilm.film = film_.get();
+    state_.run.OldFilm.random.reseed(
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+
 void Program::createRun() {
     TForm1& f = *form_;
     RunWidgets w;
@@ -243,11 +262,9 @@ void Program::createRun() {
     w.Tree1 = f.Tree1;
     w.KivButton_RUN = f.KivButton_RUN;
     w.StartConversion1 = f.menu.StartConversion1;
-    w.N5671 = f.menu.N5671;
-    std::copy(std::begin(f.menu.AfterDone), std::end(f.menu.AfterDone), std::begin(w.AfterDone));
     run_ = std::make_unique<RunController>(state_.run, state_.paths, jobList_->tree(), media_, w,
-                                           *windows_->convert, *windows_->preferences,
-                                           ports_.desktop, ports_.power);
+                                           *windows_->convert, preferences(), ports_.desktop,
+                                           ports_.power);
     // The files handed over during the run wait until it has ended.
     run_->runEnded = [this] { jobList_->openFiles({}); };
 }
@@ -255,7 +272,7 @@ void Program::createRun() {
 void Program::createEditors() {
     TForm1& f = *form_;
     Windows& windows = *windows_;
-    // The effects editor shares the run's film clip.
+    // The effects editor shares the film clip with the run.
     EffectsWidgets effects;
     effects.window = &f;
     effects.button_effect = f.button_effect;

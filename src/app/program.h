@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace movara::media {
+class FrameReader;
 class ImageWriter;
 class Player;
 } // namespace movara::media
@@ -30,6 +31,8 @@ class JobListKeeper;
 class MergeController;
 class MediaLibrary;
 class Power;
+class Preferences;
+class PreferencesController;
 class PreviewController;
 class ProfileController;
 class RunController;
@@ -87,13 +90,17 @@ public:
     // Keeps the copy of the job list.
     JobListKeeper& keeper() const { return *keeper_; }
     RunController& run() const { return *run_; }
+    // The live preferences, which the preferences dialog edits.
+    Preferences& preferences() const;
 
     struct Windows;
     // The windows made after the main window, for the tests that drive them.
     const Windows& windows() const { return *windows_; }
 
 private:
+    void createPreferences();
     void createPreview();
+    void createOldFilm();
     void createJobList();
     void createProfiles();
     void createRun();
@@ -105,7 +112,7 @@ private:
     AppState& state_;
     MediaLibrary& media_;
     ProgramPorts ports_;
-    // The snapshot's settings: the run's live preferences once it exists.
+    // The snapshot's settings: the live preferences.
     class SnapshotPrefs;
     struct SnapshotPrefsDeleter {
         void operator()(SnapshotPrefs* prefs) const;
@@ -114,10 +121,14 @@ private:
     std::unique_ptr<media::Player> player_;
     std::unique_ptr<media::ImageWriter> imageWriter_;
     std::unique_ptr<SnapshotPrefs, SnapshotPrefsDeleter> snapshotPrefs_;
+    // The Old Film effect's clip, read by the effects editor's preview and the run's
+    // frame hook; it outlives both.
+    std::unique_ptr<media::FrameReader> film_;
     // The controllers outlive the windows: the widgets show their models and go first.
     std::unique_ptr<JobListController> jobList_;
     std::unique_ptr<JobListKeeper> keeper_;
     std::unique_ptr<ProfileController> profiles_;
+    std::unique_ptr<PreferencesController> preferences_;
     std::unique_ptr<RunController> run_;
     std::unique_ptr<EffectsController> effects_;
     std::unique_ptr<MergeController> merge_;

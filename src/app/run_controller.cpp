@@ -6,11 +6,9 @@
 #include "conversion/progress_window.h"
 #include "jobs/job_tree.h"
 #include "media/engine.h"
-#include "media/frame_reader.h"
 #include "media/media_api.h"
 #include "media/prober.h"
 #include "platform/media_library.h"
-#include "preferences/preferences_dialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -23,7 +21,6 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include <chrono>
 #include <cstdint>
 
 namespace movara {
@@ -39,10 +36,10 @@ QString shown(const std::string& text) {
 
 RunController::RunController(RunState& run, const AppPaths& paths, JobTree& tree,
                              MediaLibrary& media, const RunWidgets& widgets, TForm_Convert& convert,
-                             TForm_Preferences& dialog, DesktopOpen& desktop, Power& power,
+                             const Preferences& preferences, DesktopOpen& desktop, Power& power,
                              QObject* parent)
-    : QObject(parent), runState_(run), w_(widgets), convert_(convert), dialog_(dialog),
-      desktop_(desktop), power_(power), prefs_(paths), events_([this] {
+    : QObject(parent), runState_(run), w_(widgets), convert_(convert), desktop_(desktop),
+      power_(power), events_([this] {
           // Runs on the engine's worker thread: only ask for a drain, once. A drain
           // still pending dies with the controller.
           if (!wakePending_.exchange(true)) {
@@ -50,23 +47,17 @@ RunController::RunController(RunState& run, const AppPaths& paths, JobTree& tree
                   this, [this] { drain(); }, Qt::QueuedConnection);
           }
       }),
-      prober_(media.api().create_prober()), film_(media.api().create_frame_reader()),
+      prober_(media.api().create_prober()),
       run_(
-          run, paths, tree, [this]() -> media::Engine& { return engine(); }, *prober_, prefs_,
+          run, paths, tree, [this]() -> media::Engine& { return engine(); }, *prober_, preferences,
           *this) {
     makeEngine = [&media] { return media.api().create_engine(); };
-    // The film clip of the Old Film effect, shared with the effects editor; the
-    // effects' random numbers start from the clock.
-    runState_.OldFilm.film = film_.get();
-    runState_.OldFilm.random.reseed(
-        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     events_.set_frame_hook([this](int task, const media::RgbPictureView& picture) {
         run_.FrameHook(task, picture); // on the engine's worker thread
     });
     convert_.attach(&run_);
     convert_.onBackground = [this] { Background(); };
     convert_.Image_preview->drawn = [this] { events_.preview_drawn(); };
-    dialog_.attach(prefs_, desktop_);
     buildTray();
     notifier = new RunNotifier(trayIcon_, desktop_, this);
     w_.window->installEventFilter(this);
@@ -79,7 +70,6 @@ RunController::RunController(RunState& run, const AppPaths& paths, JobTree& tree
     Timer_merge->setObjectName(QStringLiteral("Timer_merge"));
     Timer_merge->setInterval(500);
     connect(Timer_merge, &QTimer::timeout, this, [this] { run_.Timer_mergeTimer(); });
-    mirrorAfterDone();
 
     const auto start = [this] {
         // The menu item follows the start button, whatever its own state.
@@ -89,13 +79,10 @@ RunController::RunController(RunState& run, const AppPaths& paths, JobTree& tree
     };
     connect(w_.KivButton_RUN, &QAbstractButton::clicked, this, start);
     connect(w_.StartConversion1, &QAction::triggered, this, start);
-    w_.N5671->setEnabled(true);
-    connect(w_.N5671, &QAction::triggered, this, &RunController::N5671Click);
 }
 
 RunController::~RunController() {
     engine_.reset(); // the worker ends before the queue it reports into
-    runState_.OldFilm.film = nullptr;
 }
 
 bool RunController::showing() const {
@@ -120,10 +107,6 @@ void RunController::KivButton_RUNClick() {
     if (runEnded) {
         runEnded();
     }
-}
-
-void RunController::N5671Click() {
-    dialog_.exec();
 }
 
 void RunController::FormClose() {
@@ -290,20 +273,6 @@ void RunController::OpenWindow() {
         convert_.raise();
         convert_.activateWindow();
     }
-}
-
-// The After Done menu and the preferences' list always show the same choice.
-void RunController::mirrorAfterDone() {
-    for (int i = 0; i < static_cast<int>(std::size(w_.AfterDone)); ++i) {
-        connect(w_.AfterDone[i], &QAction::triggered, this,
-                [this, i] { prefs_.set_after_done(i); });
-    }
-    prefs_.after_done_changed = [this](int index) {
-        if (index >= 0 && index < static_cast<int>(std::size(w_.AfterDone))) {
-            w_.AfterDone[index]->setChecked(true);
-        }
-    };
-    prefs_.changed = [this] { dialog_.refresh(); };
 }
 
 } // namespace movara

@@ -1,12 +1,10 @@
 #pragma once
 // The main window's conversion run: the start command, the progress window, the
 // engine's notifications handed from its worker to this thread, the completion
-// sound, the tray icon, the after-done action with Timer_close, holding the main
-// window's controls off while the progress window shows, and the preferences dialog
-// with the After Done menu that mirrors it. The rules live in ConversionRun,
-// Preferences and run_after_done; this connects them to the widgets. GUI thread only.
+// sound, the tray icon, the after-done action with Timer_close, and holding the main
+// window's controls off while the progress window shows. The rules live in
+// ConversionRun and run_after_done; this connects them to the widgets. GUI thread only.
 
-#include "base/preferences.h"
 #include "controls/control_hold.h"
 #include "conversion/conversion_run.h"
 #include "conversion/engine_events.h"
@@ -30,7 +28,6 @@ namespace movara {
 
 namespace media {
 class Engine;
-class FrameReader;
 class Prober;
 } // namespace media
 
@@ -41,8 +38,8 @@ class JobTree;
 class RunNotifier;
 class MediaLibrary;
 class Power;
+class Preferences;
 class TForm_Convert;
-class TForm_Preferences;
 
 // The main window's widgets the run drives.
 struct RunWidgets {
@@ -50,25 +47,19 @@ struct RunWidgets {
     QTreeView* Tree1 = nullptr;
     QAbstractButton* KivButton_RUN = nullptr;
     QAction* StartConversion1 = nullptr;
-    QAction* N5671 = nullptr; // File -> "Preferences..."
-    // Actions -> After Done, in the order of the preferences' list.
-    QAction* AfterDone[6] = {};
 };
 
 class RunController : public QObject, private RunPort {
     Q_OBJECT
 public:
+    // `preferences` are the live ones: the run reads them at each use.
     RunController(RunState& run, const AppPaths& paths, JobTree& tree, MediaLibrary& media,
-                  const RunWidgets& widgets, TForm_Convert& convert, TForm_Preferences& dialog,
+                  const RunWidgets& widgets, TForm_Convert& convert, const Preferences& preferences,
                   DesktopOpen& desktop, Power& power, QObject* parent = nullptr);
     ~RunController() override;
 
     // Starts a run (the start button and Actions -> "Start Conversion").
     void KivButton_RUNClick();
-    // File -> "Preferences...".
-    void N5671Click();
-    // The live preferences.
-    Preferences& preferences() { return prefs_; }
     // The progress window shows.
     bool showing() const;
     // The main window closes: a program that has started a conversion stops its
@@ -117,21 +108,16 @@ private:
     void buildTray();
     void Background();
     void OpenWindow();
-    void mirrorAfterDone();
 
     RunState& runState_;
     RunWidgets w_;
     TForm_Convert& convert_;
-    TForm_Preferences& dialog_;
     DesktopOpen& desktop_;
     Power& power_;
-    Preferences prefs_;
     std::atomic<bool> wakePending_{false};
     EngineEvents events_;
     std::unique_ptr<media::Prober> prober_;
     std::unique_ptr<media::Engine> engine_;
-    // The Old Film effect's clip, read by the frame hook and the effects editor.
-    std::unique_ptr<media::FrameReader> film_;
     ConversionRun run_;
     SdlSound sound_;
     QSystemTrayIcon* trayIcon_ = nullptr;

@@ -53,7 +53,7 @@ struct RunState {
 
     // ScratchLines, the film clip and the random numbers of the frame effects, shared
     // by the effects editor's preview and the conversion's frame hook. The film clip
-    // reader is owned by the run controller; the generator is seeded from the clock.
+    // reader is owned by the Program; the generator is seeded from the clock.
     media::OldFilmState OldFilm;
 };
 

@@ -223,7 +223,7 @@ private slots:
     void preferencesCancelDefaultAndEnabling() {
         Session p;
         TForm_Preferences& d = *p.prefsDialog;
-        Preferences& prefs = p.program->run().preferences();
+        Preferences& prefs = p.program->preferences();
         QCOMPARE(d.ComboBox2->currentIndex(), 0);
         QVERIFY(d.grpPriorityItems->button(3)->isChecked());
         QVERIFY(d.Clip_1->isChecked());
@@ -274,7 +274,7 @@ private slots:
         QFETCH(QString, how);
         Session p;
         TForm_Preferences& d = *p.prefsDialog;
-        Preferences& prefs = p.program->run().preferences();
+        Preferences& prefs = p.program->preferences();
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.ComboBox2->setCurrentIndex(3);
@@ -300,7 +300,7 @@ private slots:
     void foldersAndSoundsComeFromThePickers() {
         Session p;
         TForm_Preferences& d = *p.prefsDialog;
-        Preferences& prefs = p.program->run().preferences();
+        Preferences& prefs = p.program->preferences();
         const QString before = QString::fromStdString(prefs.snapshot_folder());
         const QString folder = p.dir.path() + QStringLiteral("/Pictures");
         const QString sound = p.dir.path() + QStringLiteral("/ding.wav");
@@ -348,7 +348,7 @@ private slots:
         TForm_Preferences& d = *p.prefsDialog;
         QAction* restart = p.form->findChild<QAction*>(QStringLiteral("RestartComputer1"));
         restart->trigger();
-        QCOMPARE(p.program->run().preferences().after_done(), 4);
+        QCOMPARE(p.program->preferences().after_done(), 4);
         QCOMPARE(d.ComboBox1->currentIndex(), 4);
         d.ComboBox1->setCurrentIndex(2);
         QVERIFY(p.form->findChild<QAction*>(QStringLiteral("OpenDestinationFolder1"))->isChecked());
@@ -368,7 +368,7 @@ private slots:
         auto* run = p.form->findChild<QAbstractButton*>(QStringLiteral("KivButton_RUN"));
         QVERIFY(run->isEnabled());
         // The folder opens at the end and the window stays.
-        p.program->run().preferences().set_after_done(2);
+        p.program->preferences().set_after_done(2);
 
         TForm_Convert& w = *p.convert;
         bool grabbed = false;
