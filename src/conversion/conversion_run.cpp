@@ -41,6 +41,22 @@ ClipMode ConversionRun::clip_mode() const {
     return prefs_.clip_accuracy() ? ClipMode::Accuracy : ClipMode::Speed;
 }
 
+std::string without_profile_message(const std::vector<std::string>& jobs) {
+    std::string names;
+    for (std::size_t i = 0; i < jobs.size() && i < 10; ++i) {
+        names += (i == 0 ? "" : ", ") + jobs[i];
+    }
+    if (jobs.size() > 10) {
+        names += " and " + std::to_string(jobs.size() - 10) + " more";
+    }
+    const std::string count = jobs.size() == 1 ? std::string("1 checked job has")
+                                               : std::to_string(jobs.size()) + " checked jobs have";
+    return count + " no profile (---), so " + (jobs.size() == 1 ? "it is" : "they are") +
+           " not converted: " + names + ". Choose a profile for " +
+           (jobs.size() == 1 ? "it" : "them") +
+           " (a file with sound only takes a sound profile) and press Start again.";
+}
+
 StartOutcome ConversionRun::Start() {
     const StartOutcome outcome = StartQueue();
     if (outcome != StartOutcome::ShowWindow) {
@@ -71,9 +87,15 @@ StartOutcome ConversionRun::StartQueue() {
     prober_.close();
     const std::string film = paths_.program_dir + kFilmTextureFile;
     media::FrameReader* clip = run_.OldFilm.film;
-    if (!prober_.open(film) || (clip != nullptr && !clip->open(film))) {
+    // The film clip goes on from where the last run left it (the effects editor
+    // rewinds it); it is opened only when nothing is open in it.
+    const bool clip_open = clip != nullptr && clip->video_stream_count() > 0;
+    if (!prober_.open(film) || (clip != nullptr && !clip_open && !clip->open(film))) {
         port_.warning("Can not find required files, please reinstall!");
         return StartOutcome::MissingFiles;
+    }
+    if (!queue_.without_profile().empty()) {
+        port_.warning(without_profile_message(queue_.without_profile()));
     }
     if (engine().task_count() == 0) {
         Changed();

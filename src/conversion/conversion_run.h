@@ -95,6 +95,9 @@ struct ProgressView {
 
 // How a run's jobs ended: converted (state "Done"), or not (failed, or stopped).
 // A merge job counts once.
+// The message of a Start that leaves checked jobs out for want of a profile.
+std::string without_profile_message(const std::vector<std::string>& jobs);
+
 struct RunTally {
     int converted = 0;
     int failed = 0;

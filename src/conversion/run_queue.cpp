@@ -87,6 +87,7 @@ RunQueue::Built RunQueue::build(media::Engine& engine, ClipMode clip_mode) {
     run_.Merge_ID_LIST.clear();
     given_.clear();
     queuedJobs_.clear();
+    withoutProfile_.clear();
 
     BuilderSettings settings = this->settings(clip_mode);
     // The free name must also step over names this run has already given out:
@@ -97,6 +98,9 @@ RunQueue::Built RunQueue::build(media::Engine& engine, ClipMode clip_mode) {
     for (int row = 0; row < tree_.root_count(); ++row) {
         JobNode* node = tree_.root(row);
         TTree& job = node->record;
+        if (node->checked() && job.ProfileName == kNoProfileText) {
+            withoutProfile_.push_back(job.DisplayName);
+        }
         if (!node->checked() || !is_convertible(job)) {
             continue;
         }

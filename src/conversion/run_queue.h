@@ -101,6 +101,9 @@ public:
 
     // The JobId of every job the run queued, merge jobs once each.
     const std::vector<int32_t>& queued_jobs() const { return queuedJobs_; }
+    // The checked jobs the last build left out because they have no profile ("---"),
+    // by their shown names.
+    const std::vector<std::string>& without_profile() const { return withoutProfile_; }
     // Output names given out while this run's queue was built.
     const std::set<std::string>& given_names() const { return given_; }
 
@@ -120,6 +123,7 @@ private:
     JobTree& tree_;
     std::set<std::string> given_;
     std::vector<int32_t> queuedJobs_;
+    std::vector<std::string> withoutProfile_;
     std::vector<std::optional<media::FrameEffectSettings>> taskEffects_;
 };
 

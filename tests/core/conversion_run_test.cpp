@@ -10,6 +10,7 @@
 #include "core/job_list_fixture.h"
 #include "core/run_fixture.h"
 #include "jobs/job_tree.h"
+#include "media/frame_reader.h"
 #include "media/prober.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,65 @@ TEST_F(RunTest, QueuesCheckedReadyJobsInOrderWithTheirIds) {
     EXPECT_EQ(run->view().Button_SP(), "Start");
     EXPECT_EQ(run->view().trayHint, "Converting...");
     EXPECT_TRUE(fs::is_directory(dir / "Output")) << "the run makes the output folder";
-    EXPECT_TRUE(port.warnings.empty());
+    // The checked job without a profile is not left out in silence.
+    EXPECT_EQ(port.warnings,
+              std::vector<std::string>{without_profile_message({no_profile->record.DisplayName})});
+}
+
+TEST(RunMessages, JobsWithoutAProfileAreCountedAndNamed) {
+    EXPECT_EQ(without_profile_message({"song.mp3"}),
+              "1 checked job has no profile (---), so it is not converted: song.mp3. Choose a "
+              "profile for it (a file with sound only takes a sound profile) and press Start "
+              "again.");
+    EXPECT_EQ(without_profile_message({"a.mp3", "Merged Item 2"}),
+              "2 checked jobs have no profile (---), so they are not converted: a.mp3, Merged "
+              "Item 2. Choose a profile for them (a file with sound only takes a sound "
+              "profile) and press Start again.");
+    std::vector<std::string> many;
+    for (int i = 0; i < 12; ++i) {
+        many.push_back("s" + std::to_string(i) + ".mp3");
+    }
+    const std::string text = without_profile_message(many);
+    EXPECT_NE(text.find("s9.mp3 and 2 more."), std::string::npos) << text;
+    EXPECT_EQ(text.find("s10.mp3"), std::string::npos);
+}
+
+// Counts how often the run opens the film clip; open as long as nobody closes it.
+class CountingFilm final : public media::FrameReader {
+public:
+    int opens = 0;
+    bool open(const std::string&) override {
+        ++opens;
+        open_ = true;
+        return true;
+    }
+    const std::string& last_error() const override { return error_; }
+    void close() override { open_ = false; }
+    int video_stream_count() const override { return open_ ? 1 : 0; }
+    int width() const override { return 4; }
+    int height() const override { return 4; }
+    bool decode_next_frame() override { return open_; }
+    bool end_of_stream() const override { return false; }
+    media::RgbPicture picture() const override { return {}; }
+    bool seek(int64_t) override { return open_; }
+
+private:
+    bool open_ = false;
+    std::string error_;
+};
+
+TEST_F(RunTest, TheFilmClipGoesOnFromRunToRun) {
+    CountingFilm film;
+    state.run.OldFilm.film = &film;
+    job("/videos/a.mp4");
+    ASSERT_EQ(run->Start(), StartOutcome::ShowWindow);
+    EXPECT_EQ(film.opens, 1);
+    ASSERT_EQ(run->Start(), StartOutcome::ShowWindow);
+    EXPECT_EQ(film.opens, 1) << "opening it again would wind it back";
+    film.close(); // as the effects editor leaves it
+    ASSERT_EQ(run->Start(), StartOutcome::ShowWindow);
+    EXPECT_EQ(film.opens, 2);
+    state.run.OldFilm.film = nullptr;
 }
 
 // Two jobs of one source and one extension: the second must not be given the
