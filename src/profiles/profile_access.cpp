@@ -145,10 +145,11 @@ private:
     mutable std::vector<QAccessible::Id> rows_;
 };
 
-// The profile bar: a button that opens a menu; its value is the current profile.
+// The profile bar: a combo box whose value is the current profile and whose press
+// opens the menu. (A button-with-menu role reaches AT-SPI readers as a plain label.)
 class ProfileBarAccess : public QAccessibleWidget {
 public:
-    explicit ProfileBarAccess(ProfileBar* bar) : QAccessibleWidget(bar, QAccessible::ButtonMenu) {}
+    explicit ProfileBarAccess(ProfileBar* bar) : QAccessibleWidget(bar, QAccessible::ComboBox) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) {

@@ -10,13 +10,15 @@ namespace movara {
 
 ProfileBar::ProfileBar(QWidget* parent)
     : TKivImage(parent), strip_(QStringLiteral(":/pictures/profile_bak.png")) {
+    // Before the name: with a screen reader listening, naming the bar already asks for
+    // its reading, which is kept.
+    install_profile_access();
     setObjectName(QStringLiteral("profile_bar"));
     setAccessibleName(QStringLiteral("Profile"));
     setToolTip(QStringLiteral("Choose the output profile"));
     setCursor(Qt::PointingHandCursor);
     // Reachable with Tab like any button, so the menu opens without a mouse.
     setFocusPolicy(Qt::StrongFocus);
-    install_profile_access();
     // profile_barMouseEnter and profile_barMouseLeave: the hover band and back.
     connect(this, &TKivImage::OnMouseEnter, this, [this] { setBand(Band::Hover); });
     connect(this, &TKivImage::OnMouseLeave, this, [this] { setBand(Band::Normal); });

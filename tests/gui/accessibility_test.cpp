@@ -93,8 +93,16 @@ void look(QAccessibleInterface* iface, QStringList& problems) {
 class AccessibilityTest : public QObject {
     Q_OBJECT
 private slots:
-    void everyWindowReadsWell();
+    // As with a screen reader listening: every change a control announces already
+    // asks for its reading, so a reading set up too late shows here.
+    void initTestCase() {
+        QAccessible::installUpdateHandler(
+            [](QAccessibleEvent* event) { (void)event->accessibleInterface(); });
+        QAccessible::setActive(true);
+    }
+    // First: the program's first profile bar is the one a reader meets.
     void theProfileBarIsAControlWithItsProfile();
+    void everyWindowReadsWell();
     void thePreviewTimeIsOneText();
     void controlsTellWhatTheyDo_data();
     void controlsTellWhatTheyDo();
@@ -120,7 +128,8 @@ void AccessibilityTest::everyWindowReadsWell() {
 void AccessibilityTest::theProfileBarIsAControlWithItsProfile() {
     test::WholeProgram p;
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(p.form->profile_bar);
-    QVERIFY(bar->role() == QAccessible::ComboBox || bar->role() == QAccessible::ButtonMenu);
+    // A combo box: the menu-button role reaches AT-SPI readers as a plain label.
+    QCOMPARE(bar->role(), QAccessible::ComboBox);
     QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Profile"));
     QCOMPARE(bar->text(QAccessible::Value), p.form->profile_bar->caption());
     QVERIFY(!p.form->profile_bar->caption().isEmpty());

@@ -60,12 +60,12 @@ private slots:
         QCOMPARE(requested.count(), opens ? 1 : 0);
     }
 
-    void theBarIsAButtonWithAMenu() {
+    void theBarIsAComboBoxWithTheProfile() {
         ProfileBar bar;
         bar.setProfile(QStringLiteral("MP4 H.264 Video"), 3);
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&bar);
         QVERIFY(access != nullptr);
-        QCOMPARE(access->role(), QAccessible::ButtonMenu);
+        QCOMPARE(access->role(), QAccessible::ComboBox);
         QCOMPARE(access->text(QAccessible::Name), QStringLiteral("Profile"));
         QCOMPARE(access->text(QAccessible::Value), QStringLiteral("MP4 H.264 Video"));
         QVERIFY(access->state().hasPopup);
