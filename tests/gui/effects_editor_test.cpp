@@ -13,8 +13,8 @@
 #include "media/frame_reader.h"
 #include "media/media_api.h"
 #include "platform/media_library.h"
-#include "support/program_stand_ins.h"
 #include "support/test_env.h"
+#include "support/whole_program.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,17 +23,14 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 using namespace movara;
-namespace fs = std::filesystem;
 
 class EffectsEditorTest : public QObject {
     Q_OBJECT
@@ -238,20 +235,10 @@ void EffectsEditorTest::theMainWindowsEffectCommandEditsTheJobItShows() {
     // Two jobs of different frame sizes, the second clicked first and the first added
     // to the selection: the preview shows the second, the command works on the first,
     // so the editor must show the first's picture and map the rectangle with its size.
-    QTemporaryDir dir;
-    const fs::path here = dir.path().toStdString();
-    fs::create_directory_symlink(test::program_dir() / "LibAV", here / "LibAV");
-    fs::create_directory_symlink(test::program_dir() / "data", here / "data");
-    fs::copy_file(test::program_dir() / "format.dat", here / "format.dat");
-    AppState state;
-    state.paths = AppPaths::for_program_dir(here.string());
-    MediaLibrary media;
-    test::ProgramStandIns outside;
-    Program program(state, media, outside.ports());
-    QVERIFY(program.FormCreate());
-    TForm1& f = program.form();
+    test::WholeProgram whole;
+    Program& program = *whole.program;
+    TForm1& f = *whole.form;
     TForm_effect& effect = *program.windows().effect;
-    f.show();
     JobListController& list = program.jobList();
     const std::string wide = test::fixture("clip_640x360.mp4").string();
     const std::string small = test::fixture("merge_320x240.mkv").string();
