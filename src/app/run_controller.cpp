@@ -1,5 +1,6 @@
 #include "app/run_controller.h"
 
+#include "app/preferences_dialog.h"
 #include "app/run_notifier.h"
 #include "base/app_state.h"
 #include "conversion/after_done.h"

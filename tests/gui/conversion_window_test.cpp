@@ -6,6 +6,7 @@
 
 #include "app/job_list_controller.h"
 #include "app/main_window.h"
+#include "app/preferences_dialog.h"
 #include "app/program.h"
 #include "app/run_controller.h"
 #include "base/app_state.h"
@@ -17,7 +18,6 @@
 #include "media/media_api.h"
 #include "platform/media_library.h"
 #include "platform/power.h"
-#include "preferences/preferences_dialog.h"
 #include "support/program_stand_ins.h"
 
 #include <QAction>

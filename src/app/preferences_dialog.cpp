@@ -1,4 +1,4 @@
-#include "preferences/preferences_dialog.h"
+#include "app/preferences_dialog.h"
 
 #include "base/preferences.h"
 #include "controls/kiv_button.h"
