@@ -139,11 +139,6 @@ void TForm_Preferences::build() {
     Button_OK->setDefault(true);
     button_cancel = place<QPushButton>(this, "button_cancel", 348, 506, 80, 28);
     button_cancel->setText(QStringLiteral("Cancel"));
-
-    OpenDialog1 = new QFileDialog(this, QStringLiteral("Sound"));
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setNameFilter(QStringLiteral("Wave File (*.wav)"));
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
 }
 
 void TForm_Preferences::attach(Preferences& preferences, DesktopOpen& desktop) {
@@ -236,11 +231,23 @@ void TForm_Preferences::KivButton1Click() {
     }
 }
 
+// Made at its first use and kept, so that it opens where it was left; a file dialog
+// runs a thread of its own while it exists.
+QFileDialog* TForm_Preferences::soundDialog() {
+    if (OpenDialog1 == nullptr) {
+        OpenDialog1 = new QFileDialog(this, QStringLiteral("Sound"));
+        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+        OpenDialog1->setNameFilter(QStringLiteral("Wave File (*.wav)"));
+        OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    }
+    return OpenDialog1;
+}
+
 void TForm_Preferences::KivButton2Click() {
     QString file;
     if (chooseSoundFile) {
         file = chooseSoundFile();
-    } else if (OpenDialog1->exec() == QDialog::Accepted &&
+    } else if (soundDialog()->exec() == QDialog::Accepted &&
                !OpenDialog1->selectedFiles().isEmpty()) {
         file = OpenDialog1->selectedFiles().first();
     }

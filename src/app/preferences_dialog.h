@@ -54,7 +54,6 @@ public:
     QPushButton* DefaultButton = nullptr;
     QPushButton* Button_OK = nullptr;
     QPushButton* button_cancel = nullptr;
-    QFileDialog* OpenDialog1 = nullptr;
 
     // Chooses a folder or a file; replaced by tests, which must not open dialogs
     // that wait for a user.
@@ -72,11 +71,13 @@ private:
     void connectControls();
     void KivButton1Click();
     void KivButton2Click();
+    QFileDialog* soundDialog();
     void button_cancelClick();
 
     Preferences* prefs_ = nullptr;
     DesktopOpen* desktop_ = nullptr;
     bool refreshing_ = false;
+    QFileDialog* OpenDialog1 = nullptr; // the sound file's, once used
 };
 
 } // namespace movara
