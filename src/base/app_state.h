@@ -34,6 +34,23 @@ struct JobListState {
     bool UpdatingControls = false;
 };
 
+// UpdatingControls on for a scope: set when made, cleared when the scope ends, also by
+// an exception. It clears the flag whatever it was before, as every change of the
+// program's own does: one nested in another leaves it off, and what follows counts on
+// that.
+class UpdatingControlsGuard {
+public:
+    explicit UpdatingControlsGuard(JobListState& jobs) : jobs_(jobs) {
+        jobs_.UpdatingControls = true;
+    }
+    ~UpdatingControlsGuard() { jobs_.UpdatingControls = false; }
+    UpdatingControlsGuard(const UpdatingControlsGuard&) = delete;
+    UpdatingControlsGuard& operator=(const UpdatingControlsGuard&) = delete;
+
+private:
+    JobListState& jobs_;
+};
+
 // The conversion run.
 struct RunState {
     // The output folder box of the main window; the conversion writes there.

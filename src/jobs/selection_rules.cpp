@@ -95,7 +95,7 @@ void SelectionRules::Tree1Change(JobNode* node) {
         return;
     }
     if (node != nullptr && tree_.selected_count() <= 1) {
-        jobs_.UpdatingControls = true;
+        const UpdatingControlsGuard updating(jobs_);
         const std::string path = preview_path(node);
         host_.set_busy_cursor(true);
         if (path != preview_.PreviewFile()) {
@@ -107,7 +107,6 @@ void SelectionRules::Tree1Change(JobNode* node) {
                 preview_.load(path);
             } catch (const std::exception&) {
                 host_.set_busy_cursor(false);
-                jobs_.UpdatingControls = false;
                 return;
             }
         }
@@ -119,7 +118,6 @@ void SelectionRules::Tree1Change(JobNode* node) {
         } else {
             settings_.set_settings_enabled(true);
             settings_.ShowJobSettings(job, job.ProfileIndex);
-            jobs_.UpdatingControls = false;
         }
     } else if (node == nullptr && tree_.selected_count() == 0) {
         settings_.ClearQuickSettings();
@@ -184,7 +182,7 @@ void SelectionRules::Remove() {
         enabling_.Button_profile = false;
         enabling_.button_effect = false;
         enabling_.button_clip = false;
-        jobs_.UpdatingControls = true;
+        const UpdatingControlsGuard updating(jobs_);
         settings_.deselect_quick_settings();
         settings_.ClearQuickSettings();
     }

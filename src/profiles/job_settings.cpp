@@ -248,7 +248,7 @@ void JobSettings::deselect_quick_settings() {
 
 void JobSettings::ClearQuickSettings() {
     // Emptying a box is a change of the program's own.
-    jobs_.UpdatingControls = true;
+    const UpdatingControlsGuard updating(jobs_);
     shown_job_id_ = -1;
     shown_profile_ = -1;
     for (ComboModel* b : {&Video_size, &video_quality, &audio_quality, &Video_size1,
@@ -257,7 +257,6 @@ void JobSettings::ClearQuickSettings() {
         b->clear();
     }
     set_settings_enabled(false);
-    jobs_.UpdatingControls = false;
 }
 
 } // namespace movara

@@ -138,11 +138,10 @@ ChoiceOutcome ProfileChooser::PROMENUClick(int root, int position) {
     const ProfileMenuItem item = parent.items[static_cast<std::size_t>(position)];
     const std::string parent_name = parent.name;
 
-    jobs_.UpdatingControls = true;
+    const UpdatingControlsGuard updating(jobs_);
     const auto index = profile_index_of(item.name);
     if (!index || *index >= static_cast<int>(profiles_.ProfileTable.size()) ||
         tree_.first_selected() == nullptr) {
-        jobs_.UpdatingControls = false;
         return outcome;
     }
     outcome.received = settings_.ApplyProfile(*index);
@@ -165,7 +164,6 @@ ChoiceOutcome ProfileChooser::PROMENUClick(int root, int position) {
         }
     }
     tree_.repaint();
-    jobs_.UpdatingControls = false;
     return outcome;
 }
 

@@ -133,11 +133,12 @@ void TForm_seting::FormActivate() {
 }
 
 void TForm_seting::showJob(TTree& j, int profile) {
-    jobs_->UpdatingControls = true;
-    settings_->ShowJobSettings(j, profile);
-    settings_->AspectRatio.select_text("Auto");
-    settings_->Audio_Volume.select_text("Keep original volume");
-    jobs_->UpdatingControls = false;
+    {
+        const UpdatingControlsGuard updating(*jobs_);
+        settings_->ShowJobSettings(j, profile);
+        settings_->AspectRatio.select_text("Auto");
+        settings_->Audio_Volume.select_text("Keep original volume");
+    }
     tree_->repaint();
 }
 

@@ -1,11 +1,13 @@
 #include "jobs/selection_rules.h"
 
 #include "job_list_fixture.h"
+#include "jobs/job_list_ports.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,31 @@ TEST_F(SelectionRulesTest, SelectingAJobShowsItsFileAndSettings) {
     rules->Tree1Change(clip_node);
     EXPECT_EQ(preview.loads.size(), 1u);
     EXPECT_EQ(host.total_time, "unchanged");
+    EXPECT_EQ(list.settings.Video_size.text(), "640*480");
+}
+
+// The boxes cannot be filled for the selected job: the failure goes to the caller, and
+// the selection handler must still answer the next selection.
+TEST_F(SelectionRulesTest, AFailureShowingSettingsLeavesTheHandlerLive) {
+    class FailingSettings final : public JobSettingsPort {
+    public:
+        int ApplyProfile(int /*index*/) override { return 0; }
+        void ShowJobSettings(TTree& /*job*/, int /*index*/) override {
+            throw std::runtime_error("no boxes");
+        }
+        void ClearQuickSettings() override {}
+        void set_settings_enabled(bool /*enabled*/) override {}
+        void deselect_quick_settings() override {}
+    } failing;
+    SelectionRules failing_rules(list.state.jobs, list.tree, failing, *prober, preview, host);
+    JobNode* job = list.add_job(clip(), true, kVideoProfile);
+    job->record.Width = 640;
+    job->record.Height = 480;
+    list.select_only({job});
+    EXPECT_THROW(failing_rules.Tree1Change(job), std::runtime_error);
+    EXPECT_FALSE(list.state.jobs.UpdatingControls);
+
+    rules->Tree1Change(job);
     EXPECT_EQ(list.settings.Video_size.text(), "640*480");
 }
 
