@@ -81,7 +81,9 @@ struct JobList {
                                                    *prober, host);
         rules = std::make_unique<movara::SelectionRules>(state.jobs, tree, settings, *prober,
                                                          preview, host);
-        adder->selection_changed = [this](movara::JobNode* n) { rules->Tree1Change(n); };
+        adder->selection_changed = [this](movara::JobNode* n, const movara::ProbedFile* probed) {
+            rules->Tree1Change(n, probed);
+        };
     }
 
     // Jobs as adding makes them, without files: each with a "Clip" detail node.

@@ -63,7 +63,9 @@ JobListController::JobListController(JobListState& jobs, ProfileState& profiles,
     JobListHost& host = *this;
     adder_ = std::make_unique<JobAdder>(jobs, profiles, *tree_, *settings_, *prober_, host);
     rules_ = std::make_unique<SelectionRules>(jobs, *tree_, *settings_, *prober_, preview_, host);
-    adder_->selection_changed = [this](JobNode* node) { rules_->Tree1Change(node); };
+    adder_->selection_changed = [this](JobNode* node, const ProbedFile* probed) {
+        rules_->Tree1Change(node, probed);
+    };
     // Files are probed off the GUI thread; their jobs are added here, in order.
     adder_->make_prober = [&media] { return media.api().create_prober(); };
     adder_->post = [this](std::function<void()> call) {

@@ -190,7 +190,7 @@ JobNode* JobAdder::fill_new_job(const ProbedFile& file) {
     tree_.clear_selection();
     tree_.select(node);
     if (selection_changed) {
-        selection_changed(node);
+        selection_changed(node, &file);
     }
     // The handler may have let the list change; the new job is found again by its id.
     const int32_t job_id = job.JobId;
@@ -233,6 +233,7 @@ void JobAdder::add_probed(const ProbedFile& file) {
     try {
         if (JobNode* node = fill_new_job(file)) {
             last_job_id_ = node->record.JobId;
+            last_probed_ = file;
             last_added_ = true;
         }
     } catch (const std::exception& e) {
@@ -250,7 +251,8 @@ void JobAdder::end_batch(bool run_handler) {
     }
     host_.focus_tree();
     if (run_handler && selection_changed) {
-        selection_changed(last_job_id_ >= 0 ? tree_.FindJobById(last_job_id_) : nullptr);
+        JobNode* last = last_job_id_ >= 0 ? tree_.FindJobById(last_job_id_) : nullptr;
+        selection_changed(last, last != nullptr ? &last_probed_ : nullptr);
     }
     if (!left_out_.empty()) {
         const std::string message = left_out_message(left_out_);
@@ -263,6 +265,7 @@ void JobAdder::run_batch(std::vector<std::string> paths, bool folder) {
     BusyFlag busy(busy_);
     folder_batch_ = folder;
     last_job_id_ = -1;
+    last_probed_ = {};
     last_added_ = false;
     left_out_.clear();
     jobs_.UpdatingControls = true;

@@ -102,9 +102,10 @@ public:
     JobAdder& operator=(const JobAdder&) = delete;
 
     // The tree's selection notification: called with the new node each time adding
-    // selects one. The window connects the selection handler, which does nothing while
-    // UpdatingControls is set.
-    std::function<void(JobNode*)> selection_changed;
+    // selects one, and with its file as the batch probed it (null with no node), so that
+    // the handler need not open the file again. The window connects the selection
+    // handler, which does nothing while UpdatingControls is set.
+    std::function<void(JobNode*, const ProbedFile*)> selection_changed;
 
     // Probing off the GUI thread: a prober for each prober thread, and a way to run a
     // call on the GUI thread, usable from any thread. Both set, or a batch probes
@@ -174,6 +175,7 @@ private:
     bool last_added_ = false;
     int32_t last_job_id_ = -1;
     std::vector<LeftOutFile> left_out_; // of the running batch
+    ProbedFile last_probed_; // the file of last_job_id_
     std::unique_ptr<ProbePool> pool_;
     std::vector<std::unique_ptr<ProbePool>> retired_;       // cancelled, joined on destruction
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // for calls queued to the GUI thread

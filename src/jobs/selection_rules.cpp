@@ -90,7 +90,7 @@ std::string SelectionRules::preview_path(const JobNode* node) {
     return node->record.SourceFile;
 }
 
-void SelectionRules::Tree1Change(JobNode* node) {
+void SelectionRules::Tree1Change(JobNode* node, const ProbedFile* probed) {
     if (jobs_.UpdatingControls) {
         return;
     }
@@ -100,10 +100,14 @@ void SelectionRules::Tree1Change(JobNode* node) {
         host_.set_busy_cursor(true);
         if (path != preview_.PreviewFile()) {
             try {
-                if (!prober_.open(path)) {
-                    prober_.close();
+                if (probed != nullptr && probed->path == path) {
+                    host_.set_total_time(read_report(probed->report).total_time);
+                } else {
+                    if (!prober_.open(path)) {
+                        prober_.close();
+                    }
+                    host_.set_total_time(read_report(prober_.report()).total_time);
                 }
-                host_.set_total_time(read_report(prober_.report()).total_time);
                 preview_.load(path);
             } catch (const std::exception&) {
                 host_.set_busy_cursor(false);

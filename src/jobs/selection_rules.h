@@ -20,6 +20,7 @@ class JobNode;
 class JobSettingsPort;
 class JobTree;
 class PreviewPort;
+struct ProbedFile;
 
 // The enabled state of every button and menu item the job list decides, by control
 // name. The window applies all of it after every repaint of the tree.
@@ -80,8 +81,10 @@ public:
 
     // The tree's selection notification, with the node that became selected or none.
     // Does nothing while UpdatingControls is set. With one node selected, the preview
-    // and the settings boxes follow its job; with none, the boxes are emptied.
-    void Tree1Change(JobNode* node);
+    // and the settings boxes follow its job; with none, the boxes are emptied. `probed`
+    // is the node's file as adding has just probed it: its report stands in for
+    // opening the file again.
+    void Tree1Change(JobNode* node, const ProbedFile* probed = nullptr);
     // The tree's check notification: an "Effect", "Clip" or "Crop" node switches its
     // job's HasEffect, HasClip or HasCrop.
     void Tree1Checked(JobNode* node);

@@ -215,20 +215,70 @@ void write_wav(const fs::path& path, std::size_t bytes) {
     test::write_file(path, wav);
 }
 
+// A prober of the media layer that holds `stall` open until released, as a file on a
+// hung network mount would.
+class StallingProber : public media::Prober {
+public:
+    StallingProber(std::unique_ptr<media::Prober> real, std::string stall,
+                   std::function<void()> stalled, std::function<void()> wait)
+        : real_(std::move(real)), stall_(std::move(stall)), stalled_(std::move(stalled)),
+          wait_(std::move(wait)) {}
+    bool open(const std::string& path) override {
+        if (path == stall_) {
+            stalled_();
+            wait_();
+        }
+        return real_->open(path);
+    }
+    const std::string& last_error() const override { return real_->last_error(); }
+    void close() override { real_->close(); }
+    std::string report() const override { return real_->report(); }
+    std::string format_name() const override { return real_->format_name(); }
+    std::string format_long_name() const override { return real_->format_long_name(); }
+    int64_t bitrate_bps() const override { return real_->bitrate_bps(); }
+    int64_t file_size_bytes() const override { return real_->file_size_bytes(); }
+    int64_t duration_us() const override { return real_->duration_us(); }
+    int audio_stream_count() const override { return real_->audio_stream_count(); }
+    int video_stream_count() const override { return real_->video_stream_count(); }
+    media::VideoStreamInfo default_video() const override { return real_->default_video(); }
+    media::AudioStreamInfo default_audio() const override { return real_->default_audio(); }
+
+private:
+    std::unique_ptr<media::Prober> real_;
+    std::string stall_;
+    std::function<void()> stalled_;
+    std::function<void()> wait_;
+};
+
+// A prober of the media layer that writes down every file opened with it.
+class RecordingProber final : public StallingProber {
+public:
+    RecordingProber(std::unique_ptr<media::Prober> real, std::vector<std::string>& opens)
+        : StallingProber(std::move(real), {}, {}, {}), opens_(opens) {}
+    bool open(const std::string& path) override {
+        opens_.push_back(path);
+        return StallingProber::open(path);
+    }
+
+private:
+    std::vector<std::string>& opens_;
+};
+
 class AddFilesWithProber : public ::testing::Test {
 protected:
     void SetUp() override {
-        prober = test::make_prober();
-        ASSERT_NE(prober, nullptr);
+        std::unique_ptr<media::Prober> real = test::make_prober();
+        ASSERT_NE(real, nullptr);
+        prober = std::make_unique<RecordingProber>(std::move(real), gui_opens);
         adder = std::make_unique<JobAdder>(list.state.jobs, list.state.profiles, list.tree,
                                            list.settings, *prober, host);
         rules = std::make_unique<SelectionRules>(list.state.jobs, list.tree, list.settings, *prober,
                                                  preview, host);
-        adder->selection_changed = [this](JobNode* node) {
+        adder->selection_changed = [this](JobNode* node, const ProbedFile* probed) {
             if (!list.state.jobs.UpdatingControls) {
                 handler_runs.push_back(node != nullptr ? node->record.DisplayName : "(none)");
             }
-            rules->Tree1Change(node);
+            rules->Tree1Change(node, probed);
         };
     }
 
@@ -247,6 +297,7 @@ protected:
     std::unique_ptr<JobAdder> adder;
     std::unique_ptr<SelectionRules> rules;
     std::vector<std::string> handler_runs; // the handler got past its guard for these
+    std::vector<std::string> gui_opens;    // files opened with the window's prober
     test::TempDir dir;
 };
 
@@ -576,41 +627,6 @@ private:
     std::deque<std::function<void()>> calls_;
 };
 
-// A prober of the media layer that holds `stall` open until released, as a file on a
-// hung network mount would.
-class StallingProber : public media::Prober {
-public:
-    StallingProber(std::unique_ptr<media::Prober> real, std::string stall,
-                   std::function<void()> stalled, std::function<void()> wait)
-        : real_(std::move(real)), stall_(std::move(stall)), stalled_(std::move(stalled)),
-          wait_(std::move(wait)) {}
-    bool open(const std::string& path) override {
-        if (path == stall_) {
-            stalled_();
-            wait_();
-        }
-        return real_->open(path);
-    }
-    const std::string& last_error() const override { return real_->last_error(); }
-    void close() override { real_->close(); }
-    std::string report() const override { return real_->report(); }
-    std::string format_name() const override { return real_->format_name(); }
-    std::string format_long_name() const override { return real_->format_long_name(); }
-    int64_t bitrate_bps() const override { return real_->bitrate_bps(); }
-    int64_t file_size_bytes() const override { return real_->file_size_bytes(); }
-    int64_t duration_us() const override { return real_->duration_us(); }
-    int audio_stream_count() const override { return real_->audio_stream_count(); }
-    int video_stream_count() const override { return real_->video_stream_count(); }
-    media::VideoStreamInfo default_video() const override { return real_->default_video(); }
-    media::AudioStreamInfo default_audio() const override { return real_->default_audio(); }
-
-private:
-    std::unique_ptr<media::Prober> real_;
-    std::string stall_;
-    std::function<void()> stalled_;
-    std::function<void()> wait_;
-};
-
 class AddFilesOffTheGuiThread : public AddFilesWithProber {
 protected:
     void SetUp() override {
@@ -622,9 +638,9 @@ protected:
             return test::make_prober();
         };
         const auto handler = adder->selection_changed;
-        adder->selection_changed = [this, handler](JobNode* node) {
+        adder->selection_changed = [this, handler](JobNode* node, const ProbedFile* probed) {
             on_owner_thread = on_owner_thread && std::this_thread::get_id() == owner_;
-            handler(node);
+            handler(node, probed);
         };
     }
 
@@ -672,6 +688,11 @@ TEST_F(AddFilesOffTheGuiThread, AddsInOrderOnTheOwnersThread) {
     EXPECT_TRUE(std::is_sorted(host.progress.begin(), host.progress.end()));
     EXPECT_EQ(list.tree.first_selected(), list.tree.root(3));
     EXPECT_EQ(list.tree.root(3)->record.SourceWidth, 320);
+    // The last file is previewed with the report its prober thread made: the window's
+    // own prober opens nothing.
+    EXPECT_EQ(preview.loads, (std::vector<std::string>{paths[4]}));
+    EXPECT_EQ(host.total_time.substr(0, 9), "00:00:02.");
+    EXPECT_TRUE(gui_opens.empty()) << gui_opens.front();
 }
 
 // A stalled file holds up neither the window nor Cancel: the batch stops at once with
@@ -860,6 +881,9 @@ TEST_F(AddFilesOffTheGuiThread, ADropsBatchesFollowEachOther) {
     EXPECT_EQ(handler_runs,
               (std::vector<std::string>{"clip_640x360.mp4", "song.mp3", "clip_silent.mkv"}));
     EXPECT_TRUE(on_owner_thread);
+    // A folder's last file too is previewed from its batch's report.
+    EXPECT_EQ(preview.loads.size(), 3u);
+    EXPECT_TRUE(gui_opens.empty()) << gui_opens.front();
 }
 
 TEST_F(AddFilesWithProber, FilesHandedOverWaitForABatchAndARunToEnd) {
