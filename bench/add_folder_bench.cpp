@@ -17,6 +17,7 @@
 #include "media/media_api.h"
 #include "platform/media_library.h"
 #include "profiles/job_settings.h"
+#include "support/idle_preview.h"
 
 #include <algorithm>
 #include <chrono>
@@ -93,11 +94,13 @@ int main(int argc, char** argv) {
     movara::JobTree tree;
     movara::JobSettings settings{state.profiles, state.jobs, tree};
     movara::JobListHost host;
-    movara::IdlePreview preview;
+    movara::test::IdlePreview preview;
     auto prober = media.api().create_prober();
     movara::JobAdder adder(state.jobs, state.profiles, tree, settings, *prober, host);
     movara::SelectionRules rules(state.jobs, tree, settings, *prober, preview, host);
-    adder.selection_changed = [&](movara::JobNode* n) { rules.Tree1Change(n); };
+    adder.selection_changed = [&](movara::JobNode* n, const movara::ProbedFile* probed) {
+        rules.Tree1Change(n, probed);
+    };
     GuiQueue gui;
     adder.post = [&](std::function<void()> call) { gui.post(std::move(call)); };
     adder.make_prober = [&] { return media.api().create_prober(); };

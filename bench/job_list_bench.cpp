@@ -18,6 +18,7 @@
 #include "platform/media_library.h"
 #include "profiles/apply_profile.h"
 #include "profiles/job_settings.h"
+#include "support/idle_preview.h"
 
 #include <algorithm>
 #include <chrono>
@@ -70,7 +71,7 @@ struct JobList {
     movara::JobTree tree;
     movara::JobSettings settings{state.profiles, state.jobs, tree};
     movara::JobListHost host;
-    movara::IdlePreview preview;
+    movara::test::IdlePreview preview;
     std::unique_ptr<movara::media::Prober> prober;
     std::unique_ptr<movara::JobAdder> adder;
     std::unique_ptr<movara::SelectionRules> rules;

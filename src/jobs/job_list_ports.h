@@ -76,17 +76,4 @@ public:
     virtual void reset_controls() = 0;
 };
 
-// The preview until the player exists: it only remembers the file.
-class IdlePreview : public PreviewPort {
-public:
-    const std::string& PreviewFile() const override { return file_; }
-    void load(const std::string& path) override { file_ = path; }
-    void stop(bool /*wait*/) override {}
-    void unload() override { file_.clear(); }
-    void reset_controls() override {}
-
-private:
-    std::string file_;
-};
-
 } // namespace movara

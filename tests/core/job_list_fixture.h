@@ -11,6 +11,7 @@
 #include "platform/media_library.h"
 #include "profiles/apply_profile.h"
 #include "profiles/job_settings.h"
+#include "support/idle_preview.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include "media/prober.h"
 #include "platform/media_library.h"
 #include "profiles/job_settings.h"
+#include "support/idle_preview.h"
 #include "support/test_env.h"
 
 #include <QAbstractItemModelTester>
@@ -371,7 +372,7 @@ void JobTreeAdapterTest::detailChecksReachTheRules() {
     QVERIFY(prober != nullptr);
     AppState state;
     JobSettings settings(state.profiles, state.jobs, *tree_);
-    IdlePreview preview;
+    test::IdlePreview preview;
     JobListHost host;
     SelectionRules rules(state.jobs, *tree_, settings, *prober, preview, host);
     connect(adapter_.get(), &JobTreeAdapter::nodeChecked, this,
@@ -559,7 +560,7 @@ void JobTreeAdapterTest::removingSelectedJobsKeepsTheViewInStep() {
     QVERIFY(prober != nullptr);
     AppState state;
     JobSettings settings(state.profiles, state.jobs, *tree_);
-    IdlePreview preview;
+    test::IdlePreview preview;
     JobListHost host;
     SelectionRules rules(state.jobs, *tree_, settings, *prober, preview, host);
 
