@@ -4,6 +4,7 @@
 // go through the windows as a user does. The outside world is the stand-ins'.
 
 #include "app/main_window.h"
+#include "app/preferences_dialog.h"
 #include "app/program.h"
 #include "base/app_state.h"
 #include "conversion/progress_window.h"
@@ -13,7 +14,6 @@
 #include "editing/merge_editor.h"
 #include "jobs/info_dialog.h"
 #include "platform/media_library.h"
-#include "preferences/preferences_dialog.h"
 #include "profiles/save_profile_dialog.h"
 #include "profiles/settings_dialog.h"
 #include "support/program_stand_ins.h"
