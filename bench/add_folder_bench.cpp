@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     state.profiles.ProfileTable = {video};
     movara::JobTree tree;
     movara::JobSettings settings{state.profiles, state.jobs, tree};
-    movara::JobListHost host;
+    movara::JobListView host;
     movara::test::IdlePreview preview;
     auto prober = media.api().create_prober();
     movara::JobAdder adder(state.jobs, state.profiles, tree, settings, *prober, host);

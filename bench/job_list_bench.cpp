@@ -70,7 +70,7 @@ struct JobList {
     movara::AppState state;
     movara::JobTree tree;
     movara::JobSettings settings{state.profiles, state.jobs, tree};
-    movara::JobListHost host;
+    movara::JobListView host;
     movara::test::IdlePreview preview;
     std::unique_ptr<movara::media::Prober> prober;
     std::unique_ptr<movara::JobAdder> adder;

@@ -3,14 +3,14 @@
 #include "editing/clip_editor.h"
 #include "editing/clip_editor_model.h"
 #include "jobs/job_tree.h"
-#include "preview/preview_controller.h"
+#include "preview/preview_handlers.h"
 
 #include <QAbstractButton>
 #include <QAction>
 
 namespace movara {
 
-ClipController::ClipController(JobTree& tree, PreviewController& preview, TForm_clip& editor,
+ClipController::ClipController(JobTree& tree, PreviewHandlers& preview, TForm_clip& editor,
                                const ClipWidgets& widgets, QObject* parent)
     : QObject(parent), tree_(tree), preview_(preview), editor_(editor), w_(widgets) {
     editor_.attach(preview_);

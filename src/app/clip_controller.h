@@ -18,7 +18,7 @@ class QWidget;
 namespace movara {
 
 class JobTree;
-class PreviewController;
+class PreviewHandlers;
 class TForm_clip;
 
 // The main window's commands that open the editor.
@@ -32,7 +32,7 @@ struct ClipWidgets {
 class ClipController : public QObject {
     Q_OBJECT
 public:
-    ClipController(JobTree& tree, PreviewController& preview, TForm_clip& editor,
+    ClipController(JobTree& tree, PreviewHandlers& preview, TForm_clip& editor,
                    const ClipWidgets& widgets, QObject* parent = nullptr);
 
     // Opens the editor on the selected job's top job (CurrentJob).
@@ -44,7 +44,7 @@ public:
 
 private:
     JobTree& tree_;
-    PreviewController& preview_;
+    PreviewHandlers& preview_;
     TForm_clip& editor_;
     ClipWidgets w_;
     ControlHold hold_;

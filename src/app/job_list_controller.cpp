@@ -60,7 +60,7 @@ JobListController::JobListController(JobListState& jobs, ProfileState& profiles,
       tree_(std::make_unique<JobTree>()),
       settings_(std::make_unique<JobSettings>(profiles, jobs, *tree_)), preview_(preview),
       info_(info) {
-    JobListHost& host = *this;
+    JobListView& host = *this;
     adder_ = std::make_unique<JobAdder>(jobs, profiles, *tree_, *settings_, *prober_, host);
     rules_ = std::make_unique<SelectionRules>(jobs, *tree_, *settings_, *prober_, preview_, host);
     adder_->selection_changed = [this](JobNode* node, const ProbedFile* probed) {

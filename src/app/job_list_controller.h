@@ -66,7 +66,7 @@ struct JobListWidgets {
     CommandControls commands;
 };
 
-class JobListController : public QObject, private JobListHost {
+class JobListController : public QObject, private JobListView {
     Q_OBJECT
 public:
     // The prober comes from the loaded media layer. The preview pane plays the
@@ -130,7 +130,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // JobListHost.
+    // JobListView.
     void process_messages() override;
     void set_busy_cursor(bool busy) override;
     void show_start_panel(bool shown) override;

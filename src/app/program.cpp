@@ -229,7 +229,7 @@ void Program::createPreview() {
     pane.controller()->FormCreate();
 }
 
-PreviewController& Program::preview() const {
+PreviewHandlers& Program::preview() const {
     return *form_->previewPane->controller();
 }
 

@@ -33,7 +33,7 @@ class MediaLibrary;
 class Power;
 class Preferences;
 class PreferencesController;
-class PreviewController;
+class PreviewHandlers;
 class ProfileController;
 class RunController;
 class TForm1;
@@ -86,7 +86,7 @@ public:
     JobListController& jobList() const { return *jobList_; }
     ProfileController& profiles() const { return *profiles_; }
     // The preview pane's handlers (the clip editor borrows the player through them).
-    PreviewController& preview() const;
+    PreviewHandlers& preview() const;
     // Keeps the copy of the job list.
     JobListKeeper& keeper() const { return *keeper_; }
     RunController& run() const { return *run_; }

@@ -349,7 +349,7 @@ TForm_clip::~TForm_clip() {
     }
 }
 
-void TForm_clip::attach(PreviewController& preview) {
+void TForm_clip::attach(PreviewHandlers& preview) {
     preview_ = &preview;
 }
 

@@ -8,7 +8,7 @@
 // the player calls. GUI thread only.
 
 #include "editing/clip_editor_model.h"
-#include "preview/preview_controller.h"
+#include "preview/preview_handlers.h"
 
 #include <QDialog>
 
@@ -53,7 +53,7 @@ public:
 
     // The main window's preview, whose player the editor borrows; set once before the
     // first edit().
-    void attach(PreviewController& preview);
+    void attach(PreviewHandlers& preview);
 
     // Shows the editor modally on `job` (CurrentJob) with its file `clip_file`
     // (ClipFile). True when OK has stored the chosen start and end in the job's
@@ -134,7 +134,7 @@ private:
     bool OpenForPlaying();
     media::Player& player() const { return preview_->player(); }
 
-    PreviewController* preview_ = nullptr;
+    PreviewHandlers* preview_ = nullptr;
     ClipEditorModel model_;
     TTree* job_ = nullptr;
     std::string ClipFile;

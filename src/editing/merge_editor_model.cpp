@@ -43,7 +43,7 @@ int index_of(const std::vector<std::string>& list, const std::string& text) {
 
 // Fills `job` with what the prober reads from `path`, as adding a file does.
 void fill_from_prober(TTree& job, media::Prober& prober, const std::string& path, int32_t id,
-                      JobListHost* host) {
+                      JobListView* host) {
     job = job_from_source(source_facts(prober, path), id);
     const ReportTexts texts = read_report(prober.report());
     job.DurationText = texts.DurationText;
@@ -444,7 +444,7 @@ void MergeEditorModel::CancelRename() {
 }
 
 void MergeEditorModel::Rebuild(JobTree& tree, media::Prober& prober, JobSettingsPort& settings,
-                               int DefaultProfile, JobListHost* host) {
+                               int DefaultProfile, JobListView* host) {
     // 1. Keep exactly the plain jobs still offered as sources; mark their entries.
     for (int row = 0; row < tree.root_count();) {
         JobNode* node = tree.root(row);
@@ -464,7 +464,17 @@ void MergeEditorModel::Rebuild(JobTree& tree, media::Prober& prober, JobSettings
         }
     }
 
-    jobs_.UpdatingControls = true;
+    {
+        // While the jobs come back, the selection handler does nothing; it is off
+        // again before the repaint.
+        const UpdatingControlsGuard updating(jobs_);
+        AddBackJobs(tree, prober, settings, DefaultProfile, host);
+    }
+    tree.repaint();
+}
+
+void MergeEditorModel::AddBackJobs(JobTree& tree, media::Prober& prober, JobSettingsPort& settings,
+                                   int DefaultProfile, JobListView* host) {
     // 3. They come back as plain jobs with the default profile.
     for (int i = 0; i < ListBox1.count(); ++i) {
         const std::string& path = ListBox1.Items[static_cast<std::size_t>(i)];
@@ -481,8 +491,7 @@ void MergeEditorModel::Rebuild(JobTree& tree, media::Prober& prober, JobSettings
         tree.clear_selection();
         tree.select(node);
         prober.close();
-        settings.ApplyProfile(DefaultProfile);
-        jobs_.UpdatingControls = true;
+        settings.ApplyProfile(DefaultProfile); // leaves UpdatingControls on
     }
 
     // 4. The merge jobs, in the order of ListBox2.
@@ -533,7 +542,6 @@ void MergeEditorModel::Rebuild(JobTree& tree, media::Prober& prober, JobSettings
         SumMergeMembers(*node);
         if (!existing) {
             settings.ApplyProfile(DefaultProfile); // the new merge job is selected alone
-            jobs_.UpdatingControls = true;
         }
         if (job.HasEffect) {
             RebuildBranch(tree, *node, NodeKind::EffectBranch, effect_branch_lines(job),
@@ -541,8 +549,6 @@ void MergeEditorModel::Rebuild(JobTree& tree, media::Prober& prober, JobSettings
         }
         tree.changed(node);
     }
-    jobs_.UpdatingControls = false;
-    tree.repaint();
 }
 
 } // namespace movara

@@ -21,7 +21,7 @@ class Prober;
 }
 
 struct JobListState;
-class JobListHost;
+class JobListView;
 class JobSettingsPort;
 class JobTree;
 
@@ -64,7 +64,7 @@ public:
     // cannot open is left out. `host` (may be null) is told the duration of each
     // file that comes back, as adding a file tells it.
     void Rebuild(JobTree& tree, media::Prober& prober, JobSettingsPort& settings,
-                 int DefaultProfile, JobListHost* host = nullptr);
+                 int DefaultProfile, JobListView* host = nullptr);
 
     // The buttons.
     void Merge();
@@ -125,6 +125,10 @@ public:
     bool button_down = false;
 
 private:
+    // Rebuild's steps 3 and 4, with UpdatingControls on: the files that came out of
+    // merge jobs, then the merge jobs.
+    void AddBackJobs(JobTree& tree, media::Prober& prober, JobSettingsPort& settings,
+                     int DefaultProfile, JobListView* host);
     void MoveSelectedSourcesToMembers();
     void StoreCurrentMembers();
     void LoadCurrentMembers();

@@ -168,7 +168,7 @@ ReportTexts read_report(std::string_view report) {
 }
 
 JobAdder::JobAdder(JobListState& jobs, const ProfileState& profiles, JobTree& tree,
-                   JobSettingsPort& settings, media::Prober& prober, JobListHost& host)
+                   JobSettingsPort& settings, media::Prober& prober, JobListView& host)
     : jobs_(jobs), profiles_(profiles), tree_(tree), settings_(settings), prober_(prober),
       host_(host) {}
 

@@ -27,7 +27,7 @@ class Prober;
 
 struct JobListState;
 struct ProfileState;
-class JobListHost;
+class JobListView;
 class JobNode;
 class JobSettingsPort;
 class JobTree;
@@ -96,7 +96,7 @@ std::string left_out_message(const std::vector<LeftOutFile>& files);
 class JobAdder {
 public:
     JobAdder(JobListState& jobs, const ProfileState& profiles, JobTree& tree,
-             JobSettingsPort& settings, media::Prober& prober, JobListHost& host);
+             JobSettingsPort& settings, media::Prober& prober, JobListView& host);
     ~JobAdder();
     JobAdder(const JobAdder&) = delete;
     JobAdder& operator=(const JobAdder&) = delete;
@@ -167,7 +167,7 @@ private:
     JobTree& tree_;
     JobSettingsPort& settings_;
     media::Prober& prober_;
-    JobListHost& host_;
+    JobListView& host_;
     bool busy_ = false;
     bool delivering_ = false;
     bool busy_cursor_ = false;

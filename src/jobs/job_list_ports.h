@@ -1,6 +1,7 @@
 #pragma once
-// What the job list logic asks of the main window and of the preview player. Every
-// call has a harmless default, so a window (or a test) overrides only what it shows.
+// The job list logic's collaborators: the settings boxes and the preview player
+// (ports), and what it asks of the main window (its view). Every call of the view has
+// a harmless default, so a window (or a test) overrides only what it shows.
 
 #include <cstddef>
 #include <string>
@@ -25,9 +26,9 @@ public:
     virtual void deselect_quick_settings() = 0;
 };
 
-class JobListHost {
+class JobListView {
 public:
-    virtual ~JobListHost() = default;
+    virtual ~JobListView() = default;
     // Lets the window handle pending events between two files of a batch, so it keeps
     // painting. The job list must be treated as changed afterwards.
     virtual void process_messages() {}

@@ -71,7 +71,7 @@ std::vector<std::pair<const char*, bool>> PopupEnabling::items() const {
 }
 
 SelectionRules::SelectionRules(JobListState& jobs, JobTree& tree, JobSettingsPort& settings,
-                               media::Prober& prober, PreviewPort& preview, JobListHost& host)
+                               media::Prober& prober, PreviewPort& preview, JobListView& host)
     : jobs_(jobs), tree_(tree), settings_(settings), prober_(prober), preview_(preview),
       host_(host) {}
 

@@ -15,7 +15,7 @@ class Prober;
 }
 
 struct JobListState;
-class JobListHost;
+class JobListView;
 class JobNode;
 class JobSettingsPort;
 class JobTree;
@@ -77,7 +77,7 @@ struct PopupEnabling {
 class SelectionRules {
 public:
     SelectionRules(JobListState& jobs, JobTree& tree, JobSettingsPort& settings,
-                   media::Prober& prober, PreviewPort& preview, JobListHost& host);
+                   media::Prober& prober, PreviewPort& preview, JobListView& host);
 
     // The tree's selection notification, with the node that became selected or none.
     // Does nothing while UpdatingControls is set. With one node selected, the preview
@@ -122,7 +122,7 @@ private:
     JobSettingsPort& settings_;
     media::Prober& prober_;
     PreviewPort& preview_;
-    JobListHost& host_;
+    JobListView& host_;
     CommandEnabling enabling_;
 };
 

@@ -173,8 +173,8 @@ PreviewPane::~PreviewPane() = default;
 
 void PreviewPane::attach(media::Player& player, media::ImageWriter& writer,
                          SnapshotSettings& snapshots, DesktopOpen& desktop) {
-    controller_ = std::make_unique<PreviewController>(player, *this, snapshots, writer, desktop);
-    PreviewController* c = controller_.get();
+    controller_ = std::make_unique<PreviewHandlers>(player, *this, snapshots, writer, desktop);
+    PreviewHandlers* c = controller_.get();
     // Player threads only queue a call; the GUI thread drains.
     c->set_wake([this] {
         QMetaObject::invokeMethod(

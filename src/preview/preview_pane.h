@@ -1,10 +1,10 @@
 #pragma once
 // The preview pane's controls on the main window: the display panel, the transport
 // buttons, the position slider with its progress bar, the times, volume and mute,
-// and the snapshot buttons. A thin view: every event goes to PreviewController,
+// and the snapshot buttons. A thin view: every event goes to PreviewHandlers,
 // which holds the rules. GUI thread only.
 
-#include "preview/preview_controller.h"
+#include "preview/preview_handlers.h"
 
 #include <QIcon>
 #include <QImage>
@@ -50,7 +50,7 @@ public:
     // Hands the pane its player and services; from then on the controls work.
     void attach(media::Player& player, media::ImageWriter& writer, SnapshotSettings& snapshots,
                 DesktopOpen& desktop);
-    PreviewController* controller() const { return controller_.get(); }
+    PreviewHandlers* controller() const { return controller_.get(); }
     // Pause while playing, else play: what Space does on the display and the sliders.
     void togglePlay();
 
@@ -96,7 +96,7 @@ protected:
 
 private:
     QWidget* form_;
-    std::unique_ptr<PreviewController> controller_;
+    std::unique_ptr<PreviewHandlers> controller_;
     bool sliderHeld_ = false;
 };
 

@@ -291,7 +291,7 @@ protected:
     }
 
     test::JobList list;
-    test::RecordingHost host;
+    test::RecordingView host;
     test::RecordingPreview preview;
     std::unique_ptr<media::Prober> prober;
     std::unique_ptr<JobAdder> adder;

@@ -70,7 +70,7 @@ inline std::unique_ptr<media::Prober> make_prober() {
     return library.api().create_prober();
 }
 
-class RecordingHost : public JobListHost {
+class RecordingView : public JobListView {
 public:
     std::vector<std::string> log_lines;
     std::string total_time = "unset";

@@ -12,7 +12,7 @@
 #include "editing/clip_editor.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
-#include "preview/preview_controller.h"
+#include "preview/preview_handlers.h"
 #include "preview/preview_pane.h"
 #include "profiles/apply_profile.h"
 #include "support/program_stand_ins.h"

@@ -373,7 +373,7 @@ void JobTreeAdapterTest::detailChecksReachTheRules() {
     AppState state;
     JobSettings settings(state.profiles, state.jobs, *tree_);
     test::IdlePreview preview;
-    JobListHost host;
+    JobListView host;
     SelectionRules rules(state.jobs, *tree_, settings, *prober, preview, host);
     connect(adapter_.get(), &JobTreeAdapter::nodeChecked, this,
             [&rules](JobNode* node) { rules.Tree1Checked(node); });
@@ -561,7 +561,7 @@ void JobTreeAdapterTest::removingSelectedJobsKeepsTheViewInStep() {
     AppState state;
     JobSettings settings(state.profiles, state.jobs, *tree_);
     test::IdlePreview preview;
-    JobListHost host;
+    JobListView host;
     SelectionRules rules(state.jobs, *tree_, settings, *prober, preview, host);
 
     JobNode* a = addJob(*tree_, "a.mp4");

@@ -2,7 +2,7 @@
 // stand-in for the window's controls: enabling by event, seeking by dragging, the end
 // rewinding, stop, volume, snapshots and the routing to the clip editor.
 
-#include "preview/preview_controller.h"
+#include "preview/preview_handlers.h"
 
 #include "media/image_writer.h"
 #include "media/media_api.h"
@@ -75,7 +75,7 @@ public:
     void warn(const std::string& text) override { warnings.push_back(text); }
     void process_events() override {}
 
-    PreviewController* controller = nullptr;
+    PreviewHandlers* controller = nullptr;
     bool play = true, pause = true, stop = true, snapshot = true, slider = true,
          volume_enabled = true;
     int value = 0;
@@ -115,18 +115,18 @@ public:
     int opens = 0, positions = 0, states = 0, pictures = 0;
 };
 
-class PreviewControllerTest : public ::testing::Test {
+class PreviewHandlersTest : public ::testing::Test {
 protected:
-    PreviewControllerTest() {
+    PreviewHandlersTest() {
         EXPECT_TRUE(library.load((test::program_dir() / "LibAV").string())) << library.error();
         player = library.api().create_player();
         writer = library.api().create_image_writer();
         counts.folder = snapshots.path().string();
-        controller = std::make_unique<PreviewController>(*player, view, counts, *writer, desktop);
+        controller = std::make_unique<PreviewHandlers>(*player, view, counts, *writer, desktop);
         view.controller = controller.get();
         controller->FormCreate();
     }
-    ~PreviewControllerTest() override {
+    ~PreviewHandlersTest() override {
         controller.reset();
         player.reset();
     }
@@ -155,10 +155,10 @@ protected:
     RecordingView view;
     Counts counts;
     test::RecordingDesktop desktop;
-    std::unique_ptr<PreviewController> controller;
+    std::unique_ptr<PreviewHandlers> controller;
 };
 
-TEST_F(PreviewControllerTest, StartsWithEverythingOffAndPlayWithoutAFileDoesNothing) {
+TEST_F(PreviewHandlersTest, StartsWithEverythingOffAndPlayWithoutAFileDoesNothing) {
     EXPECT_FALSE(view.play || view.pause || view.stop || view.snapshot || view.slider ||
                  view.volume_enabled);
     controller->KivButton_playClick();
@@ -166,7 +166,7 @@ TEST_F(PreviewControllerTest, StartsWithEverythingOffAndPlayWithoutAFileDoesNoth
     EXPECT_EQ(player->video_stream_index(), -1);
 }
 
-TEST_F(PreviewControllerTest, SelectingOpensTheFilePausedAndPlayResumesIt) {
+TEST_F(PreviewHandlersTest, SelectingOpensTheFilePausedAndPlayResumesIt) {
     controller->load(test::fixture("clip_640x360.mp4").string());
     // The file-open handler ran inside the load, with the window disabled meanwhile.
     EXPECT_EQ(view.label7.substr(0, 10), "00:00:02.0");
@@ -192,7 +192,7 @@ TEST_F(PreviewControllerTest, SelectingOpensTheFilePausedAndPlayResumesIt) {
     EXPECT_LE(view.last_width, 280);
 }
 
-TEST_F(PreviewControllerTest, TheEndRewindsAndPauses) {
+TEST_F(PreviewHandlersTest, TheEndRewindsAndPauses) {
     play("clip_640x360.mp4");
     ASSERT_TRUE(until([&] { return view.value >= 200; }));
     ASSERT_TRUE(until([&] { return view.play && view.label8 == "00:00:00.000"; }));
@@ -206,7 +206,7 @@ TEST_F(PreviewControllerTest, TheEndRewindsAndPauses) {
     ASSERT_TRUE(until([&] { return view.value >= 30; }));
 }
 
-TEST_F(PreviewControllerTest, DraggingWhilePlayingPausesThenResumesAtTheReleasedPlace) {
+TEST_F(PreviewHandlersTest, DraggingWhilePlayingPausesThenResumesAtTheReleasedPlace) {
     play("clip_640x360.mp4");
     ASSERT_TRUE(until([&] { return view.value >= 20; }));
     view.button_held = true;
@@ -232,7 +232,7 @@ TEST_F(PreviewControllerTest, DraggingWhilePlayingPausesThenResumesAtTheReleased
 
 // In a larger window the slider is wider and its range with it: positions and seeks
 // use its own scale.
-TEST_F(PreviewControllerTest, AWiderSliderMovesAndSeeksOnItsOwnScale) {
+TEST_F(PreviewHandlersTest, AWiderSliderMovesAndSeeksOnItsOwnScale) {
     controller->SliderResized(540);
     EXPECT_EQ(view.maximum, 540);
     play("clip_640x360.mp4");
@@ -250,7 +250,7 @@ TEST_F(PreviewControllerTest, AWiderSliderMovesAndSeeksOnItsOwnScale) {
 
 // Resizing the slider keeps the thumb at the same time, to the nearest step, and the
 // bar on the new scale; an empty slider stays empty.
-TEST_F(PreviewControllerTest, ResizingTheSliderKeepsItsPlace) {
+TEST_F(PreviewHandlersTest, ResizingTheSliderKeepsItsPlace) {
     const struct {
         int moved_to; // a position report moves the thumb here first; -1: none
         int width;
@@ -277,7 +277,7 @@ TEST_F(PreviewControllerTest, ResizingTheSliderKeepsItsPlace) {
     EXPECT_EQ(view.maximum, 271);
 }
 
-TEST_F(PreviewControllerTest, DraggingWhilePausedStaysPaused) {
+TEST_F(PreviewHandlersTest, DraggingWhilePausedStaysPaused) {
     play("clip_640x360.mp4");
     ASSERT_TRUE(until([&] { return view.value >= 10; }));
     controller->KivButton_pauseClick();
@@ -294,7 +294,7 @@ TEST_F(PreviewControllerTest, DraggingWhilePausedStaysPaused) {
     EXPECT_FALSE(controller->SeekDragging());
 }
 
-TEST_F(PreviewControllerTest, StopClearsThePaneAndPlayOpensTheFileAgainFromItsStart) {
+TEST_F(PreviewHandlersTest, StopClearsThePaneAndPlayOpensTheFileAgainFromItsStart) {
     play("clip_640x360.mp4");
     ASSERT_TRUE(until([&] { return view.value >= 60; }));
     controller->KivButton_stopClick();
@@ -314,7 +314,7 @@ TEST_F(PreviewControllerTest, StopClearsThePaneAndPlayOpensTheFileAgainFromItsSt
     EXPECT_LT(view.label8, "00:00:01.000");
 }
 
-TEST_F(PreviewControllerTest, ANewJobShowsItsFirstPicturePausedAndPlayGoesOnFromThere) {
+TEST_F(PreviewHandlersTest, ANewJobShowsItsFirstPicturePausedAndPlayGoesOnFromThere) {
     play("clip_640x360.mp4");
     ASSERT_TRUE(until([&] { return view.value >= 10; }));
     view.last_width = 0;
@@ -345,7 +345,7 @@ TEST_F(PreviewControllerTest, ANewJobShowsItsFirstPicturePausedAndPlayGoesOnFrom
     EXPECT_EQ(view.bar, 1);
 }
 
-TEST_F(PreviewControllerTest, VolumeAndMuteReachThePlayerAtOnce) {
+TEST_F(PreviewHandlersTest, VolumeAndMuteReachThePlayerAtOnce) {
     controller->SOUND_VOLChange(40);
     EXPECT_EQ(player->volume(), 40);
     controller->SOUND_ONClick();
@@ -361,7 +361,7 @@ TEST_F(PreviewControllerTest, VolumeAndMuteReachThePlayerAtOnce) {
     EXPECT_FALSE(view.muted);
 }
 
-TEST_F(PreviewControllerTest, SnapshotIsNumberedFromTheCountAndRaisesIt) {
+TEST_F(PreviewHandlersTest, SnapshotIsNumberedFromTheCountAndRaisesIt) {
     counts.count = 2;
     counts.format = 5;
     play("clip_640x360.mp4");
@@ -377,7 +377,7 @@ TEST_F(PreviewControllerTest, SnapshotIsNumberedFromTheCountAndRaisesIt) {
     EXPECT_EQ(counts.count, 4);
 }
 
-TEST_F(PreviewControllerTest, AfterZeroTheNumbersStartAgainAndReplaceTheEarlierPictures) {
+TEST_F(PreviewHandlersTest, AfterZeroTheNumbersStartAgainAndReplaceTheEarlierPictures) {
     play("clip_640x360.mp4");
     ASSERT_TRUE(until([&] { return view.last_width > 0; }));
     const fs::path first = snapshots / "clip_640x360_1.JPG";
@@ -391,7 +391,7 @@ TEST_F(PreviewControllerTest, AfterZeroTheNumbersStartAgainAndReplaceTheEarlierP
     EXPECT_EQ(written.substr(0, 2), std::string("\xFF\xD8")); // a JPEG in its place
 }
 
-TEST_F(PreviewControllerTest, SnapshotIntoAMissingFolderWarnsAndKeepsTheCount) {
+TEST_F(PreviewHandlersTest, SnapshotIntoAMissingFolderWarnsAndKeepsTheCount) {
     counts.folder = (snapshots / "gone").string();
     play("clip_640x360.mp4");
     ASSERT_TRUE(until([&] { return view.last_width > 0; }));
@@ -401,7 +401,7 @@ TEST_F(PreviewControllerTest, SnapshotIntoAMissingFolderWarnsAndKeepsTheCount) {
     EXPECT_FALSE(fs::exists(snapshots / "gone"));
 }
 
-TEST_F(PreviewControllerTest, SnapshotWithoutAPictureDoesNothing) {
+TEST_F(PreviewHandlersTest, SnapshotWithoutAPictureDoesNothing) {
     controller->KivButton_shotClick(); // nothing open: width 0
     EXPECT_TRUE(view.warnings.empty());
     EXPECT_EQ(counts.count, 0);
@@ -410,7 +410,7 @@ TEST_F(PreviewControllerTest, SnapshotWithoutAPictureDoesNothing) {
     EXPECT_EQ(desktop.locals, (std::vector<std::string>{counts.folder}));
 }
 
-TEST_F(PreviewControllerTest, WhileTheClipEditorIsShownItsVariantsRunInstead) {
+TEST_F(PreviewHandlersTest, WhileTheClipEditorIsShownItsVariantsRunInstead) {
     ClipRecorder clip;
     clip.is_shown = true;
     controller->set_clip_editor(&clip);
@@ -433,7 +433,7 @@ TEST_F(PreviewControllerTest, WhileTheClipEditorIsShownItsVariantsRunInstead) {
     EXPECT_EQ(clip.states, clip_states);
 }
 
-TEST_F(PreviewControllerTest, AFileThatCannotOpenLeavesThePlayerClosedAndPlayRetries) {
+TEST_F(PreviewHandlersTest, AFileThatCannotOpenLeavesThePlayerClosedAndPlayRetries) {
     test::TempDir dir;
     const fs::path bad = dir / "broken.mp4";
     test::write_file(bad, "not a video");

@@ -81,11 +81,11 @@ public:
 inline constexpr const char* kSnapshotFailed =
     "Can not found specified folder, picture has not been saved.";
 
-class PreviewController final : public PreviewPort {
+class PreviewHandlers final : public PreviewPort {
 public:
-    PreviewController(media::Player& player, PreviewView& view, SnapshotSettings& snapshots,
-                      media::ImageWriter& writer, DesktopOpen& desktop);
-    ~PreviewController() override;
+    PreviewHandlers(media::Player& player, PreviewView& view, SnapshotSettings& snapshots,
+                    media::ImageWriter& writer, DesktopOpen& desktop);
+    ~PreviewHandlers() override;
 
     // The player's events: `wake` is called on the player's threads when an event was
     // queued and must only arrange a call of drain_events() on the GUI thread.

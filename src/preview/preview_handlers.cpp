@@ -1,4 +1,4 @@
-#include "preview/preview_controller.h"
+#include "preview/preview_handlers.h"
 
 #include "media/image_writer.h"
 #include "platform/desktop_open.h"
@@ -12,23 +12,23 @@ constexpr int kWaitRounds = 100;
 constexpr int kWaitRoundMs = 10;
 } // namespace
 
-PreviewController::PreviewController(media::Player& player, PreviewView& view,
-                                     SnapshotSettings& snapshots, media::ImageWriter& writer,
-                                     DesktopOpen& desktop)
+PreviewHandlers::PreviewHandlers(media::Player& player, PreviewView& view,
+                                 SnapshotSettings& snapshots, media::ImageWriter& writer,
+                                 DesktopOpen& desktop)
     : player_(player), view_(view), snapshots_(snapshots), writer_(writer), desktop_(desktop) {
     player_.set_listener(&events_);
 }
 
-PreviewController::~PreviewController() {
+PreviewHandlers::~PreviewHandlers() {
     player_.stop(true);
     player_.set_listener(nullptr);
 }
 
-void PreviewController::drain_events() {
+void PreviewHandlers::drain_events() {
     events_.drain([this](PlayerEvent& event) { dispatch(event); });
 }
 
-void PreviewController::dispatch(PlayerEvent& event) {
+void PreviewHandlers::dispatch(PlayerEvent& event) {
     const bool to_clip = clip_ != nullptr && clip_->shown();
     if (auto* open = std::get_if<PlayerFileOpenEvent>(&event)) {
         to_clip ? clip_->FFPlayerFileOpen(open->duration_us, open->frame_width, open->frame_height)
@@ -43,7 +43,7 @@ void PreviewController::dispatch(PlayerEvent& event) {
     }
 }
 
-void PreviewController::load(const std::string& path) {
+void PreviewHandlers::load(const std::string& path) {
     PreviewFile_ = path;
     stop(true);
     view_.apply(EnablingFor(PreviewMoment::NewFile));
@@ -55,7 +55,7 @@ void PreviewController::load(const std::string& path) {
     }
 }
 
-bool PreviewController::open_for_preview(bool paused) {
+bool PreviewHandlers::open_for_preview(bool paused) {
     ScreenWidth = 0;
     ScreenHeight = 0;
     player_.set_display_size(ScreenWidth > 0 ? ScreenWidth : view_.display_width(),
@@ -66,28 +66,28 @@ bool PreviewController::open_for_preview(bool paused) {
     return opened;
 }
 
-void PreviewController::stop(bool wait) {
+void PreviewHandlers::stop(bool wait) {
     player_.stop(wait);
     if (wait) {
         drain_events(); // psStop is queued by now
     }
 }
 
-void PreviewController::unload() {
+void PreviewHandlers::unload() {
     player_.stop(false);
     PreviewFile_.clear();
 }
 
-void PreviewController::reset_controls() {
+void PreviewHandlers::reset_controls() {
     view_.apply(EnablingFor(PreviewMoment::NothingSelected));
     view_.set_play_bar_width(1);
 }
 
-void PreviewController::FormCreate() {
+void PreviewHandlers::FormCreate() {
     view_.apply(EnablingFor(PreviewMoment::ProgramStart));
 }
 
-void PreviewController::KivButton_playClick() {
+void PreviewHandlers::KivButton_playClick() {
     if (PreviewFile_.empty()) {
         return;
     }
@@ -108,22 +108,22 @@ void PreviewController::KivButton_playClick() {
     view_.show_display();
 }
 
-void PreviewController::DisplayResized() {
+void PreviewHandlers::DisplayResized() {
     if (ScreenWidth > 0 || ScreenHeight > 0 || (clip_ != nullptr && clip_->shown())) {
         return;
     }
     player_.set_display_size(view_.display_width(), view_.display_height());
 }
 
-void PreviewController::KivButton_pauseClick() {
+void PreviewHandlers::KivButton_pauseClick() {
     player_.pause();
 }
 
-void PreviewController::KivButton_stopClick() {
+void PreviewHandlers::KivButton_stopClick() {
     stop(true);
 }
 
-void PreviewController::KivButton_shotClick() {
+void PreviewHandlers::KivButton_shotClick() {
     const media::RgbPicture picture = player_.current_picture();
     if (picture.width == 0) {
         return;
@@ -138,11 +138,11 @@ void PreviewController::KivButton_shotClick() {
     snapshots_.set_snapshot_count(count + 1);
 }
 
-void PreviewController::KivButton_openClick() {
+void PreviewHandlers::KivButton_openClick() {
     desktop_.open_local(snapshots_.snapshot_folder());
 }
 
-void PreviewController::bsSkinSlider2Change(int value) {
+void PreviewHandlers::bsSkinSlider2Change(int value) {
     view_.set_play_bar_width(PlayBarWidth(value, view_.slider_maximum()));
     if (view_.left_button_on_slider()) {
         if (!player_.is_paused()) {
@@ -154,7 +154,7 @@ void PreviewController::bsSkinSlider2Change(int value) {
     }
 }
 
-void PreviewController::SliderResized(int width) {
+void PreviewHandlers::SliderResized(int width) {
     const int old_max = view_.slider_maximum();
     if (width <= 0 || width == old_max) {
         return;
@@ -171,7 +171,7 @@ void PreviewController::SliderResized(int width) {
     }
 }
 
-void PreviewController::bsSkinSlider2MouseUp() {
+void PreviewHandlers::bsSkinSlider2MouseUp() {
     if (!SeekDragging_) {
         return;
     }
@@ -191,21 +191,21 @@ void PreviewController::bsSkinSlider2MouseUp() {
     SeekDragging_ = false;
 }
 
-void PreviewController::SOUND_VOLChange(int volume) {
+void PreviewHandlers::SOUND_VOLChange(int volume) {
     player_.set_volume(volume);
 }
 
-void PreviewController::SOUND_ONClick() {
+void PreviewHandlers::SOUND_ONClick() {
     player_.set_mute(true);
     view_.show_muted(true);
 }
 
-void PreviewController::SOUND_OFFClick() {
+void PreviewHandlers::SOUND_OFFClick() {
     player_.set_mute(false);
     view_.show_muted(false);
 }
 
-void PreviewController::FFPlayerFileOpen(int64_t duration_us, int frame_width, int frame_height) {
+void PreviewHandlers::FFPlayerFileOpen(int64_t duration_us, int frame_width, int frame_height) {
     (void)frame_width, (void)frame_height;
     view_.set_window_enabled(false);
     view_.set_total_time(FormatPlayTime(duration_us));
@@ -216,7 +216,7 @@ void PreviewController::FFPlayerFileOpen(int64_t duration_us, int frame_width, i
     view_.set_window_enabled(true);
 }
 
-void PreviewController::FFPlayerPosition(int64_t pts_us) {
+void PreviewHandlers::FFPlayerPosition(int64_t pts_us) {
     if (PreviewDuration_ <= 0) {
         return;
     }
@@ -226,7 +226,7 @@ void PreviewController::FFPlayerPosition(int64_t pts_us) {
     view_.set_position_time(FormatPlayTime(pts_us));
 }
 
-void PreviewController::FFPlayerState(media::TPlayState state) {
+void PreviewHandlers::FFPlayerState(media::TPlayState state) {
     using media::TPlayState;
     switch (state) {
     case TPlayState::psPause:
