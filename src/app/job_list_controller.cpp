@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -212,16 +211,6 @@ void JobListController::startAddFolder(const std::string& folder) {
     updateEnabling();
 }
 
-void JobListController::addFiles(const std::vector<std::string>& paths) {
-    startAddFiles(paths);
-    waitForBatch();
-}
-
-void JobListController::addFolder(const std::string& folder) {
-    startAddFolder(folder);
-    waitForBatch();
-}
-
 bool JobListController::addingFiles() const {
     return adder_->busy();
 }
@@ -232,20 +221,6 @@ void JobListController::cancelAdding() {
 
 void JobListController::stopAdding() {
     adder_->CancelAll();
-}
-
-void JobListController::waitForBatch() {
-    if (!addingFiles() || batchLoop_ != nullptr) {
-        return;
-    }
-    QEventLoop loop;
-    batchLoop_ = &loop;
-    // batch_running(false) ends each round; the next batch of a drop may follow.
-    while (addingFiles()) {
-        loop.exec();
-    }
-    batchLoop_ = nullptr;
-    updateEnabling();
 }
 
 // While a batch is probed off the GUI thread the window stays live, but nothing may
@@ -280,9 +255,6 @@ void JobListController::batch_running(bool running) {
     }
     w_.Tree1->setContextMenuPolicy(Qt::CustomContextMenu);
     QTimer::singleShot(0, this, &JobListController::updateEnabling);
-    if (batchLoop_ != nullptr) {
-        batchLoop_->quit();
-    }
 }
 
 void JobListController::batch_progress(std::size_t done, std::size_t total) {

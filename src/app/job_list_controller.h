@@ -16,7 +16,6 @@
 #include <vector>
 
 class QAbstractButton;
-class QEventLoop;
 class QProgressDialog;
 class QAction;
 class QComboBox;
@@ -96,9 +95,6 @@ public:
     // GUI thread and the jobs added as results come back; these return at once.
     void startAddFiles(const std::vector<std::string>& paths);
     void startAddFolder(const std::string& folder);
-    // The same, returning once the batch has ended (events are handled meanwhile).
-    void addFiles(const std::vector<std::string>& paths);
-    void addFolder(const std::string& folder);
     // A batch of files is being added; stopping it adds no further job of it (files
     // handed over meanwhile are added next). stopAdding also forgets those: the window
     // is closing.
@@ -143,7 +139,6 @@ private:
     void batch_running(bool running) override;
     void files_left_out(const std::string& message) override;
     void batch_progress(std::size_t done, std::size_t total) override;
-    void waitForBatch();
 
     void connectCommands();
     void Tree1ContextPopup(const QPoint& pos);
@@ -162,7 +157,6 @@ private:
     TForm_info& info_;
     bool enablingQueued_ = false;
     QProgressDialog* progress_ = nullptr;
-    QEventLoop* batchLoop_ = nullptr; // the loop addFiles/addFolder wait in
 };
 
 } // namespace movara

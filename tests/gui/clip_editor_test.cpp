@@ -15,6 +15,7 @@
 #include "preview/preview_handlers.h"
 #include "preview/preview_pane.h"
 #include "profiles/apply_profile.h"
+#include "support/adding.h"
 #include "support/program_stand_ins.h"
 #include "support/test_env.h"
 
@@ -394,7 +395,7 @@ void ClipEditorTest::theMainWindowsClipCommand() {
     TForm1& f = program_->form();
     TForm_clip& clip = *form_;
     JobListController& list = program_->jobList();
-    list.addFiles({clip_, test::fixture("tone.mp3").string()});
+    test::add_files(list, {clip_, test::fixture("tone.mp3").string()});
     JobTree& tree = list.tree();
     QCOMPARE(tree.root_count(), 2);
     tree.clear_selection();

@@ -18,6 +18,7 @@
 #include "media/media_api.h"
 #include "platform/media_library.h"
 #include "platform/power.h"
+#include "support/adding.h"
 #include "support/program_stand_ins.h"
 
 #include <QAction>
@@ -362,7 +363,8 @@ private slots:
         QVERIFY(video >= 0);
         Session p(video);
         BoxAnswerer boxes;
-        p.program->jobList().addFiles({fixture("clip_640x360.mp4"), fixture("clip_ntsc.avi")});
+        test::add_files(p.program->jobList(),
+                        {fixture("clip_640x360.mp4"), fixture("clip_ntsc.avi")});
         QCOMPARE(p.program->jobList().tree().root_count(), 2);
         p.program->jobList().updateEnabling();
         auto* run = p.form->findChild<QAbstractButton*>(QStringLiteral("KivButton_RUN"));
@@ -438,7 +440,7 @@ private slots:
     void showingTheProgressWindowAgainKeepsTheRun() {
         Session p;
         BoxAnswerer boxes;
-        p.program->jobList().addFiles({fixture("clip_640x360.mp4")});
+        test::add_files(p.program->jobList(), {fixture("clip_640x360.mp4")});
         p.program->jobList().updateEnabling();
         TForm_Convert& w = *p.convert;
         QAction* openWindow = p.form->findChild<QAction*>(QStringLiteral("OpenWindow1"));
@@ -480,7 +482,7 @@ private slots:
     void backgroundOpenWindowAndExitFromTheTrayMenu() {
         Session p;
         BoxAnswerer boxes;
-        p.program->jobList().addFiles({fixture("clip_640x360.mp4")});
+        test::add_files(p.program->jobList(), {fixture("clip_640x360.mp4")});
         p.program->jobList().updateEnabling();
         TForm_Convert& w = *p.convert;
         auto* openWindow = p.form->findChild<QAction*>(QStringLiteral("OpenWindow1"));
@@ -540,7 +542,7 @@ private slots:
             return std::make_unique<WatchedEngine>(p.media.api().create_engine(), calls);
         };
         // Everything a user may do short of converting: jobs, the preferences.
-        p.program->jobList().addFiles({fixture("clip_640x360.mp4")});
+        test::add_files(p.program->jobList(), {fixture("clip_640x360.mp4")});
         p.program->jobList().updateEnabling();
         p.prefsDialog->show();
         p.prefsDialog->button_cancel->click();
@@ -565,7 +567,7 @@ private slots:
         Session p;
         BoxAnswerer boxes;
         boxes.answer = QMessageBox::Cancel;
-        p.program->jobList().addFiles({fixture("clip_640x360.mp4")});
+        test::add_files(p.program->jobList(), {fixture("clip_640x360.mp4")});
         p.program->jobList().updateEnabling();
         TForm_Convert& w = *p.convert;
         bool stillRunning = false;

@@ -13,6 +13,7 @@
 #include "jobs/job_tree.h"
 #include "media/media_api.h"
 #include "platform/media_library.h"
+#include "support/adding.h"
 #include "support/program_stand_ins.h"
 #include "support/test_env.h"
 
@@ -405,7 +406,7 @@ void CropEditorTest::theMainWindowsCropCommand() {
     TForm_crop& crop = *program.windows().crop;
     f.show();
     JobListController& list = program.jobList();
-    list.addFiles({clip_, test::fixture("tone.mp3").string()});
+    test::add_files(list, {clip_, test::fixture("tone.mp3").string()});
     JobTree& tree = list.tree();
     QCOMPARE(tree.root_count(), 2);
 

@@ -13,6 +13,7 @@
 #include "media/frame_reader.h"
 #include "media/media_api.h"
 #include "platform/media_library.h"
+#include "support/adding.h"
 #include "support/test_env.h"
 #include "support/whole_program.h"
 
@@ -242,7 +243,7 @@ void EffectsEditorTest::theMainWindowsEffectCommandEditsTheJobItShows() {
     JobListController& list = program.jobList();
     const std::string wide = test::fixture("clip_640x360.mp4").string();
     const std::string small = test::fixture("merge_320x240.mkv").string();
-    list.addFiles({wide, small});
+    test::add_files(list, {wide, small});
     JobTree& tree = list.tree();
     QCOMPARE(tree.root_count(), 2);
     QCOMPARE(list.preview().PreviewFile(), small);

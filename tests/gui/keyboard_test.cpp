@@ -5,6 +5,7 @@
 #include "app/job_list_controller.h"
 #include "jobs/job_list_menus.h"
 #include "preview/preview_pane.h"
+#include "support/adding.h"
 #include "support/whole_program.h"
 
 #include <QAbstractButton>
@@ -108,7 +109,7 @@ void KeyboardTest::shortcutsReachEnabledCommands() {
     press(key, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(reached.size(), withoutJobs ? 1 : 0);
 
-    p.program->jobList().addFiles({test::fixture_file("clip_640x360.mp4")});
+    test::add_files(p.program->jobList(), {test::fixture_file("clip_640x360.mp4")});
     p.program->jobList().updateEnabling();
     p.form->Tree1->setFocus();
     QVERIFY(command->isEnabled());
@@ -180,7 +181,7 @@ void KeyboardTest::theFocusStartsOnTheWork() {
     test::WholeProgram p;
     QVERIFY(activate(p.form));
     QCOMPARE(QApplication::focusWidget(), p.form->KivButton_add);
-    p.program->jobList().addFiles({test::fixture_file("clip_640x360.mp4")});
+    test::add_files(p.program->jobList(), {test::fixture_file("clip_640x360.mp4")});
     QCOMPARE(QApplication::focusWidget(), p.form->Tree1);
     p.form->findChild<QAction*>("Clear1")->trigger();
     QCOMPARE(QApplication::focusWidget(), p.form->KivButton_add);
@@ -188,7 +189,7 @@ void KeyboardTest::theFocusStartsOnTheWork() {
 
 void KeyboardTest::buttonsTakeEnterAndMenusOpenByKey() {
     test::WholeProgram p;
-    p.program->jobList().addFiles({test::fixture_file("clip_640x360.mp4")});
+    test::add_files(p.program->jobList(), {test::fixture_file("clip_640x360.mp4")});
     QVERIFY(activate(p.form));
     // Enter on a text button of the main window presses it.
     p.form->bsSkinButton1->setFocus();
@@ -214,7 +215,7 @@ void KeyboardTest::buttonsTakeEnterAndMenusOpenByKey() {
 
 void KeyboardTest::aClosedWindowGivesTheFocusBack() {
     test::WholeProgram p;
-    p.program->jobList().addFiles({test::fixture_file("clip_640x360.mp4")});
+    test::add_files(p.program->jobList(), {test::fixture_file("clip_640x360.mp4")});
     QVERIFY(activate(p.form));
     p.form->Button_Crop->setFocus();
     bool shown = false;
@@ -243,7 +244,7 @@ void KeyboardTest::aClosedWindowGivesTheFocusBack() {
 
 void KeyboardTest::spacePlaysOnTheDisplay() {
     test::WholeProgram p;
-    p.program->jobList().addFiles({test::fixture_file("clip_640x360.mp4")});
+    test::add_files(p.program->jobList(), {test::fixture_file("clip_640x360.mp4")});
     QVERIFY(activate(p.form));
     PreviewPane& pane = *p.form->previewPane;
     QVERIFY(pane.KivButton_play->isEnabled());
@@ -266,9 +267,9 @@ void KeyboardTest::spacePlaysOnTheDisplay() {
 
 void KeyboardTest::mergeThreeFilesByKeys() {
     test::WholeProgram p;
-    p.program->jobList().addFiles({test::fixture_file("clip_640x360.mp4"),
-                                   test::fixture_file("clip_ntsc.avi"),
-                                   test::fixture_file("clip_silent.mkv")});
+    test::add_files(p.program->jobList(),
+                    {test::fixture_file("clip_640x360.mp4"), test::fixture_file("clip_ntsc.avi"),
+                     test::fixture_file("clip_silent.mkv")});
     p.program->jobList().updateEnabling();
     QVERIFY(activate(p.form));
     QCOMPARE(QApplication::focusWidget(), p.form->Tree1);

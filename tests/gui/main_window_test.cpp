@@ -11,6 +11,7 @@
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
 #include "profiles/profile_bar.h"
+#include "support/adding.h"
 #include "support/program_stand_ins.h"
 #include "support/test_env.h"
 
@@ -173,8 +174,8 @@ QRect placeOf(const Window& w, const char* name) {
 void MainWindowTest::addsFilesAndShowsTheirColumns() {
     Window w(videoProfileIndex());
     QVERIFY(w.form->MAIN_LOGO->isVisible());
-    w.program->jobList().addFiles({fixture("clip_640x360.mp4"), "/no/such/file.mp4",
-                                   fixture("tone.mp3"), fixture("clip_ntsc.avi")});
+    test::add_files(w.program->jobList(), {fixture("clip_640x360.mp4"), "/no/such/file.mp4",
+                                           fixture("tone.mp3"), fixture("clip_ntsc.avi")});
     QAbstractItemModel* model = w.form->Tree1->model();
     QCOMPARE(model->rowCount(), 3);
     QVERIFY(!w.form->MAIN_LOGO->isVisible());
@@ -207,7 +208,8 @@ void MainWindowTest::enablingFollowsTheList() {
     QVERIFY(!w.enabled("KivButton_remove"));
     QVERIFY(!w.enabled("Clear1"));
     QVERIFY(w.enabled("KivButton_add"));
-    w.program->jobList().addFiles({fixture("clip_640x360.mp4"), fixture("clip_silent.mkv")});
+    test::add_files(w.program->jobList(),
+                    {fixture("clip_640x360.mp4"), fixture("clip_silent.mkv")});
     w.program->jobList().updateEnabling();
     QVERIFY(w.enabled("KivButton_remove"));
     QVERIFY(w.enabled("Remove2"));
@@ -229,7 +231,7 @@ void MainWindowTest::enablingFollowsTheList() {
 
 void MainWindowTest::editorCommandsFollowTheJobList() {
     Window w(videoProfileIndex());
-    w.program->jobList().addFiles({fixture("clip_640x360.mp4")});
+    test::add_files(w.program->jobList(), {fixture("clip_640x360.mp4")});
     w.program->jobList().updateEnabling();
     // The effects, merge, crop and clip editors are built: their commands follow the
     // job list.
@@ -338,7 +340,7 @@ void MainWindowTest::closingTheWindowStopsABatch() {
 void MainWindowTest::handedFilesWaitForTheMergeEditor() {
     Window w(videoProfileIndex());
     TForm_Merge& merge = *w.program->windows().merge;
-    w.program->jobList().addFiles({fixture("clip_640x360.mp4"), fixture("clip_ntsc.avi")});
+    test::add_files(w.program->jobList(), {fixture("clip_640x360.mp4"), fixture("clip_ntsc.avi")});
     w.program->jobList().updateEnabling();
     QVERIFY(w.enabled("button_merge"));
     int rowsWhileOpen = -1;
@@ -385,8 +387,8 @@ void MainWindowTest::dropsAddAsTheDialogsDo() {
     const std::string folder = (here / "phone").string();
 
     Window byDialogs(videoProfileIndex());
-    byDialogs.program->jobList().addFiles(files);
-    byDialogs.program->jobList().addFolder(folder);
+    test::add_files(byDialogs.program->jobList(), files);
+    test::add_folder(byDialogs.program->jobList(), folder);
     const QStringList expected = rowsOf(byDialogs);
     QCOMPARE(expected.size(), 5);
 

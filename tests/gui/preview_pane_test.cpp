@@ -12,6 +12,7 @@
 #include "media/player.h"
 #include "platform/media_library.h"
 #include "preview/preview_pane.h"
+#include "support/adding.h"
 #include "support/program_stand_ins.h"
 #include "support/recording_desktop.h"
 
@@ -236,7 +237,7 @@ void PreviewPaneTest::theMainWindowPreviewsTheSelectedJob() {
     QVERIFY(play != nullptr && open != nullptr);
     QVERIFY(!play->isEnabled());
     QVERIFY(open->isEnabled());
-    program.jobList().addFiles({fixture("clip_640x360.mp4")});
+    test::add_files(program.jobList(), {fixture("clip_640x360.mp4")});
     QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), kGuardMs); // the new job is previewed
     QCOMPARE(program.preview().PreviewFile(), fixture("clip_640x360.mp4"));
     QTest::mouseClick(play, Qt::LeftButton);

@@ -16,6 +16,7 @@
 #include "profiles/profile_menu_model.h"
 #include "profiles/save_profile_dialog.h"
 #include "profiles/settings_dialog.h"
+#include "support/adding.h"
 #include "support/program_stand_ins.h"
 
 #include <QAction>
@@ -77,7 +78,7 @@ struct Window {
     }
     // Adds a video clip and selects it.
     void addVideo() {
-        program->jobList().addFiles({fixture("clip_640x360.mp4")});
+        test::add_files(program->jobList(), {fixture("clip_640x360.mp4")});
         program->jobList().updateEnabling();
     }
     QPoint expectedCorner(int dy) const {
