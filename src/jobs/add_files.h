@@ -175,7 +175,7 @@ private:
     bool last_added_ = false;
     int32_t last_job_id_ = -1;
     std::vector<LeftOutFile> left_out_; // of the running batch
-    ProbedFile last_probed_; // the file of last_job_id_
+    ProbedFile last_probed_;            // the file of last_job_id_
     std::unique_ptr<ProbePool> pool_;
     std::vector<std::unique_ptr<ProbePool>> retired_;       // cancelled, joined on destruction
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // for calls queued to the GUI thread
