@@ -1,6 +1,6 @@
 #include "app/preferences_controller.h"
 
-#include "preferences/preferences_dialog.h"
+#include "app/preferences_dialog.h"
 
 #include <QAction>
 
