@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 
@@ -215,6 +216,63 @@ int to_int(const std::string& text) {
 }
 
 } // namespace
+
+std::vector<const ProbedTrack*> ProbedMarks::of_type(const std::string& type) const {
+    std::vector<const ProbedTrack*> found;
+    for (const auto& t : tracks) {
+        if (t.codec_type == type) {
+            found.push_back(&t);
+        }
+    }
+    return found;
+}
+
+ProbedMarks ffprobe_marks(const std::filesystem::path& file) {
+    // "compact" output: one line per stream, chapter and the format, fields split by '|'.
+    std::string text =
+        run_command("ffprobe -v error -show_chapters -show_entries "
+                    "format_tags:stream=codec_type,codec_name,avg_frame_rate:stream_tags=language:"
+                    "stream_disposition=default,forced -of compact " +
+                    shell_quoted(file.string()) + " 2>/dev/null");
+    ProbedMarks marks;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::map<std::string, std::string> fields;
+        std::istringstream parts(line);
+        std::string kind, part;
+        std::getline(parts, kind, '|');
+        while (std::getline(parts, part, '|')) {
+            size_t eq = part.find('=');
+            if (eq != std::string::npos) {
+                fields[part.substr(0, eq)] = part.substr(eq + 1);
+            }
+        }
+        if (kind == "stream") {
+            ProbedTrack t;
+            t.codec_type = fields["codec_type"];
+            t.codec_name = fields["codec_name"];
+            t.language = fields["tag:language"];
+            t.is_default = fields["disposition:default"] == "1";
+            t.forced = fields["disposition:forced"] == "1";
+            t.avg_frame_rate = fields["avg_frame_rate"];
+            marks.tracks.push_back(t);
+        } else if (kind == "chapter") {
+            marks.chapters.push_back({fields["tag:title"], to_double(fields["start_time"], -1),
+                                      to_double(fields["end_time"], -1)});
+        } else if (kind == "format") {
+            for (const auto& [key, value] : fields) {
+                if (key.rfind("tag:", 0) == 0) {
+                    std::string name = key.substr(4);
+                    std::transform(name.begin(), name.end(), name.begin(),
+                                   [](unsigned char c) { return std::tolower(c); });
+                    marks.tags[name] = value;
+                }
+            }
+        }
+    }
+    return marks;
+}
 
 const ProbedStream* ProbedFile::stream(const std::string& type) const {
     for (const auto& s : streams) {

@@ -144,6 +144,27 @@ FieldCounts ffprobe_fields(const std::filesystem::path& file);
 // last picture: width and height; 0 x 0 when nothing was read.
 std::pair<int, int> ffprobe_active_size(const std::filesystem::path& file);
 
+// The tracks, chapters and global tags of a file as ffprobe reads them.
+struct ProbedTrack {
+    std::string codec_type; // "video", "audio", "subtitle", "data"
+    std::string codec_name;
+    std::string language; // empty when untagged
+    bool is_default = false;
+    bool forced = false;
+    std::string avg_frame_rate;
+};
+struct ProbedChapter {
+    std::string title;
+    double start = 0, end = 0; // seconds
+};
+struct ProbedMarks {
+    std::vector<ProbedTrack> tracks;
+    std::vector<ProbedChapter> chapters;
+    std::map<std::string, std::string> tags; // keys in lower case
+    std::vector<const ProbedTrack*> of_type(const std::string& type) const;
+};
+ProbedMarks ffprobe_marks(const std::filesystem::path& file);
+
 // Output of a command line.
 std::string run_command(const std::string& command);
 

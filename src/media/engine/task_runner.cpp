@@ -1,5 +1,6 @@
 #include "media/engine/task_runner.h"
 
+#include "media/engine/chapters_tags.h"
 #include "media/engine/decode_stage.h"
 #include "media/engine/demux_stage.h"
 #include "media/engine/output_streams.h"
@@ -250,10 +251,52 @@ Status TaskRunner::prepare() {
         audio_out_ = added.value();
         audio_.set_stream_index(audio_out_);
     }
+    if (Status described = describe_output(); !described) {
+        return described;
+    }
     if (Status written = output_.write_header(plan_.muxer_options); !written) {
         return written;
     }
     return start_stages();
+}
+
+Status TaskRunner::describe_output() {
+    AVFormatContext* out = output_.context();
+    if (inputs_.size() < 2) {
+        if (Status tagged = copy_tags(inputs_.front()->context(), out); !tagged) {
+            return tagged;
+        }
+        return copy_chapters(*inputs_.front(), {plan_.start_us, plan_.recording_us}, out);
+    }
+    // The members' own tags would misname the whole. Their lengths place the
+    // chapters for now: the muxers that write chapters before the pictures need them
+    // in the header; the others take the places found while reading.
+    int64_t begin = -plan_.start_us;
+    for (const auto& in : inputs_) {
+        const int64_t end = begin + in->duration_us();
+        const int64_t first = std::max<int64_t>(0, begin);
+        const int64_t last = plan_.recording_us >= 0 ? std::min(end, plan_.recording_us) : end;
+        const unsigned before = out->nb_chapters;
+        if (Status added =
+                add_chapter(out, first, last, std::filesystem::path(in->file()).stem().string());
+            !added) {
+            return added;
+        }
+        member_chapters_.push_back(out->nb_chapters > before ? out->chapters[before] : nullptr);
+        begin = end;
+    }
+    return {};
+}
+
+void TaskRunner::place_member_chapter(size_t k, int64_t begin_us) {
+    if (k >= member_chapters_.size() || member_chapters_[k] == nullptr) {
+        return;
+    }
+    AVChapter* chapter = member_chapters_[k];
+    const int64_t end_us = timeline_.base_us() - plan_.start_us;
+    chapter->start = std::max<int64_t>(0, begin_us);
+    chapter->end = std::max<int64_t>(
+        chapter->start, plan_.recording_us >= 0 ? std::min(end_us, plan_.recording_us) : end_us);
 }
 
 Status TaskRunner::start_stages() {
@@ -339,6 +382,7 @@ Status TaskRunner::read_input(size_t k) {
     }
     timeline_.begin_input(in);
     copy_.begin_input();
+    const int64_t begin_us = timeline_.base_us() - plan_.start_us;
 
     Result<DemuxEnd> read = demux(
         in, control_, [&] { return inputs_done(in); },
@@ -375,6 +419,7 @@ Status TaskRunner::read_input(size_t k) {
         }
     }
     timeline_.end_input(video_mode_ != Mode::None && in.video_stream() != nullptr);
+    place_member_chapter(k, begin_us);
     in.close_decoders();
     return {};
 }

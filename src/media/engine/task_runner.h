@@ -47,6 +47,11 @@ private:
     Status convert();
     Status open_inputs();
     Status prepare();
+    // The source's tags and chapters onto the output, before its header; a join
+    // gets one chapter per input instead, placed where its inputs really meet as
+    // each one ends (place_member_chapter).
+    Status describe_output();
+    void place_member_chapter(size_t k, int64_t begin_us);
     Status read_input(size_t k);
     Status route(AVPacket* pkt);
     Status take_video_frame(AVFrame* frame);
@@ -90,6 +95,8 @@ private:
     bool sound_in_every_picture_ = false;
     // Where the sound placed so far ends on the output's time line (worker thread).
     int64_t sound_placed_us_ = 0;
+    // The chapter of each joined input (null where it was left out).
+    std::vector<AVChapter*> member_chapters_;
     VideoPath video_;
     AudioPath audio_;
     StreamCopy copy_;

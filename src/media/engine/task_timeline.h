@@ -34,6 +34,8 @@ public:
     bool video_done() const { return video_done_; }
     bool audio_done() const { return audio_done_; }
     int64_t position_us() const { return position_us_; } // output time reached
+    // Where the input being read begins on the joined time line, before the skip.
+    int64_t base_us() const { return base_us_; }
 
 private:
     const int64_t start_us_;     // decoded input skipped before writing
