@@ -61,6 +61,12 @@ ArgsResult parse_convert_args(const std::vector<std::string>& argv) {
             if (!profile_text) {
                 return refuse("--profile needs a profile number (see --list-profiles)");
             }
+        } else if (is_option(arg, "--rate")) {
+            const auto text = option_value(argv, i, "--rate");
+            if (!text || *text != "source") {
+                return refuse("--rate takes \"source\": keep each file's own frame rate");
+            }
+            args.source_rate = true;
         } else if (is_option(arg, "--output-dir")) {
             args.output_dir = option_value(argv, i, "--output-dir");
             if (!args.output_dir || args.output_dir->empty()) {
@@ -80,6 +86,9 @@ ArgsResult parse_convert_args(const std::vector<std::string>& argv) {
         }
         if (args.json || args.jobs != 1) {
             return refuse("--json and --jobs are for converting, not for --list-profiles");
+        }
+        if (args.source_rate) {
+            return refuse("--rate is for converting, not for --list-profiles");
         }
         args.command = Command::ListProfiles;
         return ArgsResult{args, {}};
@@ -102,7 +111,8 @@ ArgsResult parse_convert_args(const std::vector<std::string>& argv) {
 
 std::string usage_text() {
     return "Usage: movara-convert --list-profiles\n"
-           "       movara-convert --profile N [--output-dir DIR] [--jobs J] [--json] FILE...\n"
+           "       movara-convert --profile N [--output-dir DIR] [--jobs J] [--json]\n"
+           "                      [--rate source] FILE...\n"
            "\n"
            "Converts each FILE with profile N of the catalogue into the output folder of\n"
            "the settings (or DIR), and prints each output's path. An output never replaces\n"
@@ -116,6 +126,8 @@ std::string usage_text() {
            "  --json             print one JSON object per finished file instead of its\n"
            "                     path: input, output, profile, seconds, result\n"
            "                     (\"converted\", \"failed\" or \"interrupted\") and reason\n"
+           "  --rate source      keep each file's own frame rate (up to 60 pictures a\n"
+           "                     second) instead of the profile's\n"
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 all files converted, 1 some file failed, 2 wrong command line,\n"

@@ -19,6 +19,7 @@ struct ConvertArgs {
     std::optional<std::string> output_dir; // --output-dir wins over Setup.ini
     bool json = false;                     // --json: one JSON object per finished file
     int jobs = 1;                          // --jobs N: files converted at once
+    bool source_rate = false;              // --rate source: the source's frame rate
     std::vector<std::string> files;
 };
 

@@ -201,6 +201,9 @@ private:
             return fail("has no video, and profile " + std::to_string(request_.profile) + " (" +
                         profile.Name + ") makes video; choose an audio profile");
         }
+        if (request_.source_rate) {
+            job.FrameRate = 0;
+        }
         if (!facts.has_audio && profile.Width + profile.Height == 0) {
             return fail("has no sound, and profile " + std::to_string(request_.profile) + " (" +
                         profile.Name + ") makes sound only; choose a video profile");

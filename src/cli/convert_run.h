@@ -29,8 +29,9 @@ struct RunRequest {
     int profile = 0;
     BuilderSettings settings;
     std::vector<std::string> files;
-    int jobs = 1;      // files converted at once
-    bool json = false; // a JSON line per finished file on `out` instead of its path
+    int jobs = 1;             // files converted at once
+    bool json = false;        // a JSON line per finished file on `out` instead of its path
+    bool source_rate = false; // keep each source's frame rate instead of the profile's
 };
 
 // Exit statuses of movara-convert.

@@ -287,6 +287,11 @@ std::string audio_codec_for(const std::string& audio_encoder) {
     return audio_encoder;
 }
 
+namespace {
+// The fastest rate a source keeps as it is: the highest any profile offers.
+constexpr const char* kSourceRateLimit = "60";
+} // namespace
+
 media::InputOptions build_input_options(const TTree& job, const BuilderSettings& settings) {
     media::InputOptions in;
     in.file_name = job.SourceFile;
@@ -336,6 +341,10 @@ build_output_options(TTree& job, const BuilderSettings& settings, const FileExis
     }
     if (job.FrameRate > 0) {
         out.frame_rate = real_text(job.FrameRate);
+    } else {
+        // The source's own rate ("Same as source"): phones' slow-motion films of 120 or
+        // 240 pictures a second play nowhere, so faster sources keep every n-th picture.
+        out.max_frame_rate = kSourceRateLimit;
     }
     const bool auto_aspect = job.AspectRatio.empty() || job.AspectRatio == "Auto";
     if (!auto_aspect) {

@@ -35,9 +35,13 @@ struct OutputOptions {
     std::string video_preset;    // e.g. "libx264-default"
     bool video_disabled = false; // -vn
     std::string frame_rate;      // -r, e.g. "29.97"
-    std::string frame_size;      // -s "320x180": the scaled picture, without the bands
-    std::string aspect;          // -aspect: "1.33333333333333" or "4:3"
-    int32_t pad_top = -1;        // bands around the scaled picture; -1 = none
+    // Without frame_rate: the source's own rate when it is at most this one, else the
+    // source's rate divided by the least whole number that brings it under (every
+    // second, third, ... picture), so that motion keeps its cadence. Empty = no limit.
+    std::string max_frame_rate;
+    std::string frame_size; // -s "320x180": the scaled picture, without the bands
+    std::string aspect;     // -aspect: "1.33333333333333" or "4:3"
+    int32_t pad_top = -1;   // bands around the scaled picture; -1 = none
     int32_t pad_bottom = -1;
     int32_t pad_left = -1;
     int32_t pad_right = -1;

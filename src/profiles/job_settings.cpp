@@ -1,6 +1,7 @@
 #include "profiles/job_settings.h"
 
 #include "base/app_state.h"
+#include "base/ascii_text.h"
 #include "base/number_text.h"
 #include "jobs/job_tree.h"
 #include "profiles/apply_profile.h"
@@ -143,7 +144,8 @@ void JobSettings::ShowJobSettings(TTree& job, int index) {
         copy_box(Video_size, Video_size1);
         show_list(video_quality, p.VideoBitrateList, video_bitrate_item(job.VideoBitrate));
         copy_box(video_quality, video_quality1);
-        show_list(Video_FrameRate, p.FrameRateList, frame_rate_item(job.FrameRate));
+        show_list(Video_FrameRate, p.FrameRateList,
+                  frame_rate_choice(job.FrameRate, p.FrameRateList));
         show_encoder(Video_Encoder, p.VideoEncoderList, job.VideoEncoder);
     } else {
         Video_size.clear();
@@ -213,6 +215,8 @@ void JobSettings::Video_sizeChange(std::string_view sender) {
     job.VideoEncoder = Video_Encoder.text();
     if (const auto fps = parse_real(number_prefix(Video_FrameRate.text()))) {
         job.FrameRate = *fps;
+    } else if (same_text_ignoring_case(Video_FrameRate.text(), kSameAsSource)) {
+        job.FrameRate = 0;
     }
     job.AspectRatio = AspectRatio.text();
     if (const auto norm = parse_int32(Norm.text())) {

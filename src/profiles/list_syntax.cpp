@@ -84,6 +84,14 @@ std::string frame_rate_item(double frames_per_second) {
     return real_text(frames_per_second) + " fps";
 }
 
+std::string frame_rate_choice(double frames_per_second, const std::string& list) {
+    const std::vector<std::string> items = split_list(list);
+    if (frames_per_second == 0 && find_list_item(items, kSameAsSource) >= 0) {
+        return std::string(kSameAsSource);
+    }
+    return frame_rate_item(frames_per_second);
+}
+
 std::string sample_rate_item(int64_t sample_rate_hz) {
     return std::to_string(sample_rate_hz) + " Hz";
 }

@@ -49,7 +49,7 @@ std::map<std::string, std::string> probe(const std::filesystem::path& file,
                     {"-select_streams", what + ":0", "-show_entries",
                      "stream=codec_name,codec_tag_string,width,height,sample_rate,"
                      "channels,display_aspect_ratio,sample_aspect_ratio,pix_fmt,profile,level,"
-                     "start_time,duration"});
+                     "start_time,duration,avg_frame_rate"});
     }
     argv.insert(argv.end(), {"-of", "default=noprint_wrappers=1", file.string()});
     std::map<std::string, std::string> values;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -26,6 +27,15 @@ int mp4_video_profile() {
         return p.Width > 0 && p.OutputExt == ".mp4" && p.Name.find("PSP") == std::string::npos &&
                p.Name.find("PS3") == std::string::npos;
     });
+}
+
+// ffprobe's average rate of a profile's frame rate: 29.97 is written 30000/1001.
+std::string probe_rate_of(double fps) {
+    const double ntsc = fps * 1001.0 / 1000.0;
+    if (std::abs(ntsc - std::round(ntsc)) < 0.01 && std::abs(fps - std::round(fps)) > 0.01) {
+        return std::to_string(static_cast<int>(std::round(ntsc)) * 1000) + "/1001";
+    }
+    return std::to_string(static_cast<int>(std::round(fps))) + "/1";
 }
 
 int avi_video_profile() {
@@ -110,6 +120,43 @@ TEST_F(ConvertCli, ConvertsPrintsThePathAndNeverOverwrites) {
         auto video = probe(fs::path(out_dir) / expected, "v");
         EXPECT_EQ(video["codec_name"], "h264");
         EXPECT_FALSE(probe(fs::path(out_dir) / expected, "a").empty());
+    }
+}
+
+// A 23.976 film keeps its rate in the profiles that follow the source, and in a
+// device profile only when asked; otherwise the device's rate holds.
+TEST_F(ConvertCli, FrameRateFollowsTheSourceWhereTheProfileSaysSo) {
+    const int source_profile =
+        find_profile([](const TFormat& p) { return p.Name == "MKV H.264 Video (1080p Stereo)"; });
+    const int device = mp4_video_profile();
+    ASSERT_GE(source_profile, 0);
+    ASSERT_GE(device, 0);
+    const std::string device_rate =
+        probe_rate_of(built_in_profiles()[static_cast<size_t>(device)].FrameRate);
+    ASSERT_NE(device_rate, "24000/1001");
+    const struct {
+        int profile;
+        bool flag;
+        std::string want;
+    } rows[] = {
+        {source_profile, false, "24000/1001"},
+        {device, false, device_rate},
+        {device, true, "24000/1001"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.profile) + (row.flag ? " --rate source" : ""));
+        const std::string out_dir =
+            (dir / ("out" + std::to_string(row.profile) + (row.flag ? "s" : ""))).string();
+        std::vector<std::string> args = {"--profile", std::to_string(row.profile), "--output-dir",
+                                         out_dir, fixture("film_tracks.mkv").string()};
+        if (row.flag) {
+            args.insert(args.begin(), {"--rate", "source"});
+        }
+        const auto result = run_convert(args);
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        const auto lines = text_lines(result.out);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(probe(lines[0], "v")["avg_frame_rate"], row.want);
     }
 }
 

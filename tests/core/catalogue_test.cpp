@@ -579,7 +579,8 @@ TEST(Catalogue, ShippedCatalogueHoldsItsOwnDefaults) {
         EXPECT_EQ(p.OutputExt.rfind('.', 0), 0u) << p.OutputExt;
         if (!p.is_audio_only()) {
             expect_item(p.SizeList, size_item(p.Width, p.Height), "SizeList");
-            expect_item(p.FrameRateList, frame_rate_item(p.FrameRate), "FrameRateList");
+            expect_item(p.FrameRateList, frame_rate_choice(p.FrameRate, p.FrameRateList),
+                        "FrameRateList");
             expect_item(p.VideoBitrateList, video_bitrate_item(p.VideoBitrate), "VideoBitrateList");
         }
         expect_item(p.AudioBitrateList, audio_bitrate_item(p.AudioBitrate), "AudioBitrateList");

@@ -65,6 +65,9 @@ TEST(ConvertArgs, RefusesWhatItCannotDo) {
         {{"--list-profiles", "--profile", "1"}, "--list-profiles takes no profile"},
         {{"--list-profiles", "--json"}, "--json and --jobs are for converting"},
         {{"--list-profiles", "--jobs", "2"}, "--json and --jobs are for converting"},
+        {{"--list-profiles", "--rate", "source"}, "--rate is for converting"},
+        {{"--profile", "2", "--rate", "25", "a.avi"}, "--rate takes \"source\""},
+        {{"--profile", "2", "a.avi", "--rate"}, "--rate takes \"source\""},
         {{"--profile", "2", "--jobs", "0", "a.avi"},
          "--jobs needs a number of files to convert at once, from 1 to 64, not 0"},
         {{"--profile", "2", "--jobs=-3", "a.avi"}, "from 1 to 64, not -3"},
@@ -88,6 +91,7 @@ TEST(ConvertArgs, JobsAndJsonForScripts) {
         int jobs;
         bool json;
         std::vector<std::string> files;
+        bool source_rate = false;
     } rows[] = {
         {{"--profile", "1", "a.avi", "b.avi"}, 1, false, {"a.avi", "b.avi"}},
         {{"--profile", "1", "--jobs", "4", "a.avi"}, 4, false, {"a.avi"}},
@@ -95,6 +99,8 @@ TEST(ConvertArgs, JobsAndJsonForScripts) {
         {{"--profile", "1", "a.avi", "--json", "--jobs", "1"}, 1, true, {"a.avi"}},
         // After "--" they are file names.
         {{"--profile", "1", "--", "--json", "--jobs"}, 1, false, {"--json", "--jobs"}},
+        {{"--profile", "1", "--rate", "source", "a.avi"}, 1, false, {"a.avi"}, true},
+        {{"--rate=source", "--profile", "1", "a.avi"}, 1, false, {"a.avi"}, true},
     };
     for (const auto& row : rows) {
         const auto result = parse_convert_args(row.argv);
@@ -103,13 +109,14 @@ TEST(ConvertArgs, JobsAndJsonForScripts) {
         EXPECT_EQ(result.args->jobs, row.jobs);
         EXPECT_EQ(result.args->json, row.json);
         EXPECT_EQ(result.args->files, row.files);
+        EXPECT_EQ(result.args->source_rate, row.source_rate);
     }
 }
 
 TEST(ConvertArgs, UsageNamesEveryOption) {
     const std::string usage = usage_text();
-    for (const char* option :
-         {"--list-profiles", "--profile N", "--output-dir DIR", "--jobs J", "--json", "--help"}) {
+    for (const char* option : {"--list-profiles", "--profile N", "--output-dir DIR", "--jobs J",
+                               "--json", "--rate source", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

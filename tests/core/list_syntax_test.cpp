@@ -84,6 +84,11 @@ TEST(ListSyntax, GeneratesItemTexts) {
         {frame_rate_item(23976 / 1000.0), "23.976 fps"},
         {frame_rate_item(25000 / 1000.0), "25 fps"},
         {frame_rate_item(12.5), "12.5 fps"},
+        {frame_rate_choice(0, "Same as source,25 fps"), "Same as source"},
+        {frame_rate_choice(0, "same AS source"), "Same as source"},
+        // A list without it shows the plain number, as for every other rate.
+        {frame_rate_choice(0, "25 fps,30 fps"), "0 fps"},
+        {frame_rate_choice(25, "Same as source,25 fps"), "25 fps"},
         {sample_rate_item(44100), "44100 Hz"},
         {sample_rate_item(8000), "8000 Hz"},
         {channels_item(1), "1 Channel Mono"},

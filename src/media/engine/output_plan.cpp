@@ -277,6 +277,14 @@ bool make_output_plan(const std::string& output_file, const OutputOptions& optio
         }
         plan.frame_rate = exact_ntsc_rate(plan.frame_rate);
     }
+    if (!options.max_frame_rate.empty()) {
+        if (av_parse_video_rate(&plan.max_frame_rate, options.max_frame_rate.c_str()) < 0 ||
+            plan.max_frame_rate.num <= 0 || plan.max_frame_rate.den <= 0) {
+            error = "Incorrect frame rate '" + options.max_frame_rate + "'";
+            return false;
+        }
+        plan.max_frame_rate = exact_ntsc_rate(plan.max_frame_rate);
+    }
     if (!options.video_tag.empty()) {
         auto tag = parse_tag(options.video_tag);
         if (!tag) {

@@ -23,8 +23,9 @@ struct OutputPlan {
 
     int frame_width = 0; // the scaled picture; 0 = the cropped source size
     int frame_height = 0;
-    AVRational frame_rate{0, 1}; // 0 = the source's
-    double aspect = 0;           // display aspect of the written picture; 0 = as scaled
+    AVRational frame_rate{0, 1};     // 0 = the source's
+    AVRational max_frame_rate{0, 1}; // with frame_rate 0: the source's at most; 0 = no limit
+    double aspect = 0;               // display aspect of the written picture; 0 = as scaled
     int crop_top = 0, crop_bottom = 0, crop_left = 0, crop_right = 0;
     int pad_top = 0, pad_bottom = 0, pad_left = 0, pad_right = 0;
     uint32_t pad_rgb = 0; // 0xRRGGBB

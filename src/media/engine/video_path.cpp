@@ -167,6 +167,16 @@ Status VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_
     if (out_rate_.num <= 0 || out_rate_.den <= 0) {
         out_rate_ = {25, 1};
     }
+    bool thinned = false;
+    if (plan.frame_rate.num <= 0 && plan.max_frame_rate.num > 0 &&
+        av_cmp_q(out_rate_, plan.max_frame_rate) > 0) {
+        // Every n-th picture: 59.94 under a limit of 30 gives 29.97, not a judder of
+        // dropped pictures at 30.
+        AVRational ratio = av_div_q(out_rate_, plan.max_frame_rate);
+        int n = static_cast<int>((static_cast<int64_t>(ratio.num) + ratio.den - 1) / ratio.den);
+        out_rate_ = av_div_q(out_rate_, AVRational{std::max(n, 1), 1});
+        thinned = true;
+    }
     if (codec->supported_framerates != nullptr) {
         out_rate_ = codec->supported_framerates[av_find_nearest_q_idx(out_rate_,
                                                                       codec->supported_framerates)];
@@ -175,7 +185,7 @@ Status VideoPath::open(const OutputPlan& plan, const Source& source, bool frame_
         // The MPEG-4 time base holds at most 16 bits.
         av_reduce(&out_rate_.num, &out_rate_.den, out_rate_.num, out_rate_.den, 65535);
     }
-    constant_rate_ = plan.frame_rate.num > 0 || !variable_rate_format(plan.format);
+    constant_rate_ = plan.frame_rate.num > 0 || thinned || !variable_rate_format(plan.format);
     AVRational in_rate = source.frame_rate.num > 0 && source.frame_rate.den > 0 ? source.frame_rate
                                                                                 : AVRational{25, 1};
     input_frame_us_ = av_rescale_q(1, av_inv_q(in_rate), AV_TIME_BASE_Q);

@@ -22,6 +22,8 @@ struct TracksCase {
     int64_t recording_us = kNoTime;
     std::vector<WantChapter> chapters;
     bool tags = true;
+    std::string max_rate;                 // the limit of the source's rate
+    std::string want_rate = "24000/1001"; // the source's own
 };
 
 void PrintTo(const TracksCase& c, std::ostream* os) {
@@ -40,10 +42,12 @@ TEST_P(EngineTracks, KeepsWhatTheFilmCarries) {
     out.frame_size = "160x120";
     out.start_offset_us = c.start_us;
     out.recording_time_us = c.recording_us;
+    out.max_frame_rate = c.max_rate;
     auto info = test::convert(test::fixture("film_tracks.mkv"), {}, dir / c.file, out);
     ASSERT_TRUE(info.finished) << info.error_text;
     auto marks = test::ffprobe_marks(dir / c.file);
     ASSERT_EQ(marks.of_type("video").size(), 1u);
+    EXPECT_EQ(marks.of_type("video")[0]->avg_frame_rate, c.want_rate);
 
     ASSERT_EQ(marks.chapters.size(), c.chapters.size());
     for (size_t i = 0; i < c.chapters.size(); ++i) {
@@ -64,25 +68,35 @@ const std::vector<WantChapter> kBoth = {{"Opening", 0, 1.2}, {"Ending", 1.2, 3.0
 INSTANTIATE_TEST_SUITE_P(
     Films, EngineTracks,
     ::testing::Values(
-        TracksCase{"Matroska", "a.mkv", "", "libx264", "aac", kNoTime, kNoTime, kBoth},
-        TracksCase{"Mp4", "a.mp4", "", "libx264", "aac", kNoTime, kNoTime, kBoth},
-        TracksCase{"WebM", "a.webm", "", "libvpx", "libvorbis", kNoTime, kNoTime, kBoth},
-        TracksCase{"Mov", "a.mov", "", "mpeg4", "aac", kNoTime, kNoTime, kBoth},
-        // A clip from 1.0 s for 1.5 s: the first chapter keeps its last
-        // 0.2 s, the second is cut at the clip's end.
-        TracksCase{"Clip",
-                   "a.mkv",
-                   "",
-                   "libx264",
-                   "aac",
-                   1000000,
-                   1500000,
-                   {{"Opening", 0, 0.2}, {"Ending", 0.2, 1.5}}},
+        TracksCase{"Matroska", "a.mkv", "", "libx264", "aac", kNoTime, kNoTime, kBoth, true, "60",
+                   "24000/1001"},
+        // Over the limit: every second picture, the cadence kept.
+        TracksCase{"Mp4", "a.mp4", "", "libx264", "aac", kNoTime, kNoTime, kBoth, true, "20",
+                   "12000/1001"},
+        TracksCase{"WebM", "a.webm", "", "libvpx", "libvorbis", kNoTime, kNoTime, kBoth, true, "",
+                   "24000/1001"},
+        TracksCase{"Mov", "a.mov", "", "mpeg4", "aac", kNoTime, kNoTime, kBoth, true, "",
+                   "24000/1001"},
+        // A clip from 1.0 s for 1.5 s: the first chapter keeps its last 0.2 s, the
+        // second is cut at the clip's end.
+        TracksCase{"Clip", "a.mkv", "", "libx264", "aac", 1000000, 1500000,
+                   std::vector<WantChapter>{{"Opening", 0, 0.2}, {"Ending", 0.2, 1.5}}, true, "",
+                   "24000/1001"},
         // A clip after the first chapter leaves it out.
-        TracksCase{
-            "ClipLeavesOut", "a.mkv", "", "libx264", "aac", 1500000, kNoTime, {{"Ending", 0, 1.5}}},
+        TracksCase{"ClipLeavesOut", "a.mkv", "", "libx264", "aac", 1500000, kNoTime,
+                   std::vector<WantChapter>{{"Ending", 0, 1.5}}, true, "", "24000/1001"},
         // AVI has no chapters.
-        TracksCase{"Avi", "a.avi", "", "mpeg4", "libmp3lame", kNoTime, kNoTime, {}, false}),
+        TracksCase{"Avi",
+                   "a.avi",
+                   "",
+                   "mpeg4",
+                   "libmp3lame",
+                   kNoTime,
+                   kNoTime,
+                   {},
+                   false,
+                   "",
+                   "24000/1001"}),
     [](const auto& row) { return row.param.name; });
 
 TEST(EngineTracksTags, TheOldContainersOwnFactsStayBehind) {
