@@ -11,7 +11,10 @@ namespace art {
 
 void write_brand(const QString& dir);         // splash, app icon, start panel, tray icons
 void write_profile_bar(const QString& dir);   // profile_bak strip, category and menu icons
+void write_field_arrows(const QString& dir);  // the combo boxes' drop-down arrows
+void write_icons(const QString& dir);         // the desktop icon: 16 to 256 px and SVG
 void write_buttons(const QString& dir);       // the four-frame button strips
+void write_start_panel(const QString& dir);   // the empty job list's panel
 void write_profile_icons(const QString& dir); // profiles/ICON*.png
 void write_chime(const QString& path);        // Complete.wav
 

@@ -14,8 +14,38 @@ QColor mix(const QColor& a, const QColor& b, double t) {
                   m(a.alpha(), b.alpha()));
 }
 
+namespace {
+int g_scale = 1;
+bool g_dark = false;
+} // namespace
+
+void set_dark(bool dark) {
+    g_dark = dark;
+}
+
+bool dark() {
+    return g_dark;
+}
+
+QColor ink() {
+    return g_dark ? QColor(0xe3, 0xe8, 0xee) : kInk;
+}
+
+QColor note_ink() {
+    return g_dark ? QColor(0xa9, 0xb6, 0xc3) : QColor(93, 111, 128);
+}
+
+void set_scale(int scale) {
+    g_scale = scale;
+}
+
+int scale() {
+    return g_scale;
+}
+
 QImage canvas(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage image(w * g_scale, h * g_scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(g_scale);
     image.fill(Qt::transparent);
     return image;
 }
@@ -62,7 +92,14 @@ QPainterPath rounded(const QRectF& r, double radius) {
     return path;
 }
 
-void save(const QImage& image, const QString& path) {
+void save(const QImage& image, const QString& name) {
+    QString path = name;
+    if (g_dark) {
+        path.insert(path.lastIndexOf('.'), QStringLiteral("_dark"));
+    }
+    if (g_scale != 1) {
+        path.insert(path.lastIndexOf('.'), QStringLiteral("@%1x").arg(g_scale));
+    }
     if (!image.save(path, "PNG")) {
         std::fprintf(stderr, "make_art: cannot write %s\n", qPrintable(path));
         std::exit(1);
@@ -85,6 +122,24 @@ QImage strip(int frame_w, int frame_h, const std::function<void(QPainter&, QRect
 }
 
 ButtonLook light_button(const QRectF& r, State s) {
+    if (g_dark) {
+        const QColor light_ink(0xe3, 0xe8, 0xee);
+        const QColor glyph(0x5c, 0xa0, 0xf0);
+        switch (s) {
+        case State::Normal:
+            return {vgrad(r, QColor(0x3b, 0x46, 0x52), QColor(0x2c, 0x34, 0x3d)),
+                    QColor(0x50, 0x5d, 0x6a), light_ink, glyph, 0};
+        case State::Hover:
+            return {vgrad(r, QColor(0x3a, 0x50, 0x6a), QColor(0x2c, 0x3f, 0x56)), kAccent,
+                    light_ink, glyph, 0};
+        case State::Pressed:
+            return {vgrad(r, QColor(0x22, 0x30, 0x40), QColor(0x2a, 0x3a, 0x4c)), kAccent,
+                    light_ink, glyph, 1};
+        case State::Disabled:
+            return {QBrush(QColor(0x29, 0x30, 0x38)), QColor(0x3a, 0x44, 0x4f),
+                    QColor(0x8a, 0x96, 0xa3), QColor(0x5f, 0x6b, 0x78), 0};
+        }
+    }
     switch (s) {
     case State::Normal:
         return {vgrad(r, QColor(255, 255, 255), QColor(227, 232, 237)), QColor(179, 191, 202), kInk,

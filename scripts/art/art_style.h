@@ -27,7 +27,18 @@ enum class State { Normal, Hover, Pressed, Disabled };
 
 QColor mix(const QColor& a, const QColor& b, double t);
 
-// A transparent ARGB picture ready for antialiased painting.
+// The scale every picture is drawn at: 1, then 2 for screens of twice the density.
+// Pictures are described in 1x pixels whatever the scale.
+void set_scale(int scale);
+int scale();
+
+// Whether the pictures are drawn for the program's dark scheme; they are saved as
+// name_dark.png then. Only pictures with light surfaces of their own have a dark twin.
+void set_dark(bool dark);
+bool dark();
+
+// A transparent ARGB picture of w x h 1x pixels ready for antialiased painting, of
+// scale() times as many device pixels.
 QImage canvas(int w, int h);
 void prepare(QPainter& p);
 
@@ -43,7 +54,8 @@ QBrush vgrad(const QRectF& r, const QColor& top, const QColor& bottom);
 
 QPainterPath rounded(const QRectF& r, double radius);
 
-// Writes a PNG and stops the program with a message when that fails.
+// Writes a PNG and stops the program with a message when that fails. At scale 2 the
+// name gets "@2x" before its extension, as Qt's loaders expect.
 void save(const QImage& image, const QString& path);
 
 // Four frames side by side, each drawn by `frame` into a rectangle at (0, 0).
@@ -58,6 +70,11 @@ struct ButtonLook {
     QColor glyph;
     double shift = 0;
 };
+// In the dark scheme: dark plates with light ink, the same accent.
 ButtonLook light_button(const QRectF& r, State s);
+
+// The ink of texts on the pictures' own surfaces, and the quieter ink of notes.
+QColor ink();
+QColor note_ink();
 
 } // namespace art

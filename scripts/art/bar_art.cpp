@@ -127,7 +127,25 @@ QImage profile_strip() {
     return image;
 }
 
+// The drop-down arrow of the combo boxes: a small chevron in the scheme's text colour.
+QImage combo_arrow(const QColor& ink) {
+    QImage image = canvas(8, 5);
+    QPainter p(&image);
+    prepare(p);
+    p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF{QPointF(1, 1), QPointF(4, 4), QPointF(7, 1)});
+    return image;
+}
+
 } // namespace
+
+void write_field_arrows(const QString& dir) {
+    // The inks of the program's light and dark schemes, normal and disabled.
+    save(combo_arrow(kInk), dir + "/combo_arrow_light.png");
+    save(combo_arrow(QColor(0x7d, 0x89, 0x95)), dir + "/combo_arrow_off_light.png");
+    save(combo_arrow(QColor(0xe3, 0xe8, 0xee)), dir + "/combo_arrow_dark.png");
+    save(combo_arrow(QColor(0x8a, 0x96, 0xa3)), dir + "/combo_arrow_off_dark.png");
+}
 
 void write_profile_bar(const QString& dir) {
     save(profile_strip(), dir + "/profile_bak.png");

@@ -4,12 +4,17 @@
 #include "art_parts.h"
 #include "art_style.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QPen>
 #include <QRadialGradient>
+#include <QTextStream>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace art {
 
@@ -144,14 +149,19 @@ QImage start_panel() {
     QPainter p(&image);
     prepare(p);
     const QRectF all(0, 0, 520, 369);
-    p.fillRect(all, vgrad(all, QColor(255, 255, 255), QColor(243, 246, 249)));
+    if (dark()) {
+        p.fillRect(all, vgrad(all, QColor(0x1b, 0x21, 0x28), QColor(0x17, 0x1c, 0x22)));
+    } else {
+        p.fillRect(all, vgrad(all, QColor(255, 255, 255), QColor(243, 246, 249)));
+    }
     // The splash's strip of film, very faint, along the foot of the panel.
-    film_strip(p, QRectF(0, 347, 520, 22), QColor(40, 118, 212, 16), QColor(255, 255, 255, 200));
+    film_strip(p, QRectF(0, 347, 520, 22), QColor(40, 118, 212, dark() ? 40 : 16),
+               dark() ? QColor(255, 255, 255, 16) : QColor(255, 255, 255, 200));
 
-    p.setPen(kInk);
+    p.setPen(ink());
     p.setFont(sans(22, QFont::Bold));
     p.drawText(QRectF(0, 34, 520, 34), Qt::AlignCenter, "Welcome to Movara");
-    p.setPen(QColor(93, 111, 128));
+    p.setPen(note_ink());
     p.setFont(sans(13));
     p.drawText(QRectF(0, 70, 520, 22), Qt::AlignCenter,
                "Add the videos you want to convert to get started.");
@@ -174,7 +184,7 @@ QImage start_panel() {
         p.setPen(Qt::white);
         p.setFont(sans(13, QFont::Bold));
         p.drawText(QRectF(cx - 13, y - 13, 26, 26), Qt::AlignCenter, QString::number(i + 1));
-        p.setPen(kInk);
+        p.setPen(ink());
         p.setFont(sans(12));
         p.drawText(QRectF(cx - 75, y + 18, 150, 20), Qt::AlignCenter, steps[i]);
         if (i < 2) {
@@ -209,11 +219,79 @@ QImage tray_icon(int tenths) {
 
 } // namespace
 
+namespace {
+
+// The icon as SVG, the same geometry as app_icon() at 256 pixels, for the desktop's
+// scalable icon theme folder.
+QString icon_svg() {
+    const double size = 256, m = size * 0.04, s = size - 2 * m;
+    QString svg;
+    QTextStream out(&svg);
+    out.setRealNumberPrecision(4);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
+           "viewBox=\"0 0 256 256\">\n"
+        << "  <defs>\n"
+        << "    <linearGradient id=\"face\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\">\n"
+        << "      <stop offset=\"0\" stop-color=\"#56a2f4\"/>\n"
+        << "      <stop offset=\"0.55\" stop-color=\"" << kAccent.name() << "\"/>\n"
+        << "      <stop offset=\"1\" stop-color=\"#16468e\"/>\n"
+        << "    </linearGradient>\n"
+        << "    <linearGradient id=\"sheen\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">\n"
+        << "      <stop offset=\"0\" stop-color=\"#ffffff\" stop-opacity=\"0.27\"/>\n"
+        << "      <stop offset=\"1\" stop-color=\"#ffffff\" stop-opacity=\"0\"/>\n"
+        << "    </linearGradient>\n"
+        << "  </defs>\n";
+    const auto rect = [&out](double x, double y, double w, double h, double r, const char* fill,
+                             const char* extra = "") {
+        out << "  <rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << w << "\" height=\"" << h
+            << "\" rx=\"" << r << "\" fill=\"" << fill << "\"" << extra << "/>\n";
+    };
+    rect(m, m * 1.8, s, s, s * 0.22, "#000000", " fill-opacity=\"0.18\"");
+    rect(m, m, s, s, s * 0.22, "url(#face)");
+    rect(m + s * 0.03, m + s * 0.03, s * 0.94, s * 0.57, s * 0.19, "url(#sheen)");
+    const double hole = s * 0.075;
+    const double gap = (s * 0.74 - 5 * hole) / 4;
+    for (int i = 0; i < 5; ++i) {
+        const double y = m + s * 0.13 + i * (hole + gap);
+        rect(m + s * 0.085, y, hole, hole, hole * 0.3, "#ffffff", " fill-opacity=\"0.37\"");
+        rect(m + s - s * 0.085 - hole, y, hole, hole, hole * 0.3, "#ffffff",
+             " fill-opacity=\"0.37\"");
+    }
+    // The play sign: a round-joined outline around a triangle shrunk by half the pen.
+    const double t = s * 0.46, pen = t * 0.14, h = t - pen, w = h * 0.88;
+    const double cx = size / 2, cy = size / 2, left = cx - w / 3;
+    out << "  <polygon points=\"" << left << "," << cy - h / 2 << " " << left + w << "," << cy
+        << " " << left << "," << cy + h / 2
+        << "\" fill=\"#ffffff\" stroke=\"#ffffff\" stroke-width=\"" << pen
+        << "\" stroke-linejoin=\"round\"/>\n"
+        << "</svg>\n";
+    return svg;
+}
+
+} // namespace
+
+void write_icons(const QString& dir) {
+    QDir().mkpath(dir);
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        save(app_icon(size), dir + QString("/movara-%1.png").arg(size));
+    }
+    QFile file(dir + "/movara.svg");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(icon_svg().toUtf8()) < 0) {
+        std::fprintf(stderr, "make_art: cannot write %s\n", qPrintable(file.fileName()));
+        std::exit(1);
+    }
+}
+
+void write_start_panel(const QString& dir) {
+    save(start_panel(), dir + "/start_panel.png");
+}
+
 void write_brand(const QString& dir) {
     save(app_icon(256), dir + "/app_icon.png");
     save(app_icon(64), dir + "/app_icon_64.png");
     save(splash(), dir + "/splash.png");
-    save(start_panel(), dir + "/start_panel.png");
     for (int k = 0; k <= 10; ++k) {
         save(tray_icon(k), dir + QString("/tray_%1.png").arg(k));
     }

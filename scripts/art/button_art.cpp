@@ -28,7 +28,7 @@ void plate(QPainter& p, const QRectF& r, const ButtonLook& look, double radius) 
     p.setPen(QPen(look.border, 1));
     p.drawPath(rounded(body, radius));
     if (look.shift == 0) {
-        p.setPen(QPen(QColor(255, 255, 255, 150), 1));
+        p.setPen(QPen(QColor(255, 255, 255, dark() ? 24 : 150), 1));
         p.drawLine(QPointF(body.left() + radius, body.top() + 1),
                    QPointF(body.right() - radius, body.top() + 1));
     }
@@ -170,31 +170,34 @@ QImage run_button() {
 // The large inviting button of the empty job list.
 QImage big_add_button() {
     return strip(240, 120, [](QPainter& p, QRectF r, State s) {
-        QColor top(246, 250, 255), bottom(231, 241, 253), border = kAccent, disc = kAccent;
-        QColor ink = kInk, note(93, 111, 128);
+        const bool d = dark();
+        QColor top = d ? QColor(0x27, 0x33, 0x41) : QColor(246, 250, 255);
+        QColor bottom = d ? QColor(0x22, 0x2d, 0x3a) : QColor(231, 241, 253);
+        QColor border = d ? QColor(0x4d, 0x8e, 0xe0) : kAccent, disc = kAccent;
+        QColor ink = art::ink(), note = note_ink();
         Qt::PenStyle style = Qt::DashLine;
         double shift = 0;
         switch (s) {
         case State::Normal:
             break;
         case State::Hover:
-            top = QColor(234, 244, 255);
-            bottom = QColor(212, 230, 252);
+            top = d ? QColor(0x2c, 0x3d, 0x52) : QColor(234, 244, 255);
+            bottom = d ? QColor(0x26, 0x36, 0x4a) : QColor(212, 230, 252);
             style = Qt::SolidLine;
             break;
         case State::Pressed:
-            top = QColor(204, 224, 249);
-            bottom = QColor(222, 236, 252);
+            top = d ? QColor(0x1e, 0x2a, 0x38) : QColor(204, 224, 249);
+            bottom = d ? QColor(0x25, 0x33, 0x44) : QColor(222, 236, 252);
             border = kAccentDark;
             disc = kAccentDark;
             style = Qt::SolidLine;
             shift = 1;
             break;
         case State::Disabled:
-            top = bottom = QColor(243, 245, 247);
-            border = QColor(200, 208, 216);
+            top = bottom = d ? QColor(0x29, 0x30, 0x38) : QColor(243, 245, 247);
+            border = d ? QColor(0x3a, 0x44, 0x4f) : QColor(200, 208, 216);
             disc = kMuted;
-            ink = note = QColor(163, 175, 186);
+            ink = note = d ? QColor(0x8a, 0x96, 0xa3) : QColor(163, 175, 186);
             break;
         }
         const QRectF body = r.adjusted(2, 2, -2, -2);
@@ -263,7 +266,9 @@ void write_buttons(const QString& dir) {
                       }),
          dir + "/browse.png");
 
-    save(run_button(), dir + "/run.png");
+    if (!dark()) {
+        save(run_button(), dir + "/run.png"); // the accent disc suits both schemes
+    }
     save(big_add_button(), dir + "/big_add.png");
 }
 

@@ -2,6 +2,7 @@
 // which commits nothing by itself. Usage: make_art DATA_DIR (the repository's data/).
 
 #include "art_parts.h"
+#include "art_style.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -23,10 +24,23 @@ int main(int argc, char** argv) {
     const QString data = QString::fromLocal8Bit(argv[1]);
     const QString pictures = data + "/pictures";
     QDir().mkpath(pictures);
-    art::write_brand(pictures);
-    art::write_profile_bar(pictures);
-    art::write_buttons(pictures);
-    art::write_profile_icons(pictures + "/profiles");
+    // Every picture of the windows at 1x and, as name@2x.png, at 2x.
+    for (int scale : {1, 2}) {
+        art::set_scale(scale);
+        art::write_brand(pictures);
+        art::write_profile_bar(pictures);
+        art::write_field_arrows(pictures);
+        art::write_profile_icons(pictures + "/profiles");
+        // The pictures with light surfaces of their own, for each scheme.
+        for (bool dark : {false, true}) {
+            art::set_dark(dark);
+            art::write_buttons(pictures);
+            art::write_start_panel(pictures);
+        }
+        art::set_dark(false);
+    }
+    art::set_scale(1);
+    art::write_icons(data + "/icons");
     art::write_chime(data + "/Complete.wav");
     return 0;
 }

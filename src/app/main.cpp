@@ -4,8 +4,11 @@
 #include "app/job_list_controller.h"
 #include "app/main_window.h"
 #include "app/program.h"
+#include "app/run_controller.h"
 #include "app/splash_window.h"
 #include "base/app_state.h"
+#include "base/settings.h"
+#include "controls/look_apply.h"
 #include "controls/telling_desktop_open.h"
 #include "jobs/command_line_files.h"
 #include "platform/desktop_open.h"
@@ -18,7 +21,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFont>
 #include <QScreen>
 #include <QTimer>
@@ -48,14 +50,10 @@ QStringList list_of(const std::vector<std::string>& paths) {
 }
 
 // A compact sans face: the windows are laid out in fixed pixel positions.
-void apply_look(QApplication& app) {
+void apply_font() {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(11);
     QApplication::setFont(font);
-    QFile style(QStringLiteral(":/style/movara.qss"));
-    if (style.open(QIODevice::ReadOnly)) {
-        app.setStyleSheet(QString::fromUtf8(style.readAll()));
-    }
 }
 
 // The splash, centred on the primary screen, until its fade has ended.
@@ -90,10 +88,16 @@ int main(int argc, char** argv) {
     if (!instance.claim(list_of(files))) {
         return 0; // the running instance has its files and has been asked to come forward
     }
-    apply_look(app);
+    apply_font();
 
     AppState state;
     state.paths = AppPaths::for_running_program();
+    // The scheme the user chose, or the desktop's: before the first window is made.
+    const auto appearance =
+        static_cast<Appearance>(Settings(state.paths).integer(keys::Appearance));
+    LookKeeper look(appearance >= Appearance::System && appearance <= Appearance::Dark
+                        ? appearance
+                        : Appearance::System);
     MediaLibrary media;
     // Every web page, mail address and folder opens through this one, which says so
     // when the desktop has nothing to open it with.
@@ -105,6 +109,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     TForm1& window = program.form();
+    program.run().preferences().appearance_changed = [&look](Appearance chosen) {
+        look.setAppearance(chosen);
+    };
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      &TForm1::bringToFront);
     // Queued: the files are added after the socket's answer has gone out.

@@ -3,6 +3,7 @@
 #include "app/window_layout.h"
 #include "controls/keyboard_focus.h"
 #include "controls/kiv_button.h"
+#include "controls/pictures.h"
 #include "controls/widget_place.h"
 #include "preview/preview_pane.h"
 #include "profiles/profile_bar.h"
@@ -37,11 +38,11 @@ void TForm1::buildControls() {
     Label7 = previewPane->Label7;
     Label8 = previewPane->Label8;
 
-    QLabel* Label4 = place_label(this, "Label4", QStringLiteral("Resolution:"), 20, 351, 72);
+    QLabel* Label4 = place_label(this, "Label4", QStringLiteral("Resolution:"), 20, 351, 74);
     Video_size = place<QComboBox>(this, "Video_size", 94, 347, 107, 20);
-    QLabel* Label5 = place_label(this, "Label5", QStringLiteral("Video Bit Rate:"), 20, 378, 72);
+    QLabel* Label5 = place_label(this, "Label5", QStringLiteral("Video Bit Rate:"), 20, 378, 74);
     video_quality = place<QComboBox>(this, "video_quality", 94, 375, 107, 20);
-    QLabel* Label6 = place_label(this, "Label6", QStringLiteral("Audio Bit Rate:"), 20, 406, 72);
+    QLabel* Label6 = place_label(this, "Label6", QStringLiteral("Audio Bit Rate:"), 20, 406, 74);
     audio_quality = place<QComboBox>(this, "audio_quality", 94, 404, 107, 20);
     // Each box is labelled by the text before it, as a screen reader announces it.
     for (auto [label, box, name] : {std::tuple{Label4, Video_size, "Resolution"},
@@ -63,7 +64,7 @@ void TForm1::buildControls() {
     auto* logo = new QLabel(MAIN_LOGO);
     logo->setObjectName(QStringLiteral("MAIN_LOGO_picture"));
     logo->setGeometry(0, 0, 520, 369);
-    logo->setPixmap(QPixmap(QStringLiteral(":/pictures/start_panel.png")));
+    logo->setPixmap(load_pixmap(QStringLiteral(":/pictures/start_panel.png")));
     logo->setAccessibleName(QStringLiteral("Empty job list"));
     KivButton_add = place_picture_button(MAIN_LOGO, "KivButton_add", QStringLiteral("Add Files"),
                                          "big_add", 139, 120);
@@ -291,6 +292,15 @@ WindowPlace TForm1::currentPlace() const {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutControls();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        if (auto* picture = MAIN_LOGO->findChild<QLabel*>(QStringLiteral("MAIN_LOGO_picture"))) {
+            picture->setPixmap(load_pixmap(QStringLiteral(":/pictures/start_panel.png")));
+        }
+    }
+    QWidget::changeEvent(event);
 }
 
 void TForm1::layoutControls() {

@@ -122,6 +122,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A new scheme: the start panel's picture of that scheme.
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();

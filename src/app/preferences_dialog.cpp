@@ -117,11 +117,19 @@ void TForm_Preferences::build() {
     KivButton2 = browseButton(sound, "KivButton2", "Choose Sound File", 378, 48);
 
     QGroupBox* clip = group(this, "grpClip", "Clip", 352, 52);
+    clip->resize(236, clip->height());
     caption(clip, "Mode:", 12, 22, 40);
-    Clip_1 = place<QRadioButton>(clip, "Clip_1", 64, 22, 100, 20);
+    Clip_1 = place<QRadioButton>(clip, "Clip_1", 56, 22, 90, 20);
     Clip_1->setText(QStringLiteral("Accuracy"));
-    Clip_2 = place<QRadioButton>(clip, "Clip_2", 180, 22, 100, 20);
+    Clip_2 = place<QRadioButton>(clip, "Clip_2", 150, 22, 80, 20);
     Clip_2->setText(QStringLiteral("Speed"));
+
+    // Beside the clip mode: the scheme of the windows.
+    QGroupBox* look = place<QGroupBox>(this, "grpAppearance", 256, 352, 172, 52);
+    look->setTitle(QStringLiteral("Appearance"));
+    ComboAppearance = place<QComboBox>(look, "ComboAppearance", 12, 20, 148, 22);
+    fill(ComboAppearance, kAppearanceItems);
+    ComboAppearance->setAccessibleName(QStringLiteral("Appearance"));
 
     QGroupBox* update = group(this, "grpUpdate", "Update", 412, 80);
     update_check = place<QCheckBox>(update, "update_check", 12, 22, 220, 20);
@@ -178,6 +186,9 @@ void TForm_Preferences::connectControls() {
     connect(ComboBox3, &QComboBox::currentIndexChanged, this,
             guarded([&p](int i) { p.set_update_interval(i); }));
 
+    connect(ComboAppearance, &QComboBox::currentIndexChanged, this,
+            guarded([&p](int i) { p.set_appearance(i); }));
+
     connect(KivButton1, &TKivButton::clicked, this, &TForm_Preferences::KivButton1Click);
     connect(KivButton2, &TKivButton::clicked, this, &TForm_Preferences::KivButton2Click);
     connect(bsSkinButton4, &QPushButton::clicked, this,
@@ -207,6 +218,7 @@ void TForm_Preferences::refresh() {
     Clip_2->setChecked(!p.clip_accuracy());
     update_check->setChecked(p.auto_update());
     ComboBox3->setCurrentIndex(p.update_interval());
+    ComboAppearance->setCurrentIndex(static_cast<int>(p.appearance()));
     Edit3->setEnabled(p.sound_file_enabled());
     KivButton2->setEnabled(p.sound_file_enabled());
     ComboBox3->setEnabled(p.update_interval_enabled());

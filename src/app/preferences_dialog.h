@@ -50,6 +50,7 @@ public:
     QRadioButton* Clip_2 = nullptr;
     QCheckBox* update_check = nullptr;
     QComboBox* ComboBox3 = nullptr;
+    QComboBox* ComboAppearance = nullptr; // ours: System, Light, Dark
     QPushButton* Button_now = nullptr;
     QPushButton* DefaultButton = nullptr;
     QPushButton* Button_OK = nullptr;

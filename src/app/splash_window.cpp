@@ -1,5 +1,7 @@
 #include "app/splash_window.h"
 
+#include "controls/pictures.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -14,7 +16,7 @@ Tlogo_flash::Tlogo_flash(QWidget* parent) : QDialog(parent), Image1(new QLabel(t
     setWindowOpacity(0.0);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 450, 227);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/splash.png")));
+    Image1->setPixmap(load_pixmap(QStringLiteral(":/pictures/splash.png")));
     Image1->setAccessibleName(QStringLiteral("Movara"));
     Image1->installEventFilter(this);
     Timer1.setInterval(SplashFade::kTickMs);

@@ -31,6 +31,7 @@ Preferences::Preferences(const AppPaths& paths) : settings_(paths) {
     values_.ClipAccuracy = settings_.boolean(keys::ClipMode);
     values_.AutoUpdate = settings_.boolean(keys::Update);
     values_.UpdateIntervalIndex = stored_index(settings_, keys::Autoupdate, kUpdateIntervalItems);
+    values_.AppearanceIndex = stored_index(settings_, keys::Appearance, kAppearanceItems);
     saved_ = values_;
 }
 
@@ -132,6 +133,18 @@ void Preferences::set_update_interval(int index) {
     notify();
 }
 
+void Preferences::set_appearance(int index) {
+    if (!in_list(index, kAppearanceItems) || index == values_.AppearanceIndex) {
+        return;
+    }
+    values_.AppearanceIndex = index;
+    settings_.set_integer(keys::Appearance, index);
+    if (appearance_changed) {
+        appearance_changed(appearance());
+    }
+    notify();
+}
+
 void Preferences::assign(const tsave& v) {
     set_after_done(v.AfterDoneIndex);
     set_priority(v.PriorityIndex);
@@ -142,6 +155,7 @@ void Preferences::assign(const tsave& v) {
     set_clip_accuracy(v.ClipAccuracy);
     set_auto_update(v.AutoUpdate);
     set_update_interval(v.UpdateIntervalIndex);
+    set_appearance(v.AppearanceIndex);
 }
 
 void Preferences::Default() {

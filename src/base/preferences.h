@@ -4,6 +4,7 @@
 // while the dialog is closed. Every change is written to Setup.ini at once; the copy
 // taken when the dialog opens is what Cancel puts back. GUI thread only.
 
+#include "base/look.h"
 #include "base/settings.h"
 
 #include <cstdint>
@@ -37,6 +38,7 @@ struct tsave {
     bool ClipAccuracy = true;
     bool AutoUpdate = true;
     int UpdateIntervalIndex = 1;
+    int AppearanceIndex = 0; // ours: kAppearanceItems
     bool operator==(const tsave&) const = default;
 };
 
@@ -55,6 +57,7 @@ public:
     bool clip_accuracy() const { return values_.ClipAccuracy; }
     bool auto_update() const { return values_.AutoUpdate; }
     int update_interval() const { return values_.UpdateIntervalIndex; }
+    Appearance appearance() const { return static_cast<Appearance>(values_.AppearanceIndex); }
 
     // Each setter changes one value and, when it differs, writes its key (the
     // after-done choice is not stored) and tells `changed`. Indexes out of their
@@ -69,6 +72,7 @@ public:
     void set_clip_accuracy(bool accuracy);
     void set_auto_update(bool on);
     void set_update_interval(int index);
+    void set_appearance(int index);
 
     // The sound file field and its browse button follow the sound box; the interval
     // list follows the update box.
@@ -88,6 +92,8 @@ public:
     std::function<void()> changed;
     // Told when the after-done choice changed (the menu mirror follows it).
     std::function<void(int index)> after_done_changed;
+    // Told when the appearance changed (the windows take the scheme at once).
+    std::function<void(Appearance appearance)> appearance_changed;
 
 private:
     void assign(const tsave& values);

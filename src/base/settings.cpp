@@ -50,6 +50,8 @@ constinit const SettingKey WindowTop      {"Window", "Top",            Integer, 
 constinit const SettingKey WindowWidth    {"Window", "Width",          Integer, "", 0};
 constinit const SettingKey WindowHeight   {"Window", "Height",         Integer, "", 0};
 constinit const SettingKey WindowMaximized{"Window", "Maximized",      Boolean, "", 0};
+constinit const SettingKey Appearance     {"Desktop", "Appearance",    Integer, "", 0};  // System
+constinit const SettingKey LastFolder     {"Desktop", "LastFolder",    Text,    "", 0};
 // clang-format on
 
 namespace {
@@ -61,6 +63,7 @@ constinit const SettingKey* const AllKeys[] = {
     &RecentKeys[7], &RecentKeys[8], &RecentKeys[9], &Root,           &Subitem,
     &HomePage,      &ProductPage,   &Email,         &UpdateServer,   &UpdateKey,
     &WindowLeft,    &WindowTop,     &WindowWidth,   &WindowHeight,   &WindowMaximized,
+    &Appearance,    &LastFolder,
 };
 } // namespace
 
@@ -125,6 +128,25 @@ std::string usable_output_dir(const Settings& settings) {
 
 bool Settings::set_boolean(const SettingKey& key, bool value) {
     return IniFile(paths_.setup_ini()).write_bool(key.section, key.key, value);
+}
+
+std::string dialog_start_folder(const Settings& settings) {
+    std::error_code ec;
+    const std::string last = settings.text(keys::LastFolder);
+    if (!last.empty() && last.front() == '/' && std::filesystem::is_directory(last, ec)) {
+        return last;
+    }
+    const std::string videos = xdg_user_dir("VIDEOS", "Videos");
+    if (std::filesystem::is_directory(videos, ec)) {
+        return videos;
+    }
+    return env_or("HOME", "/");
+}
+
+void remember_dialog_folder(Settings& settings, const std::string& folder) {
+    if (!folder.empty() && folder != settings.text(keys::LastFolder)) {
+        settings.set_text(keys::LastFolder, folder);
+    }
 }
 
 } // namespace movara

@@ -62,6 +62,9 @@ extern const SettingKey WindowTop;
 extern const SettingKey WindowWidth; // 0: nothing remembered yet
 extern const SettingKey WindowHeight;
 extern const SettingKey WindowMaximized;
+// Section "Desktop": how the program fits the desktop it runs on.
+extern const SettingKey Appearance; // 0 follow the desktop, 1 light, 2 dark
+extern const SettingKey LastFolder; // where the add dialogs open; "" = the user's videos
 
 // Every key of Setup.ini, in the order of the sections above.
 std::span<const SettingKey* const> all();
@@ -99,5 +102,11 @@ private:
 // working folder for a desktop program), or an existing file that is no folder. A
 // folder that does not exist yet is kept: the run creates it.
 std::string usable_output_dir(const Settings& settings);
+
+// The folder the Add Files and Add Folder dialogs open in: the one used last while it
+// is still there, else the desktop's Videos folder, else the home folder.
+std::string dialog_start_folder(const Settings& settings);
+// Remembers `folder` (a chosen folder, or the folder of the first chosen file).
+void remember_dialog_folder(Settings& settings, const std::string& folder);
 
 } // namespace movara

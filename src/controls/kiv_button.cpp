@@ -1,5 +1,7 @@
 #include "controls/kiv_button.h"
 
+#include "controls/pictures.h"
+
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -35,6 +37,7 @@ TKivButton::TKivButton(QWidget* parent) : QAbstractButton(parent) {
 
 void TKivButton::SetPicture(const QImage& picture) {
     Picture_ = picture;
+    pictureName_.clear();
     fade_.reset();
     syncTimer();
     showsBlend_ = false;
@@ -43,10 +46,12 @@ void TKivButton::SetPicture(const QImage& picture) {
         const int w = Picture_.width() / 4;
         const int h = Picture_.height();
         for (int i = 0; i < 4; ++i) {
-            frames_[static_cast<std::size_t>(i)] =
+            QImage frame =
                 Picture_.copy(i * w, 0, w, h).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            frame.setDevicePixelRatio(Picture_.devicePixelRatio());
+            frames_[static_cast<std::size_t>(i)] = frame;
         }
-        resize(w, h);
+        resize(sizeHint());
         updateGeometry();
         SetAni(true);
     } else {
@@ -56,7 +61,8 @@ void TKivButton::SetPicture(const QImage& picture) {
 }
 
 void TKivButton::SetPicture(const QString& fileName) {
-    SetPicture(QImage(fileName));
+    SetPicture(load_picture(fileName));
+    pictureName_ = fileName;
 }
 
 void TKivButton::SetAni(bool on) {
@@ -69,7 +75,9 @@ KivFrame TKivButton::shownFrame() const {
 
 QSize TKivButton::sizeHint() const {
     if (Picture_.width() > 0 && Picture_.height() > 0) {
-        return {Picture_.width() / 4, Picture_.height()};
+        // A picture of twice the pixels (name@2x.png) makes a button of the same size.
+        const qreal ratio = Picture_.devicePixelRatio();
+        return {qRound(Picture_.width() / 4 / ratio), qRound(Picture_.height() / ratio)};
     }
     return {kDefaultSize, kDefaultSize};
 }
@@ -87,6 +95,7 @@ void TKivButton::fadeTick() {
         const QImage& normal = frames_[0];
         if (work_.size() != normal.size() || work_.format() != normal.format()) {
             work_ = QImage(normal.size(), normal.format());
+            work_.setDevicePixelRatio(normal.devicePixelRatio());
         }
         std::memcpy(work_.bits(), normal.constBits(),
                     static_cast<std::size_t>(normal.sizeInBytes()));
@@ -119,7 +128,7 @@ void TKivButton::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(kFocusRing, 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(frames_[0].rect()).adjusted(1, 1, -1, -1), 3, 3);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
     }
 }
 
@@ -194,6 +203,8 @@ void TKivButton::changeEvent(QEvent* event) {
         syncTimer();
         heldKey_ = 0;
         showFrame(KivFrame::Normal);
+    } else if (event->type() == QEvent::ApplicationPaletteChange && !pictureName_.isEmpty()) {
+        SetPicture(QString(pictureName_)); // the other scheme's picture
     }
     QAbstractButton::changeEvent(event);
 }

@@ -29,7 +29,9 @@ public:
     // picture leaves the size and the fade as they were and makes the button draw
     // nothing.
     void SetPicture(const QImage& picture);
-    // The same from a file or a resource such as ":/pictures/add.png".
+    // The same from a file or a resource such as ":/pictures/add.png", in the twin
+    // that suits the screen and the scheme (controls/pictures.h); the button loads it
+    // again when the scheme changes.
     void SetPicture(const QString& fileName);
     const QImage& Picture() const { return Picture_; }
 
@@ -71,6 +73,7 @@ private:
     static bool isClickKey(int key);
 
     QImage Picture_;
+    QString pictureName_; // the file SetPicture(QString) took, loaded again for a new scheme
     bool Ani_ = false;
     KivFade fade_;
     QTimer timer_;

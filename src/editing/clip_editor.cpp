@@ -32,7 +32,8 @@ constexpr int kWaitRoundMs = 10;
 constexpr int kMarkerTop = 364;
 constexpr int kBarTop = 358;
 
-const QColor kInk(0x3a, 0x4a, 0x5c);
+// A mid-tone that stands out on the light and the dark scheme alike.
+const QColor kInk(0x6a, 0x7d, 0x91);
 const QColor kChosen(0x28, 0x76, 0xd4);
 
 // The pictures of the three clip buttons: a play triangle between the brackets of the
@@ -234,6 +235,7 @@ TForm_clip::TForm_clip(QWidget* parent) : QDialog(parent) {
     LabelStart = place_label(this, "LabelStart", QStringLiteral("Start:"), 50, 393, 36);
     Edit1 = place<QLineEdit>(this, "Edit1", 88, 390, 76, 22);
     Edit1->setAccessibleName(QStringLiteral("Start time"));
+    Edit1->setProperty("timeField", true); // the style sheet's narrow padding
     Edit1->setToolTip(QStringLiteral("hh:mm:ss.mmm; Enter applies it"));
     LabelStart->setBuddy(Edit1);
     bsSkinButton1 = textButton(this, "bsSkinButton1", QStringLiteral("OK"),
@@ -241,6 +243,7 @@ TForm_clip::TForm_clip(QWidget* parent) : QDialog(parent) {
     LabelEnd = place_label(this, "LabelEnd", QStringLiteral("End:"), 272, 393, 30);
     Edit2 = place<QLineEdit>(this, "Edit2", 304, 390, 76, 22);
     Edit2->setAccessibleName(QStringLiteral("End time"));
+    Edit2->setProperty("timeField", true);
     Edit2->setToolTip(QStringLiteral("hh:mm:ss.mmm; Enter applies it"));
     LabelEnd->setBuddy(Edit2);
     bsSkinButton2 = textButton(this, "bsSkinButton2", QStringLiteral("OK"),

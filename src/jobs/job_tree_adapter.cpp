@@ -279,6 +279,22 @@ bool JobTreeAdapter::eventFilter(QObject* watched, QEvent* event) {
     return QAbstractItemModel::eventFilter(watched, event);
 }
 
+void JobTreeAdapter::spanBranchRows(const QModelIndex& parent, int first, int last) {
+    if (!view_) {
+        return;
+    }
+    for (int row = first; row <= last; ++row) {
+        if (parent.isValid()) {
+            view_->setFirstColumnSpanned(row, parent, true);
+        }
+        const QModelIndex child = index(row, 0, parent);
+        const int children = rowCount(child);
+        if (children > 0) {
+            spanBranchRows(child, 0, children - 1);
+        }
+    }
+}
+
 void JobTreeAdapter::fitFileNameColumn() {
     if (!view_ || fileNameWidthSet_) {
         return;
@@ -363,6 +379,13 @@ void JobTreeAdapter::attach(QTreeView* view) {
     if (view->isVisible()) {
         fitFileNameColumn();
     }
+    connect(this, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                spanBranchRows(parent, first, last);
+            });
+    connect(this, &QAbstractItemModel::modelReset, this,
+            [this] { spanBranchRows(QModelIndex(), 0, rowCount(QModelIndex()) - 1); });
+    spanBranchRows(QModelIndex(), 0, rowCount(QModelIndex()) - 1);
 
     connect(view, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (JobNode* node = nodeOf(index)) {

@@ -70,6 +70,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The rows under a job (its Clip, Crop and Effect branches and their lines) hold one
+    // text and no column values: they take the whole row, so they are read in full.
+    void spanBranchRows(const QModelIndex& parent, int first, int last);
     void fitFileNameColumn();
     void nodes_about_to_be_added(JobNode* parent, int first, int last) override;
     void nodes_added(JobNode* parent, int first, int last) override;

@@ -23,7 +23,8 @@ QIcon SpeakerIcon(bool muted) {
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(0x3a, 0x4a, 0x5c);
+    // A mid-tone that stands out on the light and the dark scheme alike.
+    const QColor ink(0x6a, 0x7d, 0x91);
     p.setPen(Qt::NoPen);
     p.setBrush(ink);
     QPainterPath body;

@@ -1,5 +1,6 @@
 #include "profiles/profile_bar.h"
 
+#include "controls/pictures.h"
 #include "profiles/profile_access.h"
 
 #include <QKeyEvent>
@@ -9,7 +10,7 @@
 namespace movara {
 
 ProfileBar::ProfileBar(QWidget* parent)
-    : TKivImage(parent), strip_(QStringLiteral(":/pictures/profile_bak.png")) {
+    : TKivImage(parent), strip_(load_pixmap(QStringLiteral(":/pictures/profile_bak.png"))) {
     // Before the name: with a screen reader listening, naming the bar already asks for
     // its reading, which is kept.
     install_profile_access();
@@ -41,14 +42,18 @@ void ProfileBar::setBand(Band band) {
 void ProfileBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const int band = static_cast<int>(band_);
-    p.drawPixmap(0, 0, strip_, 0, band * kBandHeight, strip_.width(), kBandHeight);
+    // The strip's bands in its own pixels (twice as many in name@2x.png).
+    const qreal ratio = strip_.devicePixelRatio();
+    p.drawPixmap(QRectF(0, 0, strip_.width() / ratio, kBandHeight), strip_,
+                 QRectF(0, band * kBandHeight * ratio, strip_.width(), kBandHeight * ratio));
     QFont font = p.font();
     font.setPixelSize(12);
     p.setFont(font);
     p.setPen(QColor(248, 248, 248));
     p.drawText(QRect(25, 3, width() - 30, kBandHeight - 3), Qt::AlignLeft | Qt::AlignTop, caption_);
     if (category_ >= 1) {
-        QPixmap icon(QStringLiteral(":/pictures/category_%1.png").arg(category_));
+        const QPixmap icon =
+            load_pixmap(QStringLiteral(":/pictures/category_%1.png").arg(category_));
         p.drawPixmap(5, 2, icon);
     }
     if (hasFocus()) {

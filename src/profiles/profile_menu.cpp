@@ -2,6 +2,7 @@
 
 #include "base/app_state.h"
 #include "base/settings.h"
+#include "controls/pictures.h"
 #include "profiles/profile_access.h"
 #include "profiles/profile_menu_layout.h"
 #include "profiles/profile_menu_model.h"
@@ -629,7 +630,7 @@ const QPixmap& PROMenu::profileIcon(const std::string& icon_name) {
     if (it == icons_.end()) {
         QPixmap picture;
         if (!key.isEmpty()) {
-            picture.load(QStringLiteral(":/pictures/profiles/%1.png").arg(key));
+            picture = load_pixmap(QStringLiteral(":/pictures/profiles/%1.png").arg(key));
         }
         it = icons_.insert(key, picture);
     }
@@ -640,7 +641,7 @@ const QPixmap& PROMenu::rootIcon(int root) {
     const QString key = QStringLiteral("#root_%1").arg(root);
     auto it = icons_.find(key);
     if (it == icons_.end()) {
-        it = icons_.insert(key, QPixmap(QStringLiteral(":/pictures/root_%1.png").arg(root)));
+        it = icons_.insert(key, load_pixmap(QStringLiteral(":/pictures/root_%1.png").arg(root)));
     }
     return *it;
 }

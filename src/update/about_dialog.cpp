@@ -1,5 +1,6 @@
 #include "update/about_dialog.h"
 
+#include "controls/pictures.h"
 #include "controls/reader_access.h"
 #include "platform/desktop_open.h"
 
@@ -182,11 +183,12 @@ void TForm_About::paintEvent(QPaintEvent*) {
     banner.setColorAt(1, QColor(0x1c, 0x57, 0xb0));
     p.fillRect(0, 0, width(), kBannerHeight, banner);
     QLinearGradient band(0, kBannerHeight, 0, height());
-    band.setColorAt(0, QColor(0x22, 0x30, 0x42));
-    band.setColorAt(1, QColor(0x17, 0x21, 0x2e));
+    // Dark enough at its top for the link colour to read (4.5:1).
+    band.setColorAt(0, QColor(0x18, 0x22, 0x2e));
+    band.setColorAt(1, QColor(0x11, 0x18, 0x21));
     p.fillRect(0, kBannerHeight, width(), height() - kBannerHeight, band);
 
-    const QPixmap icon(QStringLiteral(":/pictures/app_icon_64.png"));
+    const QPixmap icon = load_pixmap(QStringLiteral(":/pictures/app_icon_64.png"));
     int textLeft = 28;
     if (!icon.isNull()) {
         p.drawPixmap(24, (kBannerHeight - 64) / 2, icon);

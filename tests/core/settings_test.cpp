@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace movara {
 namespace {
@@ -101,12 +106,15 @@ TEST_F(SettingsTest, WritingCreatesTheFileAndReadsBack) {
 
 TEST_F(SettingsTest, TakesFileAndDefaultsFromItsPaths) {
     // As for a system-wide install: settings, user folders and program folder all differ.
-    AppPaths system_wide{"/usr/lib/movara/", (dir.path() / "config" / "movara").string() + "/",
-                         (dir.path() / "home" / "Movara").string() + "/",
-                         (dir.path() / "state" / "movara").string() + "/"};
+    AppPaths system_wide{.program_dir = "/usr/lib/movara/",
+                         .settings_dir = (dir.path() / "config" / "movara").string() + "/",
+                         .output_dir = (dir.path() / "Videos" / "Movara").string(),
+                         .snapshot_dir = (dir.path() / "Pictures" / "Movara").string(),
+                         .state_dir = (dir.path() / "state" / "movara").string() + "/"};
     fs::create_directories(system_wide.settings_dir);
     Settings elsewhere(system_wide);
-    EXPECT_EQ(elsewhere.text(keys::OutputDir), system_wide.user_dir + "Output");
+    EXPECT_EQ(elsewhere.text(keys::OutputDir), system_wide.output_dir);
+    EXPECT_EQ(elsewhere.text(keys::Snapshot), system_wide.snapshot_dir);
     EXPECT_EQ(elsewhere.text(keys::SoundFile), "/usr/lib/movara/Complete.wav");
     ASSERT_TRUE(elsewhere.set_integer(keys::Default, 3));
     EXPECT_EQ(read_file(system_wide.settings_dir + "Setup.ini"), "[ProFiles]\nDefault=3\n");
@@ -116,8 +124,11 @@ TEST_F(SettingsTest, TakesFileAndDefaultsFromItsPaths) {
 // Setup.ini the user already has is never replaced.
 TEST(SeedUserSettings, CopiesTheShippedDefaultsOnlyOnce) {
     TempDir dir;
-    const AppPaths apart{(dir / "program").string() + "/", (dir / "config").string() + "/",
-                         (dir / "home").string() + "/", (dir / "state").string() + "/"};
+    const AppPaths apart{.program_dir = (dir / "program").string() + "/",
+                         .settings_dir = (dir / "config").string() + "/",
+                         .output_dir = "",
+                         .snapshot_dir = "",
+                         .state_dir = (dir / "state").string() + "/"};
     fs::create_directories(apart.program_dir);
     fs::create_directories(apart.settings_dir);
 
@@ -133,8 +144,11 @@ TEST(SeedUserSettings, CopiesTheShippedDefaultsOnlyOnce) {
     EXPECT_EQ(Settings(apart).integer(keys::Default), 5);
 
     // Settings beside the program: the shipped file is the user's file already.
-    const AppPaths together{apart.program_dir, apart.program_dir, apart.program_dir,
-                            apart.state_dir};
+    const AppPaths together{.program_dir = apart.program_dir,
+                            .settings_dir = apart.program_dir,
+                            .output_dir = "",
+                            .snapshot_dir = "",
+                            .state_dir = apart.state_dir};
     EXPECT_FALSE(seed_user_settings(together));
     EXPECT_EQ(read_file(together.setup_ini()), "[ProFiles]\nDefault=76\n");
 }
@@ -210,6 +224,8 @@ TEST(SettingKeys, TheTableHoldsEveryKeyUnderItsStoredName) {
         {"Window", "Width", SettingType::Integer},
         {"Window", "Height", SettingType::Integer},
         {"Window", "Maximized", SettingType::Boolean},
+        {"Desktop", "Appearance", SettingType::Integer},
+        {"Desktop", "LastFolder", SettingType::Text},
     };
     auto table = keys::all();
     ASSERT_EQ(table.size(), std::size(expected));
@@ -227,6 +243,99 @@ TEST(SettingKeys, RecentSlotsAreOneToTen) {
     for (int slot : {0, -1, 11}) {
         EXPECT_THROW(keys::Recent(slot), std::out_of_range) << slot;
     }
+}
+
+// HOME and XDG_CONFIG_HOME pointed at a folder of the test's own for as long as it
+// lives; the desktop's folder names are read from there.
+class DesktopFolders : public ::testing::Test {
+protected:
+    DesktopFolders() {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        setenv("HOME", (dir / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir / "home" / "config").c_str(), 1);
+        fs::create_directories(dir / "home" / "config");
+    }
+    ~DesktopFolders() override {
+        for (const auto& [name, value] : saved) {
+            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+        }
+    }
+    std::string home() const { return (dir / "home").string(); }
+
+    TempDir dir;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+};
+
+TEST_F(DesktopFolders, TheDesktopsFoldersAsUserDirsNamesThem) {
+    // No user-dirs.dirs: the usual names under the home folder.
+    EXPECT_EQ(xdg_user_dir("VIDEOS", "Videos"), home() + "/Videos");
+    write_file(dir / "home" / "config" / "user-dirs.dirs",
+               "# written by xdg-user-dirs-update\n"
+               "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+               "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n"
+               "  XDG_PICTURES_DIR=\"/srv/photos/\"\n"
+               "XDG_MUSIC_DIR=Music\n"); // neither form: ignored
+    EXPECT_EQ(xdg_user_dir("VIDEOS", "Videos"), home() + "/Filme");
+    EXPECT_EQ(xdg_user_dir("PICTURES", "Pictures"), "/srv/photos");
+    EXPECT_EQ(xdg_user_dir("MUSIC", "Music"), home() + "/Music");
+    EXPECT_EQ(xdg_user_dir("DOCUMENTS", "Documents"), home() + "/Documents");
+}
+
+TEST_F(DesktopFolders, InstalledAndPortableProgramsConvertIntoTheirOwnPlaces) {
+    write_file(dir / "home" / "config" / "user-dirs.dirs",
+               "XDG_VIDEOS_DIR=\"$HOME/Vids\"\nXDG_PICTURES_DIR=\"$HOME/Pics\"\n");
+    const struct {
+        const char* name;
+        bool uninstall_list; // scripts/install leaves one beside the program
+        bool read_only;      // a system-wide install
+        std::string output, snapshot;
+    } cases[] = {
+        {"portable", false, false, "portable/Output", "portable/Snapshot"},
+        {"user install", true, false, "home/Vids/Movara", "home/Pics/Movara"},
+        {"system install", false, true, "home/Vids/Movara", "home/Pics/Movara"},
+    };
+    for (const auto& c : cases) {
+        const fs::path program = dir / c.name;
+        fs::create_directories(program);
+        if (c.uninstall_list) {
+            write_file(program / "Uninstall.txt", "Movara Uninstall\n");
+        }
+        if (c.read_only) {
+            fs::permissions(program, fs::perms::owner_write, fs::perm_options::remove);
+        }
+        if (c.read_only && access(program.c_str(), W_OK) == 0) {
+            GTEST_SKIP() << "run as root: a read-only folder is still writable";
+        }
+        const AppPaths paths = AppPaths::for_program_dir(program.string());
+        Settings settings(paths);
+        EXPECT_EQ(settings.text(keys::OutputDir), (dir / c.output).string()) << c.name;
+        EXPECT_EQ(settings.text(keys::Snapshot), (dir / c.snapshot).string()) << c.name;
+        EXPECT_EQ(is_installed_program_dir(program.string()), c.uninstall_list || c.read_only);
+        // Nothing is made before it is used.
+        EXPECT_FALSE(fs::exists(dir / "home" / "Vids")) << c.name;
+        fs::permissions(program, fs::perms::owner_all, fs::perm_options::add);
+    }
+}
+
+TEST_F(DesktopFolders, TheAddDialogsOpenWhereTheUserWasLast) {
+    TempDir program;
+    const AppPaths paths = AppPaths::for_program_dir(program.path().string());
+    Settings settings(paths);
+    // Nothing remembered, no Videos folder: the home folder.
+    EXPECT_EQ(dialog_start_folder(settings), home());
+    fs::create_directories(dir / "home" / "Videos");
+    EXPECT_EQ(dialog_start_folder(settings), home() + "/Videos");
+    const fs::path holiday = dir / "home" / "holiday";
+    fs::create_directories(holiday);
+    remember_dialog_folder(settings, holiday.string());
+    EXPECT_EQ(Settings(paths).text(keys::LastFolder), holiday.string());
+    EXPECT_EQ(dialog_start_folder(settings), holiday.string());
+    // A folder that has gone since is not offered.
+    fs::remove(holiday);
+    EXPECT_EQ(dialog_start_folder(settings), home() + "/Videos");
 }
 
 } // namespace
