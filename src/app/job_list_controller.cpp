@@ -1,6 +1,7 @@
 #include "app/job_list_controller.h"
 
 #include "base/app_state.h"
+#include "base/settings.h"
 #include "editing/merge_job.h"
 #include "jobs/add_files.h"
 #include "jobs/available_commands.h"
@@ -22,6 +23,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -136,6 +138,10 @@ void JobListController::AddFilesClick() {
     }
     w_.OpenDialog1->setNameFilters(filters);
     w_.OpenDialog1->selectNameFilter(filters.at(kInitialOpenFilter));
+    if (dialogPaths != nullptr) {
+        w_.OpenDialog1->setDirectory(
+            QString::fromStdString(dialog_start_folder(Settings(*dialogPaths))));
+    }
     if (w_.OpenDialog1->exec() != QDialog::Accepted) {
         return;
     }
@@ -143,13 +149,26 @@ void JobListController::AddFilesClick() {
     for (const QString& file : w_.OpenDialog1->selectedFiles()) {
         paths.push_back(file.toStdString());
     }
+    if (dialogPaths != nullptr && !paths.empty()) {
+        Settings settings(*dialogPaths);
+        remember_dialog_folder(
+            settings,
+            QFileInfo(QString::fromStdString(paths.front())).absolutePath().toStdString());
+    }
     startAddFiles(paths);
 }
 
 void JobListController::AddFolderClick() {
-    const QString folder =
-        QFileDialog::getExistingDirectory(w_.window, QString::fromLatin1(kFolderBrowserTitle));
+    const QString start = dialogPaths != nullptr
+                              ? QString::fromStdString(dialog_start_folder(Settings(*dialogPaths)))
+                              : QString();
+    const QString folder = QFileDialog::getExistingDirectory(
+        w_.window, QString::fromLatin1(kFolderBrowserTitle), start);
     if (!folder.isEmpty()) {
+        if (dialogPaths != nullptr) {
+            Settings settings(*dialogPaths);
+            remember_dialog_folder(settings, folder.toStdString());
+        }
         startAddFolder(folder.toStdString());
     }
 }

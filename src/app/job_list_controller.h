@@ -37,6 +37,7 @@ struct ProfileState;
 class JobAdder;
 class JobNode;
 class JobSettings;
+struct AppPaths;
 class JobTree;
 class JobTreeAdapter;
 class MediaLibrary;
@@ -74,6 +75,10 @@ public:
                       PreviewPort& preview, TForm_info& info, const JobListWidgets& widgets,
                       QObject* parent = nullptr);
     ~JobListController() override;
+
+    // Where the add dialogs open and remember their folder (Setup.ini's LastFolder);
+    // without it they open where Qt chooses.
+    const AppPaths* dialogPaths = nullptr;
 
     JobTree& tree() const { return *tree_; }
     JobSettings& settings() const { return *settings_; }

@@ -65,6 +65,9 @@ public:
     int snapshot_format() const override { return prefs_.snapshot_format(); }
     int64_t snapshot_count() const override { return prefs_.snapshot_count(); }
     void set_snapshot_count(int64_t count) override { prefs_.set_snapshot_count(count); }
+    std::string default_snapshot_folder() const override {
+        return prefs_.default_snapshot_folder();
+    }
 
 private:
     Preferences& prefs_;
@@ -183,6 +186,7 @@ void Program::createJobList() {
     c.StartConversion1 = f.menu.StartConversion1;
     jobList_ = std::make_unique<JobListController>(state_.jobs, state_.profiles, media_, preview(),
                                                    *windows_->info, jobs);
+    jobList_->dialogPaths = &state_.paths;
     // Files handed over while one of these shows wait until it has closed.
     jobList_->heldOff = [this] { return run_->showing() || merge_->showing() || clip_->showing(); };
     QObject::connect(&f, &TForm1::treePainted, jobList_.get(), &JobListController::treePainted);

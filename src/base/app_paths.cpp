@@ -1,7 +1,10 @@
 #include "base/app_paths.h"
 
+#include "base/file_text.h"
+
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include <pwd.h>
@@ -58,13 +61,64 @@ bool make_private_folders(const std::string& dir) {
     return std::filesystem::is_directory(dir, ec);
 }
 
+std::string xdg_user_dir(const std::string& name, const std::string& fallback) {
+    const std::string home = home_dir();
+    const std::string set = env_or("XDG_CONFIG_HOME", "");
+    const std::string config =
+        with_slash(!set.empty() && set.front() == '/' ? set : home + "/.config");
+    std::string text;
+    const std::string wanted = "XDG_" + name + "_DIR=";
+    if (read_file_text(config + "user-dirs.dirs", text, 64 * 1024) == ReadStatus::Ok) {
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            end = end == std::string::npos ? text.size() : end;
+            std::string_view line(text.data() + start, end - start);
+            start = end + 1;
+            while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+                line.remove_prefix(1);
+            }
+            if (!line.starts_with(wanted)) {
+                continue;
+            }
+            line.remove_prefix(wanted.size());
+            if (line.size() < 2 || line.front() != '"' || line.find('"', 1) == line.npos) {
+                continue;
+            }
+            std::string value(line.substr(1, line.find('"', 1) - 1));
+            if (value.starts_with("$HOME")) {
+                value = home + value.substr(5);
+            } else if (!value.starts_with("/")) {
+                continue; // the format allows only these two forms
+            }
+            while (value.size() > 1 && value.back() == '/') {
+                value.pop_back();
+            }
+            return value;
+        }
+    }
+    return with_slash(home) + fallback;
+}
+
+bool is_installed_program_dir(const std::string& program_dir) {
+    std::error_code ec;
+    return access(with_slash(program_dir).c_str(), W_OK) != 0 ||
+           std::filesystem::exists(with_slash(program_dir) + "Uninstall.txt", ec);
+}
+
 AppPaths AppPaths::for_program_dir(const std::string& program_dir) {
     AppPaths paths;
     paths.program_dir = with_slash(program_dir);
     paths.state_dir = with_slash(xdg_state_home()) + "movara/";
+    if (is_installed_program_dir(paths.program_dir)) {
+        paths.output_dir = xdg_user_dir("VIDEOS", "Videos") + "/Movara";
+        paths.snapshot_dir = xdg_user_dir("PICTURES", "Pictures") + "/Movara";
+    } else {
+        paths.output_dir = paths.program_dir + "Output";
+        paths.snapshot_dir = paths.program_dir + "Snapshot";
+    }
     if (access(paths.program_dir.c_str(), W_OK) == 0) {
         paths.settings_dir = paths.program_dir;
-        paths.user_dir = paths.program_dir;
         return paths;
     }
     const std::string home = home_dir();
@@ -72,7 +126,6 @@ AppPaths AppPaths::for_program_dir(const std::string& program_dir) {
     paths.settings_dir =
         with_slash(!config.empty() && config.front() == '/' ? config : home + "/.config") +
         "movara/";
-    paths.user_dir = with_slash(home) + "Movara/";
     make_private_folders(paths.settings_dir);
     seed_user_settings(paths);
     return paths;

@@ -57,6 +57,8 @@ public:
     bool clip_accuracy() const { return values_.ClipAccuracy; }
     bool auto_update() const { return values_.AutoUpdate; }
     int update_interval() const { return values_.UpdateIntervalIndex; }
+    // The snapshot folder "Default" gives (the program's own, made on first use).
+    std::string default_snapshot_folder() const { return settings_.default_text(keys::Snapshot); }
     Appearance appearance() const { return static_cast<Appearance>(values_.AppearanceIndex); }
 
     // Each setter changes one value and, when it differs, writes its key (the

@@ -140,7 +140,8 @@ std::string dialog_start_folder(const Settings& settings) {
     if (std::filesystem::is_directory(videos, ec)) {
         return videos;
     }
-    return env_or("HOME", "/");
+    const std::string home = home_dir();
+    return home.empty() ? std::string("/") : home;
 }
 
 void remember_dialog_folder(Settings& settings, const std::string& folder) {

@@ -7,11 +7,14 @@
 #include "jobs/new_job.h"
 #include "media/prober.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace movara {
 
@@ -67,29 +70,62 @@ private:
 
 } // namespace
 
-const std::array<OpenDialogFilter, 13>& open_dialog_filters() {
+namespace {
+
+// Every pattern of `filters`, lower-cased, each once, in their order.
+std::string every_pattern(const OpenDialogFilter* first, const OpenDialogFilter* last) {
+    std::vector<std::string> seen;
+    std::string all;
+    for (const OpenDialogFilter* f = first; f != last; ++f) {
+        std::string_view rest = f->patterns;
+        while (!rest.empty()) {
+            const std::size_t semi = rest.find(';');
+            std::string pattern(rest.substr(0, semi));
+            rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
+            for (char& c : pattern) {
+                c = ascii_lower(c);
+            }
+            if (pattern.empty() || std::find(seen.begin(), seen.end(), pattern) != seen.end()) {
+                continue;
+            }
+            all += (all.empty() ? "" : ";") + pattern;
+            seen.push_back(std::move(pattern));
+        }
+    }
+    return all;
+}
+
+} // namespace
+
+const std::array<OpenDialogFilter, 15>& open_dialog_filters() {
     static const std::string audio = "*.MP3;*.AAC;*.WAV;*.WMA;*.CDA;*.FLAC;*.M4A;*.MID;*.MKA;*.MP2;"
                                      "*.MPA;*.MPC;*.APE;*.OFR;*.OGG;*.RA;*.WV;*.TTA;*.AC3;*.DTS";
     static const std::string video = "*.AVI;*.AVM;*.ASF;*.WMV;*.AVS;*.FLV;*.SWF;*.MKV;*.MOV;*.3GP;"
                                      "*.MP4;*.MPG;*.MPEG;*.DAT;*.OGM;*.VOB;*.RM;*.RMVB;*.TS;*.TP;"
                                      "*.IFO;*.NSV";
     static const std::string today = "*.webm;*.ogv;*.m4v;*.mts;*.m2ts;*.opus;*.oga;*.weba";
-    static const std::array<OpenDialogFilter, 13> filters = {{
-        {"AVI *.avi;*.avm;*.avs", "*.avi;*.avm;*.avs"},
-        {"MPEG *.mpg;*.mpeg;*.m1v;*.mp2;*.DAT", "*.mpg;*.mpeg;*.m1v;*.mp2;*.DAT"},
-        {"Windows Media *.wmv;*.wm;*.asf", "*.wmv;*.wm;*.asf"},
-        {"DVD *.vob", "*.vob"},
-        {"MicroSoft TV *.dvr-ms", "*.dvr-ms"},
-        {"RealMedia *.rm;*.rmvb", "*.rm;*.rmvb"},
-        {"Flash Video *.flv;*.swf", "*.flv;*.swf"},
-        {"QuickTime *.mov", "*.mov"},
-        {"Other Video Media *.mp4;*.3gp;*.mkv;*.ogm;*.ts;*.tp;*.ifo;*.nsv",
-         "*.mp4;*.3gp;*.mkv;*.ogm;*.ts;*.tp;*.ifo;*.nsv"},
-        {"All Audio Media  " + audio, audio},
-        {"All Video Media  " + video, video},
-        {"All Media", video + ";" + audio},
-        {"Today's Media  " + today, today},
-    }};
+    static const std::array<OpenDialogFilter, 15> filters = [] {
+        std::array<OpenDialogFilter, 15> list = {{
+            {"All Supported Files", ""},
+            {"AVI *.avi;*.avm;*.avs", "*.avi;*.avm;*.avs"},
+            {"MPEG *.mpg;*.mpeg;*.m1v;*.mp2;*.DAT", "*.mpg;*.mpeg;*.m1v;*.mp2;*.DAT"},
+            {"Windows Media *.wmv;*.wm;*.asf", "*.wmv;*.wm;*.asf"},
+            {"DVD *.vob", "*.vob"},
+            {"MicroSoft TV *.dvr-ms", "*.dvr-ms"},
+            {"RealMedia *.rm;*.rmvb", "*.rm;*.rmvb"},
+            {"Flash Video *.flv;*.swf", "*.flv;*.swf"},
+            {"QuickTime *.mov", "*.mov"},
+            {"Other Video Media *.mp4;*.3gp;*.mkv;*.ogm;*.ts;*.tp;*.ifo;*.nsv",
+             "*.mp4;*.3gp;*.mkv;*.ogm;*.ts;*.tp;*.ifo;*.nsv"},
+            {"All Audio Media  " + audio, audio},
+            {"All Video Media  " + video, video},
+            {"All Media", video + ";" + audio},
+            {"Today's Media  " + today, today},
+            {"All files", "*"},
+        }};
+        list[0].patterns = every_pattern(&list[1], &list[14]);
+        return list;
+    }();
     return filters;
 }
 

@@ -39,10 +39,12 @@ struct OpenDialogFilter {
     std::string patterns;
 };
 
-// The twelve filters of old, in order, then one for the formats of today's phones,
-// cameras and web pages. The twelfth ("All Media") is the one selected at first.
-const std::array<OpenDialogFilter, 13>& open_dialog_filters();
-inline constexpr int kInitialOpenFilter = 11;
+// First "All Supported Files", every pattern of the filters after it (lower case, each
+// once), selected when the dialog opens, so that no file Movara takes is hidden; then
+// the twelve filters of old in order, one for the formats of today's phones, cameras
+// and web pages, and "All files" last.
+const std::array<OpenDialogFilter, 15>& open_dialog_filters();
+inline constexpr int kInitialOpenFilter = 0;
 // A filter as a file dialog takes it: "AVI *.avi;*.avm;*.avs (*.avi *.avm *.avs)".
 std::string filter_line(const OpenDialogFilter& filter);
 

@@ -1,7 +1,10 @@
 #include "preview/preview_handlers.h"
 
+#include "base/app_paths.h"
 #include "media/image_writer.h"
 #include "platform/desktop_open.h"
+
+#include <filesystem>
 
 namespace movara {
 
@@ -115,6 +118,17 @@ void PreviewHandlers::DisplayResized() {
     player_.set_display_size(view_.display_width(), view_.display_height());
 }
 
+void PreviewHandlers::makeDefaultFolder() {
+    // Only the program's own folder: a folder the user chose and removed stays
+    // missing, and the snapshot says so.
+    const std::string folder = snapshots_.snapshot_folder();
+    const std::string own = snapshots_.default_snapshot_folder();
+    if (!own.empty() && with_slash(folder) == with_slash(own)) {
+        std::error_code ec;
+        std::filesystem::create_directories(own, ec);
+    }
+}
+
 void PreviewHandlers::KivButton_pauseClick() {
     player_.pause();
 }
@@ -128,6 +142,7 @@ void PreviewHandlers::KivButton_shotClick() {
     if (picture.width == 0) {
         return;
     }
+    makeDefaultFolder();
     const int64_t count = snapshots_.snapshot_count();
     const std::string file = SnapshotFileName(snapshots_.snapshot_folder(), player_.file_name(),
                                               count, snapshots_.snapshot_format());
@@ -139,6 +154,7 @@ void PreviewHandlers::KivButton_shotClick() {
 }
 
 void PreviewHandlers::KivButton_openClick() {
+    makeDefaultFolder();
     desktop_.open_local(snapshots_.snapshot_folder());
 }
 

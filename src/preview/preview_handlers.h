@@ -63,6 +63,8 @@ public:
     virtual int snapshot_format() const = 0;
     virtual int64_t snapshot_count() const = 0;
     virtual void set_snapshot_count(int64_t count) = 0;
+    // The folder snapshots go to unless the user chose another; made on first use.
+    virtual std::string default_snapshot_folder() const { return {}; }
 };
 
 // The clip editor's variants of the player events, run instead of the main window's
@@ -141,6 +143,8 @@ public:
     int ScreenHeight = 0;
 
 private:
+    // Makes the default snapshot folder when snapshots go there and it is missing.
+    void makeDefaultFolder();
     void dispatch(PlayerEvent& event);
     // Opens PreviewFile in the display panel with the picture box of the panel's size;
     // false when the player could not open it.

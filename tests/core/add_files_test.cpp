@@ -124,9 +124,10 @@ TEST(AddFiles, EveryListedExtensionQualifies) {
 }
 
 TEST(AddFiles, TheOpenDialogFilters) {
-    const auto& filters = open_dialog_filters();
-    ASSERT_EQ(filters.size(), 13u);
-    EXPECT_EQ(kInitialOpenFilter, 11);
+    const auto& all = open_dialog_filters();
+    ASSERT_EQ(all.size(), 15u);
+    // The twelve filters of old keep their texts and order, after the first one.
+    const OpenDialogFilter* filters = &all[1];
     EXPECT_EQ(filters[0].description, "AVI *.avi;*.avm;*.avs");
     EXPECT_EQ(filters[0].patterns, "*.avi;*.avm;*.avs");
     EXPECT_EQ(filters[1].patterns, "*.mpg;*.mpeg;*.m1v;*.mp2;*.DAT");
@@ -145,6 +146,33 @@ TEST(AddFiles, TheOpenDialogFilters) {
     EXPECT_EQ(filter_line(filters[12]),
               "Today's Media  *.webm;*.ogv;*.m4v;*.mts;*.m2ts;*.opus;*.oga;*.weba (*.webm *.ogv "
               "*.m4v *.mts *.m2ts *.opus *.oga *.weba)");
+    EXPECT_EQ(filter_line(all[14]), "All files (*)");
+
+    // The one selected at first hides no file the others show: every pattern of
+    // theirs, once, in lower case (".MP2" of two filters and ".DAT" of two cases).
+    EXPECT_EQ(kInitialOpenFilter, 0);
+    EXPECT_EQ(all[0].description, "All Supported Files");
+    std::vector<std::string> first;
+    for (std::size_t at = 0, next; at < all[0].patterns.size(); at = next + 1) {
+        next = all[0].patterns.find(';', at);
+        next = next == std::string::npos ? all[0].patterns.size() : next;
+        first.push_back(all[0].patterns.substr(at, next - at));
+    }
+    for (std::size_t f = 1; f < 14; ++f) {
+        for (std::size_t at = 0, next; at < all[f].patterns.size(); at = next + 1) {
+            next = all[f].patterns.find(';', at);
+            next = next == std::string::npos ? all[f].patterns.size() : next;
+            std::string pattern = all[f].patterns.substr(at, next - at);
+            for (char& c : pattern) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            EXPECT_EQ(std::count(first.begin(), first.end(), pattern), 1) << pattern;
+        }
+    }
+    for (const char* today : {"*.webm", "*.m4v", "*.opus", "*.mkv", "*.mp3", "*.dat"}) {
+        EXPECT_NE(std::find(first.begin(), first.end(), today), first.end()) << today;
+    }
+    EXPECT_EQ(std::find(first.begin(), first.end(), "*"), first.end());
 }
 
 TEST(AddFiles, ADropMakesFileAndFolderBatchesInItsOrder) {

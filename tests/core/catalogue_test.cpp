@@ -612,7 +612,11 @@ TEST(Catalogue, ShippedSetupDefaultsToAGeneralMp4Video) {
     ASSERT_TRUE(result.ok());
     const TProfileTable& table = result.value().ProfileTable;
 
-    const AppPaths shipped{(test::source_dir() / "data").string() + "/", "", "", ""};
+    const AppPaths shipped{.program_dir = (test::source_dir() / "data").string() + "/",
+                           .settings_dir = "",
+                           .output_dir = "",
+                           .snapshot_dir = "",
+                           .state_dir = ""};
     ASSERT_TRUE(fs::is_regular_file(shipped.shipped_setup_ini()));
     const int64_t index = IniFile(shipped.shipped_setup_ini()).read_int("ProFiles", "Default", -1);
     ASSERT_GE(index, 0);

@@ -29,8 +29,11 @@ TEST(HelpLinks, SetupIniOverridesEachAddress) {
 
 TEST(HelpLinks, MailAndHelpTargets) {
     EXPECT_EQ(mail_url("support@movara.example.org"), "mailto:support@movara.example.org");
-    AppPaths paths{"/opt/movara/", "/home/u/.config/movara/", "/home/u/Movara/",
-                   "/home/u/.local/state/movara/"};
+    AppPaths paths{.program_dir = "/opt/movara/",
+                   .settings_dir = "/home/u/.config/movara/",
+                   .output_dir = "/home/u/Videos/Movara",
+                   .snapshot_dir = "/home/u/Pictures/Movara",
+                   .state_dir = "/home/u/.local/state/movara/"};
     EXPECT_EQ(help_file_path(paths), "/opt/movara/Help.html");
     EXPECT_STREQ(kVersionText, "2.0");
 }
