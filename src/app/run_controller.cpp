@@ -9,6 +9,7 @@
 #include "media/engine.h"
 #include "media/media_api.h"
 #include "media/prober.h"
+#include "platform/desktop_notices.h"
 #include "platform/media_library.h"
 
 #include <QAbstractButton>
@@ -60,7 +61,7 @@ RunController::RunController(RunState& run, const AppPaths& paths, JobTree& tree
     convert_.onBackground = [this] { Background(); };
     convert_.Image_preview->drawn = [this] { events_.preview_drawn(); };
     buildTray();
-    notifier = new RunNotifier(trayIcon_, desktop_, this);
+    notifier = new RunNotifier(trayIcon_, new DesktopNotices(this), desktop_, this);
     w_.window->installEventFilter(this);
     Timer_close = new QTimer(w_.window);
     Timer_close->setObjectName(QStringLiteral("Timer_close"));

@@ -1,5 +1,6 @@
 #include "app/run_notifier.h"
 
+#include "platform/desktop_notices.h"
 #include "platform/desktop_open.h"
 
 #include <QSystemTrayIcon>
@@ -11,19 +12,33 @@ namespace {
 constexpr int kMessageMs = 10000;
 } // namespace
 
-RunNotifier::RunNotifier(QSystemTrayIcon* tray, DesktopOpen& desktop, QObject* parent)
-    : QObject(parent), tray_(tray), desktop_(desktop) {
-    if (tray_ == nullptr) {
-        return;
-    }
+RunNotifier::RunNotifier(QSystemTrayIcon* tray, DesktopNotices* notices, DesktopOpen& desktop,
+                         QObject* parent)
+    : QObject(parent), tray_(tray), notices_(notices), desktop_(desktop) {
     show = [this](const QString& title, const QString& text) {
-        if (!tray_->isVisible()) {
-            tray_->show(); // a hidden icon shows no message
-            trayShownForNotice_ = true;
+        if (notices_ != nullptr && notices_->available() && notices_->notify(title, text)) {
+            return true;
         }
-        tray_->showMessage(title, text, QSystemTrayIcon::Information, kMessageMs);
+        return showInTray(title, text);
     };
-    connect(tray_, &QSystemTrayIcon::messageClicked, this, &RunNotifier::messageClicked);
+    if (notices_ != nullptr) {
+        notices_->clicked = [this] { messageClicked(); };
+    }
+    if (tray_ != nullptr) {
+        connect(tray_, &QSystemTrayIcon::messageClicked, this, &RunNotifier::messageClicked);
+    }
+}
+
+bool RunNotifier::showInTray(const QString& title, const QString& text) {
+    if (tray_ == nullptr) {
+        return false;
+    }
+    if (!tray_->isVisible()) {
+        tray_->show(); // a hidden icon shows no message
+        trayShownForNotice_ = true;
+    }
+    tray_->showMessage(title, text, QSystemTrayIcon::Information, kMessageMs);
+    return true;
 }
 
 bool RunNotifier::notify(WindowShown shown, const RunTally& tally, const std::string& folder) {
@@ -32,8 +47,7 @@ bool RunNotifier::notify(WindowShown shown, const RunTally& tally, const std::st
         return false;
     }
     folder_ = folder;
-    show(QString::fromStdString(notice->title), QString::fromStdString(notice->text));
-    return true;
+    return show(QString::fromStdString(notice->title), QString::fromStdString(notice->text));
 }
 
 void RunNotifier::windowBack() {

@@ -1,23 +1,107 @@
-// The message at the end of a run the user is not watching: shown through the tray
-// icon only while the window is out of view, and a click on it opens the output folder
-// through the desktop (a recording stand-in here: no file manager opens).
+// The message at the end of a run the user is not watching: shown only while the window
+// is out of view, through the desktop's notification server (a server of the test's own
+// on a bus of its own, a dbus-daemon it starts with a private configuration) or the tray
+// icon, and a click on it opens the output folder through the desktop (a recording
+// stand-in here: no file manager opens).
 
 #include "app/run_notifier.h"
+#include "platform/desktop_notices.h"
 #include "support/recording_desktop.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QFile>
+#include <QProcess>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <mutex>
 #include <vector>
 
 using namespace movara;
+
+// A notification server as the desktops have one: it writes down what it was asked to
+// show. It answers on a thread of its own, as a server in another process would.
+class NoticeServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Notice {
+        QString app, icon, title, text;
+        QStringList actions;
+        QString desktopEntry;
+        uint replaces = 0;
+    };
+    std::vector<Notice> notices() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return notices_;
+    }
+
+public slots:
+    uint Notify(const QString& app, uint replaces, const QString& icon, const QString& title,
+                const QString& text, const QStringList& actions, const QVariantMap& hints,
+                int /*timeout*/) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        notices_.push_back({app, icon, title, text, actions,
+                            hints.value(QStringLiteral("desktop-entry")).toString(), replaces});
+        return replaces != 0 ? replaces : static_cast<uint>(notices_.size()) + 40;
+    }
+    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+
+private:
+    std::mutex mutex_;
+    std::vector<Notice> notices_;
+};
+
+// A session bus of the test's own: never the machine's.
+class TestBus {
+public:
+    TestBus() {
+        const QString config = dir_.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) {
+            return;
+        }
+        file.write(QStringLiteral(
+                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                       "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                       "busconfig.dtd\">\n<busconfig><type>session</type>"
+                       "<listen>unix:path=%1</listen><auth>EXTERNAL</auth>"
+                       "<policy context=\"default\"><allow send_destination=\"*\" "
+                       "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/>"
+                       "</policy></busconfig>\n")
+                       .arg(dir_.filePath(QStringLiteral("bus")))
+                       .toUtf8());
+        file.close();
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+                       QStringLiteral("--config-file=") + config});
+        if (daemon_.waitForStarted(10000) && daemon_.waitForReadyRead(10000)) {
+            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+        }
+    }
+    ~TestBus() {
+        daemon_.terminate();
+        daemon_.waitForFinished(5000);
+    }
+    const QString& address() const { return address_; }
+
+private:
+    QTemporaryDir dir_;
+    QProcess daemon_;
+    QString address_;
+};
 
 class RunNotifierTest : public QObject {
     Q_OBJECT
 private slots:
     void showsOnlyOutOfViewAndAClickOpensTheFolder_data();
     void showsOnlyOutOfViewAndAClickOpensTheFolder();
-    void withoutATrayNothingIsShown();
+    void withoutATrayOrServerNothingIsShown();
+    void withoutATrayTheDesktopShowsTheNotice();
 };
 
 void RunNotifierTest::showsOnlyOutOfViewAndAClickOpensTheFolder_data() {
@@ -41,10 +125,11 @@ void RunNotifierTest::showsOnlyOutOfViewAndAClickOpensTheFolder() {
     QFETCH(QString, text);
     QSystemTrayIcon tray; // exists without a desktop tray; it is never shown here
     test::RecordingDesktop desktop;
-    RunNotifier notifier(&tray, desktop);
+    RunNotifier notifier(&tray, nullptr, desktop);
     std::vector<QString> messages;
     notifier.show = [&messages](const QString& title, const QString& body) {
         messages.push_back(title + QLatin1Char('|') + body);
+        return true;
     };
     const bool notified =
         notifier.notify(static_cast<WindowShown>(shown), {converted, failed}, "/home/me/Output");
@@ -62,12 +147,76 @@ void RunNotifierTest::showsOnlyOutOfViewAndAClickOpensTheFolder() {
     QVERIFY(desktop.urls.empty());
 }
 
-void RunNotifierTest::withoutATrayNothingIsShown() {
+void RunNotifierTest::withoutATrayOrServerNothingIsShown() {
     test::RecordingDesktop desktop;
-    RunNotifier notifier(nullptr, desktop);
+    // A bus that does not answer: no server.
+    DesktopNotices none(QDBusConnection(QStringLiteral("no bus")));
+    QVERIFY(!none.available());
+    RunNotifier notifier(nullptr, &none, desktop);
     QVERIFY(!notifier.notify(WindowShown::InTray, {2, 0}, "/home/me/Output"));
     notifier.windowBack(); // harmless
     QVERIFY(desktop.locals.empty());
+}
+
+void RunNotifierTest::withoutATrayTheDesktopShowsTheNotice() {
+    TestBus bus;
+    QVERIFY2(!bus.address().isEmpty(), "dbus-daemon did not start");
+    QDBusConnection client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("client"));
+    QDBusConnection serving =
+        QDBusConnection::connectToBus(bus.address(), QStringLiteral("server"));
+    QVERIFY(client.isConnected() && serving.isConnected());
+
+    DesktopNotices notices(client);
+    QVERIFY(!notices.available()); // nobody has the name yet
+    QThread thread;
+    NoticeServer server;
+    server.moveToThread(&thread);
+    thread.start();
+    QVERIFY(serving.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                   QDBusConnection::ExportAllSlots));
+    QVERIFY(serving.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    QVERIFY(notices.available());
+
+    test::RecordingDesktop desktop;
+    RunNotifier notifier(nullptr, &notices, desktop);
+    QVERIFY(notifier.notify(WindowShown::Minimised, {1, 1}, "/home/me/Videos/Movara"));
+    std::vector<NoticeServer::Notice> shown = server.notices();
+    QCOMPARE(shown.size(), std::size_t{1});
+    QCOMPARE(shown[0].title, QStringLiteral("Conversion finished"));
+    QCOMPARE(shown[0].text,
+             QStringLiteral("1 file converted, 1 failed.\nClick here to open the output folder."));
+    QCOMPARE(shown[0].app, QStringLiteral("Movara"));
+    QCOMPARE(shown[0].desktopEntry, QStringLiteral("movara"));
+    QVERIFY(shown[0].actions.contains(QStringLiteral("default")));
+
+    // A click on another program's notice is not ours.
+    const auto invoke = [&serving](uint id) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
+        signal << id << QStringLiteral("default");
+        return serving.send(signal);
+    };
+    QVERIFY(invoke(7));
+    QTest::qWait(200);
+    QVERIFY(desktop.locals.empty());
+    QVERIFY(invoke(41));
+    QVERIFY(QTest::qWaitFor([&] { return !desktop.locals.empty(); }, 5000));
+    QCOMPARE(desktop.locals, std::vector<std::string>{"/home/me/Videos/Movara"});
+
+    // The next run's notice takes the place of the last one.
+    QVERIFY(notifier.notify(WindowShown::InTray, {2, 0}, "/home/me/Videos/Movara"));
+    shown = server.notices();
+    QCOMPARE(shown.size(), std::size_t{2});
+    QCOMPARE(shown[1].replaces, 41u);
+    QCOMPARE(shown[1].text,
+             QStringLiteral("2 files converted.\nClick here to open the output folder."));
+
+    serving.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    thread.quit();
+    thread.wait();
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("server"));
 }
 
 QTEST_MAIN(RunNotifierTest)
