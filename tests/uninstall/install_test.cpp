@@ -7,6 +7,7 @@
 #include "support/test_env.h"
 #include "uninstall_window.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -114,16 +115,31 @@ void InstallTest::installsValidatesAndUninstallsWithoutATrace() {
     QVERIFY(fs::is_directory(program / "Merge"));
     QCOMPARE(fs::canonical(prefix / "bin/movara"), program / "movara");
     QCOMPARE(fs::canonical(prefix / "bin/movara-convert"), program / "movara-convert");
-    QVERIFY(fs::is_regular_file(prefix / "share/icons/hicolor/256x256/apps/movara.png"));
-    QVERIFY(fs::is_regular_file(prefix / "share/icons/hicolor/64x64/apps/movara.png"));
+    for (const char* size :
+         {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
+        const fs::path icon = prefix / "share/icons/hicolor" / size / "apps/movara.png";
+        QVERIFY2(fs::is_regular_file(icon), size);
+        // Each size is drawn for its size, not one picture under many names.
+        const QImage picture(QString::fromStdString(icon.string()));
+        QCOMPARE(QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height()),
+                 QLatin1String(size));
+    }
+    QVERIFY(fs::is_regular_file(prefix / "share/icons/hicolor/scalable/apps/movara.svg"));
+    // The software centres' listing, as they check it (no network: its addresses are
+    // not fetched).
+    const fs::path metainfo = prefix / "share/metainfo/org.example.movara.Movara.metainfo.xml";
+    QString said;
+    QCOMPARE(run(QStringLiteral("appstreamcli"),
+                 {QStringLiteral("validate"), QStringLiteral("--no-net"), q(metainfo)}, &said),
+             0);
 
     const fs::path entry = prefix / "share/applications/movara.desktop";
     const QString desktop = QString::fromStdString(read_file(entry));
     QVERIFY(desktop.contains(QStringLiteral("\nCategories=AudioVideo;Video;AudioVideoEditing;\n")));
     QVERIFY(desktop.contains(QStringLiteral("\nExec=\"%1\" %F\n").arg(q(prefix / "bin/movara"))));
     QVERIFY(desktop.contains(QStringLiteral("\nIcon=movara\n")));
-    for (const char* type :
-         {"video/mp4;", "video/x-matroska;", "video/x-msvideo;", "audio/mpeg;", "audio/flac;"}) {
+    for (const char* type : {"video/mp4;", "video/x-matroska;", "video/x-msvideo;", "audio/mpeg;",
+                             "audio/flac;", "video/webm;", "audio/x-opus+ogg;", "video/x-m4v;"}) {
         QVERIFY2(desktop.contains(QLatin1String(type)), type);
     }
     QString complaints;
