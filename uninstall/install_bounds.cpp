@@ -42,6 +42,9 @@ bool is_integration_file(const Parts& rel) {
     if (rel.size() == 3 && rel[0] == "share" && rel[1] == "applications") {
         return rel[2] == "movara.desktop";
     }
+    if (rel.size() == 3 && rel[0] == "share" && rel[1] == "metainfo") {
+        return rel[2] == "org.example.movara.Movara.metainfo.xml"; // the software centres' listing
+    }
     return rel.size() == 6 && rel[0] == "share" && rel[1] == "icons" && rel[2] == "hicolor" &&
            is_icon_size(rel[3]) && rel[4] == "apps" &&
            (rel[5] == "movara.png" || rel[5] == "movara.svg");
@@ -52,6 +55,7 @@ bool is_integration_folder(const Parts& rel) {
                                              {"lib"},
                                              {"share"},
                                              {"share", "applications"},
+                                             {"share", "metainfo"},
                                              {"share", "icons"},
                                              {"share", "icons", "hicolor"}};
     if (std::find(fixed.begin(), fixed.end(), rel) != fixed.end()) {

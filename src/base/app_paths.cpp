@@ -1,9 +1,9 @@
 #include "base/app_paths.h"
 
-#include "base/file_text.h"
-
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -68,7 +68,12 @@ std::string xdg_user_dir(const std::string& name, const std::string& fallback) {
         with_slash(!set.empty() && set.front() == '/' ? set : home + "/.config");
     std::string text;
     const std::string wanted = "XDG_" + name + "_DIR=";
-    if (read_file_text(config + "user-dirs.dirs", text, 64 * 1024) == ReadStatus::Ok) {
+    // A few short lines; a file that cannot be read names no folder.
+    std::ifstream file(config + "user-dirs.dirs", std::ios::binary);
+    text.resize(64 * 1024);
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    if (!text.empty()) {
         std::size_t start = 0;
         while (start < text.size()) {
             std::size_t end = text.find('\n', start);

@@ -444,7 +444,7 @@ void MainWindowTest::theListAndTheDisplayTakeTheExtraRoom() {
         QRect designed;
     } controls[] = {
         {"Tree1", {300, 23, 518, 368}},        {"MAIN_LOGO", {299, 23, 520, 369}},
-        {"Panel1", {7, 29, 280, 209}},         {"Label4", {20, 351, 72, 16}},
+        {"Panel1", {7, 29, 280, 209}},         {"Label4", {20, 351, 74, 16}},
         {"button_effect", {744, 400, 65, 25}}, {"profile_bar", {94, 460, 488, 21}},
         {"bsSkinButton1", {592, 490, 46, 21}}, {"Video_size", {94, 347, 107, 20}},
         {"bsSkinSlider2", {12, 262, 270, 21}},

@@ -228,6 +228,10 @@ TEST(InstallBounds, DesktopIntegrationOnlyForAProgramFolderInLibMovara) {
                     .may_delete("/opt/x/share/icons/hicolor/scalable/apps/movara.svg"));
     EXPECT_FALSE(InstallBounds("/opt/x/lib/movara")
                      .may_delete("/opt/x/share/icons/hicolor/x48/apps/movara.png"));
+    EXPECT_TRUE(InstallBounds("/opt/x/lib/movara")
+                    .may_delete("/opt/x/share/metainfo/org.example.movara.Movara.metainfo.xml"));
+    EXPECT_FALSE(InstallBounds("/opt/x/lib/movara")
+                     .may_delete("/opt/x/share/metainfo/org.other.App.metainfo.xml"));
     // A program folder at the root would cover everything: it covers nothing.
     EXPECT_FALSE(InstallBounds("/").may_delete("/etc/passwd"));
     EXPECT_FALSE(InstallBounds("/").in_program_dir("/"));
