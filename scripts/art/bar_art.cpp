@@ -137,9 +137,20 @@ QImage combo_arrow(const QColor& ink) {
     return image;
 }
 
+// The tick of a checked box: white, on the accent fill the style sheet gives the box.
+QImage check_mark() {
+    QImage image = canvas(10, 10);
+    QPainter p(&image);
+    prepare(p);
+    p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF{QPointF(2, 5.2), QPointF(4.2, 7.4), QPointF(8.2, 2.6)});
+    return image;
+}
+
 } // namespace
 
 void write_field_arrows(const QString& dir) {
+    save(check_mark(), dir + "/check_mark.png");
     // The inks of the program's light and dark schemes, normal and disabled.
     save(combo_arrow(kInk), dir + "/combo_arrow_light.png");
     save(combo_arrow(QColor(0x7d, 0x89, 0x95)), dir + "/combo_arrow_off_light.png");
