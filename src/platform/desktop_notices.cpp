@@ -1,5 +1,7 @@
 #include "platform/desktop_notices.h"
 
+#include "platform/desktop_scheme.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -20,35 +22,42 @@ constexpr int kAnswerMs = 2000;
 
 } // namespace
 
-DesktopNotices::DesktopNotices(QObject* parent)
-    : DesktopNotices(QDBusConnection::sessionBus(), parent) {}
+DesktopNotices::DesktopNotices(QObject* parent) : QObject(parent) {
+    if (session_bus_configured()) {
+        listen(QDBusConnection::sessionBus());
+    }
+}
 
-DesktopNotices::DesktopNotices(const QDBusConnection& bus, QObject* parent)
-    : QObject(parent), bus_(bus) {
-    if (bus_.isConnected()) {
-        bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                     SLOT(actionInvoked(uint, QString)));
-        bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                     SLOT(closed(uint, uint)));
+DesktopNotices::DesktopNotices(const QDBusConnection& bus, QObject* parent) : QObject(parent) {
+    listen(bus);
+}
+
+void DesktopNotices::listen(const QDBusConnection& bus) {
+    bus_ = bus;
+    if (bus_->isConnected()) {
+        bus_->connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                      SLOT(actionInvoked(uint, QString)));
+        bus_->connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                      SLOT(closed(uint, uint)));
     }
 }
 
 bool DesktopNotices::available() const {
-    if (!bus_.isConnected() || bus_.interface() == nullptr) {
+    if (!bus_ || !bus_->isConnected() || bus_->interface() == nullptr) {
         return false;
     }
-    const QDBusReply<bool> owned = bus_.interface()->isServiceRegistered(kService);
+    const QDBusReply<bool> owned = bus_->interface()->isServiceRegistered(kService);
     if (owned.isValid() && owned.value()) {
         return true;
     }
     // A server the bus starts on demand counts too.
     const QDBusReply<QStringList> activatable =
-        bus_.interface()->call(QStringLiteral("ListActivatableNames"));
+        bus_->interface()->call(QStringLiteral("ListActivatableNames"));
     return activatable.isValid() && activatable.value().contains(kService);
 }
 
 std::optional<uint32_t> DesktopNotices::notify(const QString& title, const QString& text) {
-    if (!bus_.isConnected()) {
+    if (!bus_ || !bus_->isConnected()) {
         return std::nullopt;
     }
     QDBusMessage call =
@@ -59,7 +68,7 @@ std::optional<uint32_t> DesktopNotices::notify(const QString& title, const QStri
     call << QStringLiteral("Movara") << last_ << QStringLiteral("movara") << title << text
          << QStringList{QStringLiteral("default"), QStringLiteral("Open Folder")} << hints
          << kShownMs;
-    const QDBusReply<uint> reply = bus_.call(call, QDBus::Block, kAnswerMs);
+    const QDBusReply<uint> reply = bus_->call(call, QDBus::Block, kAnswerMs);
     if (!reply.isValid()) {
         return std::nullopt;
     }

@@ -17,7 +17,7 @@ namespace movara {
 class DesktopNotices final : public QObject {
     Q_OBJECT
 public:
-    // On the session bus; tests pass a bus of their own.
+    // On the session bus (none when the session has none); tests pass a bus of their own.
     explicit DesktopNotices(QObject* parent = nullptr);
     DesktopNotices(const QDBusConnection& bus, QObject* parent = nullptr);
 
@@ -35,7 +35,9 @@ private slots:
     void closed(uint id, uint reason);
 
 private:
-    QDBusConnection bus_;
+    void listen(const QDBusConnection& bus);
+
+    std::optional<QDBusConnection> bus_;
     uint32_t last_ = 0;
 };
 

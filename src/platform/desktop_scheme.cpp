@@ -7,6 +7,8 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 
+#include <filesystem>
+
 namespace movara {
 
 namespace {
@@ -30,6 +32,9 @@ std::optional<uint32_t> scheme_of(QVariant value) {
 }
 
 std::optional<uint32_t> portal_scheme() {
+    if (!session_bus_configured()) {
+        return std::nullopt;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         return std::nullopt;
@@ -45,6 +50,15 @@ std::optional<uint32_t> portal_scheme() {
 }
 
 } // namespace
+
+bool session_bus_configured() {
+    if (!env_or("DBUS_SESSION_BUS_ADDRESS", "").empty()) {
+        return true;
+    }
+    const std::string runtime = env_or("XDG_RUNTIME_DIR", "");
+    std::error_code ec;
+    return !runtime.empty() && std::filesystem::exists(with_slash(runtime) + "bus", ec);
+}
 
 DesktopScheme read_desktop_scheme() {
     DesktopScheme scheme;
@@ -67,6 +81,9 @@ DesktopScheme read_desktop_scheme() {
 }
 
 DesktopSchemeWatcher::DesktopSchemeWatcher(QObject* parent) : QObject(parent) {
+    if (!session_bus_configured()) {
+        return;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         bus.connect(kPortal, kPortalPath, kSettings, QStringLiteral("SettingChanged"), this,

@@ -11,6 +11,10 @@ class QDBusVariant;
 
 namespace movara {
 
+// Whether the session has a bus to ask: DBUS_SESSION_BUS_ADDRESS, or the bus socket in
+// $XDG_RUNTIME_DIR. Without one, QtDBus is never started (its thread would only wait).
+bool session_bus_configured();
+
 // Asks the portal (waiting at most a moment: a desktop without one answers at once)
 // and reads GTK_THEME, else $XDG_CONFIG_HOME/gtk-3.0/settings.ini (gtk-4.0 when 3 has
 // none).
