@@ -4,9 +4,9 @@
 #include "app/job_list_controller.h"
 #include "app/main_window.h"
 #include "app/program.h"
-#include "app/run_controller.h"
 #include "app/splash_window.h"
 #include "base/app_state.h"
+#include "base/preferences.h"
 #include "base/settings.h"
 #include "controls/look_apply.h"
 #include "controls/telling_desktop_open.h"
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     TForm1& window = program.form();
-    program.run().preferences().appearance_changed = [&look](Appearance chosen) {
+    program.preferences().appearance_changed = [&look](Appearance chosen) {
         look.setAppearance(chosen);
     };
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
