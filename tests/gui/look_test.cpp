@@ -5,6 +5,7 @@
 
 #include "app/job_list_controller.h"
 #include "app/main_window.h"
+#include "app/preferences_dialog.h"
 #include "app/program.h"
 #include "base/app_state.h"
 #include "base/look.h"
@@ -19,9 +20,9 @@
 #include "jobs/info_dialog.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
-#include "preferences/preferences_dialog.h"
 #include "profiles/save_profile_dialog.h"
 #include "profiles/settings_dialog.h"
+#include "support/adding.h"
 #include "support/program_stand_ins.h"
 #include "support/test_env.h"
 #include "update/about_dialog.h"
@@ -199,7 +200,7 @@ void LookTest::initTestCase() {
     QVERIFY(QTest::qWaitForWindowExposed(&program_->form()));
     // A job with a clip, so that the list shows rows and branch rows.
     JobListController& list = program_->jobList();
-    list.addFiles({test::fixture("clip_640x360.mp4").string()});
+    QVERIFY(test::add_files(list, {test::fixture("clip_640x360.mp4").string()}));
     JobTree& tree = list.tree();
     QCOMPARE(tree.root_count(), 1);
     JobNode& job = *tree.root(0);
