@@ -1,7 +1,7 @@
 // The copy of the job list as a crash, a disk fault or anyone could have left it.
 // Reading never crashes and gives only nodes that can be placed in a tree; what is
 // read is written back to a text that reads the same; restoring it never places more
-// jobs than were read.
+// jobs than were read, and every node it places is of a kind that fits where it hangs.
 
 #include "base/app_state.h"
 #include "jobs/job_list_copy.h"
@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,5 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         tree, jobs, reading.nodes, [](const std::string& file) { return file.size() % 3 != 0; });
     FUZZ_CHECK(restored.jobs == tree.root_count());
     FUZZ_CHECK(tree.root_count() <= reading.job_count());
+    for (const movara::JobNode* node = tree.first_node(); node != nullptr;
+         node = tree.next_node(node)) {
+        const movara::JobNode* parent = node->parent();
+        FUZZ_CHECK(movara::kind_fits_under(
+            node->kind(), parent != nullptr ? std::optional(parent->kind()) : std::nullopt));
+        FUZZ_CHECK(!movara::is_job(node->kind()) ||
+                   node->record.IsMerge == (node->kind() == movara::NodeKind::MergeJob));
+    }
     return 0;
 }

@@ -2,6 +2,8 @@
 // One output profile of the catalogue, and the table every part of the program
 // addresses profiles through.
 
+#include "base/output_settings.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,7 +11,8 @@
 namespace movara {
 
 // Field order and meaning follow format.dat; a fresh entry is all zeros and empty texts.
-struct TFormat {
+// The settings it gives a job (Width to Formate) are its OutputSettings.
+struct TFormat : OutputSettings {
     int32_t Id = 0;
     std::string OutputExt;   // with the dot: ".mp4", ".rm10"
     std::string ProfileKind; // "mpg1", "mpg2", "PS3 " (trailing blank is significant)
@@ -25,24 +28,11 @@ struct TFormat {
     std::string ChannelList;
     std::string AudioEncoderList; // empty until first shown, then "Default"
     std::string VideoEncoderList;
-    int32_t Width = 0; // 0 marks an audio-only profile
-    int32_t Height = 0;
-    int64_t VideoBitrate = 0; // bit/s
-    double FrameRate = 0;     // frames per second
-    int64_t SampleRate = 0;   // Hz
-    int64_t AudioBitrate = 0; // bit/s
-    int32_t Channels = 0;
-    int32_t Interpolation = 0;
-    int32_t ResizeStyle = 0;
-    int32_t Zoom = 0;
-    std::string AudioEncoder;
-    std::string VideoEncoder;
-    int32_t Norm = 0;
-    int32_t Formate = 0;
     // The H.264 profile and level the device plays, "Baseline 3.0"; empty = no
     // constraint. A field of Movara's own in format.dat (<H264ProfileLevel>).
     std::string H264ProfileLevel;
 
+    // Width 0 marks an audio-only profile.
     bool is_audio_only() const { return Width == 0; }
 };
 

@@ -4,6 +4,8 @@
 // It is the whole contract between the job list, the profile code, the editors and
 // the conversion: the option builder reads nothing else.
 
+#include "base/output_settings.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,8 +43,10 @@ constexpr std::string_view job_state_text(JobState state) {
 // What ProfileName and EstimatedSizeText say while no profile is applied.
 inline constexpr const char* kNoProfileText = "---";
 
-// All texts are UTF-8. A fresh record is all zeros and empty texts.
-struct TTree {
+// All texts are UTF-8. A fresh record is all zeros and empty texts. The settings a
+// profile gives it (Width to Formate, but AspectRatio and AudioVolume) are its
+// OutputSettings.
+struct TTree : OutputSettings {
     std::string SourceFile;  // full path; a merge job's typed name; empty in detail nodes
     std::string DisplayName; // column "File Name"; a detail node's caption
     int32_t JobId = 0;       // 0 in detail nodes
@@ -63,22 +67,8 @@ struct TTree {
     double SourceSampleAspect = 1;
     std::string ProfileKind;
     std::string OutputExt;
-    int32_t Width = 0; // 0 x 0 = audio only
-    int32_t Height = 0;
-    std::string AspectRatio;  // "Auto" or empty = automatic
-    int64_t VideoBitrate = 0; // bit/s
-    double FrameRate = 0;     // 0 = keep the source's
-    int64_t SampleRate = 0;   // Hz
-    int64_t AudioBitrate = 0; // bit/s
-    int32_t Channels = 0;
-    int32_t Interpolation = 0;
-    int32_t ResizeStyle = 0;
-    int32_t Zoom = 0;
-    std::string AudioEncoder; // "Default" or empty = the container's default
-    std::string VideoEncoder;
-    int32_t Norm = 0;
-    int32_t AudioVolume = 0; // -1 = leave the source volume unchanged; 256 = unchanged factor
-    int32_t Formate = 0;
+    std::string AspectRatio;      // "Auto" or empty = automatic
+    int32_t AudioVolume = 0;      // -1 = leave the source volume unchanged; 256 = unchanged factor
     std::string H264ProfileLevel; // from the profile: "Baseline 3.0"; empty = no constraint
 
     bool HasEffect = false;

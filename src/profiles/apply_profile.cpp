@@ -8,20 +8,7 @@ void copy_profile_to_job(const TFormat& profile, int index, TTree& job) {
     job.ProfileName = profile.Name;
     job.ProfileKind = profile.ProfileKind;
     job.OutputExt = profile.OutputExt;
-    job.Width = profile.Width;
-    job.Height = profile.Height;
-    job.VideoBitrate = profile.VideoBitrate;
-    job.FrameRate = profile.FrameRate;
-    job.SampleRate = profile.SampleRate;
-    job.AudioBitrate = profile.AudioBitrate;
-    job.Channels = profile.Channels;
-    job.Interpolation = profile.Interpolation;
-    job.ResizeStyle = profile.ResizeStyle;
-    job.Zoom = profile.Zoom;
-    job.AudioEncoder = profile.AudioEncoder;
-    job.VideoEncoder = profile.VideoEncoder;
-    job.Norm = profile.Norm;
-    job.Formate = profile.Formate;
+    job.output_settings() = profile.output_settings();
     job.H264ProfileLevel = profile.H264ProfileLevel;
     job.ProfileIndex = index;
 }

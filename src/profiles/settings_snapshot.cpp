@@ -6,24 +6,6 @@ namespace movara {
 
 namespace {
 
-// The fields the snapshot and the profile share with the job, copied from any of them.
-template <class From, class To> void copy_settings(const From& from, To& to) {
-    to.Width = from.Width;
-    to.Height = from.Height;
-    to.VideoBitrate = from.VideoBitrate;
-    to.FrameRate = from.FrameRate;
-    to.SampleRate = from.SampleRate;
-    to.AudioBitrate = from.AudioBitrate;
-    to.Channels = from.Channels;
-    to.Interpolation = from.Interpolation;
-    to.ResizeStyle = from.ResizeStyle;
-    to.Zoom = from.Zoom;
-    to.AudioEncoder = from.AudioEncoder;
-    to.VideoEncoder = from.VideoEncoder;
-    to.Norm = from.Norm;
-    to.Formate = from.Formate;
-}
-
 void reset_extras(TTree& job) {
     job.AspectRatio = "Auto";
     job.AudioVolume = -1;
@@ -33,18 +15,16 @@ void reset_extras(TTree& job) {
 } // namespace
 
 SettingsSnapshot take_snapshot(const TTree& job) {
-    SettingsSnapshot snapshot;
-    copy_settings(job, snapshot);
-    return snapshot;
+    return job.output_settings();
 }
 
 void restore_snapshot(const SettingsSnapshot& snapshot, TTree& job) {
-    copy_settings(snapshot, job);
+    job.output_settings() = snapshot;
     reset_extras(job);
 }
 
 void reset_to_profile(const TFormat& profile, TTree& job) {
-    copy_settings(profile, job);
+    job.output_settings() = profile.output_settings();
     reset_extras(job);
 }
 

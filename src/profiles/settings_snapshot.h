@@ -10,22 +10,7 @@
 namespace movara {
 
 // The job's settings when the dialog became active.
-struct SettingsSnapshot {
-    int32_t Width = 0;
-    int32_t Height = 0;
-    int64_t VideoBitrate = 0;
-    double FrameRate = 0;
-    int64_t SampleRate = 0;
-    int64_t AudioBitrate = 0;
-    int32_t Channels = 0;
-    int32_t Interpolation = 0;
-    int32_t ResizeStyle = 0;
-    int32_t Zoom = 0;
-    std::string AudioEncoder;
-    std::string VideoEncoder;
-    int32_t Norm = 0;
-    int32_t Formate = 0;
-};
+using SettingsSnapshot = OutputSettings;
 
 SettingsSnapshot take_snapshot(const TTree& job);
 

@@ -4,7 +4,9 @@
 #include "base/number_text.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <type_traits>
 
 namespace movara {
 
@@ -21,27 +23,84 @@ int32_t to_int32(int64_t value) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+// One setting of a section: its key, and where it lives in the stored record and in
+// the settings of a job or profile. The stored record is 32-bit where the file is.
+struct SettingKey {
+    const char* key;
+    std::function<std::string(const UserProfileRecord&)> text;
+    std::function<void(const IniSnapshot&, const std::string&, UserProfileRecord&)> read;
+    std::function<void(const OutputSettings&, UserProfileRecord&)> store;
+    std::function<void(const UserProfileRecord&, OutputSettings&)> load;
+};
+
+template <class Setting, class Stored>
+SettingKey setting_key(const char* key, Setting OutputSettings::*setting,
+                       Stored UserProfileRecord::*stored) {
+    SettingKey k{key, {}, {}, {}, {}};
+    if constexpr (std::is_same_v<Stored, std::string>) {
+        k.text = [stored](const UserProfileRecord& r) { return r.*stored; };
+        k.read = [key, stored](const IniSnapshot& ini, const std::string& s, UserProfileRecord& r) {
+            r.*stored = ini.read_string(s, key, "");
+        };
+        k.store = [setting, stored](const OutputSettings& o, UserProfileRecord& r) {
+            r.*stored = o.*setting;
+        };
+    } else if constexpr (std::is_same_v<Stored, double>) {
+        k.text = [stored](const UserProfileRecord& r) { return real_text(r.*stored); };
+        k.read = [key, stored](const IniSnapshot& ini, const std::string& s, UserProfileRecord& r) {
+            r.*stored = ini.read_real(s, key, -1);
+        };
+        k.store = [setting, stored](const OutputSettings& o, UserProfileRecord& r) {
+            r.*stored = o.*setting;
+        };
+    } else {
+        k.text = [stored](const UserProfileRecord& r) { return std::to_string(r.*stored); };
+        k.read = [key, stored](const IniSnapshot& ini, const std::string& s, UserProfileRecord& r) {
+            r.*stored = to_int32(ini.read_int(s, key, -1));
+        };
+        k.store = [setting, stored](const OutputSettings& o, UserProfileRecord& r) {
+            r.*stored = to_int32(o.*setting);
+        };
+    }
+    k.load = [setting, stored](const UserProfileRecord& r, OutputSettings& o) {
+        o.*setting = r.*stored;
+    };
+    return k;
+}
+
+// The settings' keys, in the order they are written after Index, Name and categoryid.
+const std::vector<SettingKey>& setting_keys() {
+    using O = OutputSettings;
+    using R = UserProfileRecord;
+    static const std::vector<SettingKey> keys{
+        setting_key("Width", &O::Width, &R::Width),
+        setting_key("Height", &O::Height, &R::Height),
+        setting_key("Video_Bitrate", &O::VideoBitrate, &R::Video_Bitrate),
+        setting_key("Frame_Rate", &O::FrameRate, &R::Frame_Rate),
+        setting_key("Sample_Rate", &O::SampleRate, &R::Sample_Rate),
+        setting_key("Audio_Bitrate", &O::AudioBitrate, &R::Audio_Bitrate),
+        setting_key("Channels", &O::Channels, &R::Channels),
+        setting_key("Interpolation", &O::Interpolation, &R::Interpolation),
+        setting_key("ResizeStyle", &O::ResizeStyle, &R::ResizeStyle),
+        setting_key("Zoom", &O::Zoom, &R::Zoom),
+        setting_key("AudioEncoder", &O::AudioEncoder, &R::AudioEncoder),
+        setting_key("VideoEncoder", &O::VideoEncoder, &R::VideoEncoder),
+        setting_key("Norm", &O::Norm, &R::Norm),
+        setting_key("Formate", &O::Formate, &R::Formate),
+    };
+    return keys;
+}
+
 // The keys of one section, in the order they are written.
 std::vector<IniValue> section_values(int slot, const UserProfileRecord& r) {
     const std::string s = section_name(slot);
-    const auto i = [](int64_t v) { return std::to_string(v); };
-    return {{s, "Index", i(r.Index)},
-            {s, "Name", r.Name},
-            {s, "categoryid", i(r.categoryid)},
-            {s, "Width", i(r.Width)},
-            {s, "Height", i(r.Height)},
-            {s, "Video_Bitrate", i(r.Video_Bitrate)},
-            {s, "Frame_Rate", real_text(r.Frame_Rate)},
-            {s, "Sample_Rate", i(r.Sample_Rate)},
-            {s, "Audio_Bitrate", i(r.Audio_Bitrate)},
-            {s, "Channels", i(r.Channels)},
-            {s, "Interpolation", i(r.Interpolation)},
-            {s, "ResizeStyle", i(r.ResizeStyle)},
-            {s, "Zoom", i(r.Zoom)},
-            {s, "AudioEncoder", r.AudioEncoder},
-            {s, "VideoEncoder", r.VideoEncoder},
-            {s, "Norm", i(r.Norm)},
-            {s, "Formate", i(r.Formate)}};
+    std::vector<IniValue> values{{s, "Index", std::to_string(r.Index)},
+                                 {s, "Name", r.Name},
+                                 {s, "categoryid", std::to_string(r.categoryid)}};
+    for (const SettingKey& k : setting_keys()) {
+        values.push_back({s, k.key, k.text(r)});
+    }
+    return values;
 }
 
 UserProfileRecord record_of(const TTree& job, const std::string& name) {
@@ -49,20 +108,9 @@ UserProfileRecord record_of(const TTree& job, const std::string& name) {
     r.Index = job.ProfileIndex;
     r.Name = name;
     r.categoryid = kUserCategory;
-    r.Width = job.Width;
-    r.Height = job.Height;
-    r.Video_Bitrate = to_int32(job.VideoBitrate);
-    r.Frame_Rate = job.FrameRate;
-    r.Sample_Rate = to_int32(job.SampleRate);
-    r.Audio_Bitrate = to_int32(job.AudioBitrate);
-    r.Channels = job.Channels;
-    r.Interpolation = job.Interpolation;
-    r.ResizeStyle = job.ResizeStyle;
-    r.Zoom = job.Zoom;
-    r.AudioEncoder = job.AudioEncoder;
-    r.VideoEncoder = job.VideoEncoder;
-    r.Norm = job.Norm;
-    r.Formate = job.Formate;
+    for (const SettingKey& k : setting_keys()) {
+        k.store(job.output_settings(), r);
+    }
     return r;
 }
 
@@ -78,45 +126,22 @@ TFormat base_entry(const TProfileTable& table, int index, int last_built_in) {
 void set_settings(TFormat& entry, const UserProfileRecord& r) {
     entry.Name = r.Name;
     entry.Category = r.categoryid;
-    entry.Width = r.Width;
-    entry.Height = r.Height;
-    entry.VideoBitrate = r.Video_Bitrate;
-    entry.FrameRate = r.Frame_Rate;
-    entry.SampleRate = r.Sample_Rate;
-    entry.AudioBitrate = r.Audio_Bitrate;
-    entry.Channels = r.Channels;
-    entry.Interpolation = r.Interpolation;
-    entry.ResizeStyle = r.ResizeStyle;
-    entry.Zoom = r.Zoom;
-    entry.AudioEncoder = r.AudioEncoder;
-    entry.VideoEncoder = r.VideoEncoder;
-    entry.Norm = r.Norm;
-    entry.Formate = r.Formate;
+    for (const SettingKey& k : setting_keys()) {
+        k.load(r, entry.output_settings());
+    }
 }
 
 // One section from a single reading of the file: moving twenty sections reads 340 keys,
 // and opening the file for each of them made a save take seconds.
 UserProfileRecord read_slot(const IniSnapshot& ini, int slot) {
     const std::string s = section_name(slot);
-    const auto i = [&](const char* key) { return to_int32(ini.read_int(s, key, -1)); };
     UserProfileRecord r;
-    r.Index = i("Index");
+    r.Index = to_int32(ini.read_int(s, "Index", -1));
     r.Name = ini.read_string(s, "Name", "");
-    r.categoryid = i("categoryid");
-    r.Width = i("Width");
-    r.Height = i("Height");
-    r.Video_Bitrate = i("Video_Bitrate");
-    r.Frame_Rate = ini.read_real(s, "Frame_Rate", -1);
-    r.Sample_Rate = i("Sample_Rate");
-    r.Audio_Bitrate = i("Audio_Bitrate");
-    r.Channels = i("Channels");
-    r.Interpolation = i("Interpolation");
-    r.ResizeStyle = i("ResizeStyle");
-    r.Zoom = i("Zoom");
-    r.AudioEncoder = ini.read_string(s, "AudioEncoder", "");
-    r.VideoEncoder = ini.read_string(s, "VideoEncoder", "");
-    r.Norm = i("Norm");
-    r.Formate = i("Formate");
+    r.categoryid = to_int32(ini.read_int(s, "categoryid", -1));
+    for (const SettingKey& k : setting_keys()) {
+        k.read(ini, s, r);
+    }
     return r;
 }
 

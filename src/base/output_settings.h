@@ -1,0 +1,34 @@
+#pragma once
+// The output settings a profile gives a job: the profile, the job record and the
+// settings dialog's snapshot all hold them as this one struct, so they are copied as
+// one piece and a new setting cannot be forgotten in one of the copies.
+
+#include <cstdint>
+#include <string>
+
+namespace movara {
+
+// A fresh value is all zeros and empty texts.
+struct OutputSettings {
+    int32_t Width = 0; // output picture size; 0 x 0 = audio only
+    int32_t Height = 0;
+    int64_t VideoBitrate = 0; // bit/s
+    double FrameRate = 0;     // frames per second; in a job, 0 = keep the source's
+    int64_t SampleRate = 0;   // Hz
+    int64_t AudioBitrate = 0; // bit/s
+    int32_t Channels = 0;
+    int32_t Interpolation = 0; // kept with the job and user profiles; no conversion use
+    int32_t ResizeStyle = 0;
+    int32_t Zoom = 0;
+    std::string AudioEncoder; // "Default" or empty = the container's default
+    std::string VideoEncoder;
+    int32_t Norm = 0; // TV norm selector 0, 1 or 2; no effect on the conversion
+    int32_t Formate = 0;
+
+    OutputSettings& output_settings() { return *this; }
+    const OutputSettings& output_settings() const { return *this; }
+
+    bool operator==(const OutputSettings&) const = default;
+};
+
+} // namespace movara
