@@ -407,26 +407,6 @@ std::vector<double> ffprobe_luma(const std::filesystem::path& file, int x, int y
     return values;
 }
 
-double ffprobe_rms_db(const std::filesystem::path& file) {
-    std::string graph = "amovie=" + file.string() + ",astats=metadata=1:reset=0";
-    std::string text = run_command("ffprobe -v error -f lavfi -i " + shell_quoted(graph) +
-                                   " -show_entries frame_tags=lavfi.astats.Overall.RMS_level "
-                                   "-of csv=p=0 2>/dev/null");
-    // Running statistics: the last line covers the whole file.
-    std::istringstream lines(text);
-    std::string line;
-    std::string last;
-    while (std::getline(lines, line)) {
-        if (!line.empty()) {
-            last = line;
-        }
-    }
-    return last == "-inf" ? -1000.0 : to_double(last, 1000.0);
-}
-
-namespace {
-
-// The last non-empty line of a text.
 std::string last_line(const std::string& text) {
     std::istringstream lines(text);
     std::string line;
@@ -439,7 +419,15 @@ std::string last_line(const std::string& text) {
     return last;
 }
 
-} // namespace
+double ffprobe_rms_db(const std::filesystem::path& file) {
+    std::string graph = "amovie=" + file.string() + ",astats=metadata=1:reset=0";
+    std::string text = run_command("ffprobe -v error -f lavfi -i " + shell_quoted(graph) +
+                                   " -show_entries frame_tags=lavfi.astats.Overall.RMS_level "
+                                   "-of csv=p=0 2>/dev/null");
+    // Running statistics: the last line covers the whole file.
+    const std::string last = last_line(text);
+    return last == "-inf" ? -1000.0 : to_double(last, 1000.0);
+}
 
 std::string ffprobe_stream_value(const std::filesystem::path& file, const std::string& type,
                                  const std::string& entry) {

@@ -167,5 +167,7 @@ ProbedMarks ffprobe_marks(const std::filesystem::path& file);
 
 // Output of a command line.
 std::string run_command(const std::string& command);
+// The last non-empty line of a text (the running totals of ffprobe's statistics).
+std::string last_line(const std::string& text);
 
 } // namespace movara::test

@@ -36,14 +36,7 @@ double zero_crossing_rate(const std::filesystem::path& file) {
         "ffprobe -v error -f lavfi -i 'amovie=" + file.string() +
         ",astats=metadata=1:reset=0' -show_entries frame_tags=lavfi.astats.1.Zero_crossings_rate"
         " -of csv=p=0 2>/dev/null");
-    std::istringstream lines(text);
-    std::string line;
-    std::string last;
-    while (std::getline(lines, line)) {
-        if (!line.empty()) {
-            last = line;
-        }
-    }
+    const std::string last = test::last_line(text);
     return last.empty() ? -1 : std::strtod(last.c_str(), nullptr);
 }
 
