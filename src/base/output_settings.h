@@ -3,10 +3,34 @@
 // settings dialog's snapshot all hold them as this one struct, so they are copied as
 // one piece and a new setting cannot be forgotten in one of the copies.
 
+#include "base/ascii_text.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace movara {
+
+// Which of its source's sound tracks a job writes: the default one, or every one
+// into a container that holds several (sound_tracks.h says which do).
+enum class SoundTrackChoice : int32_t { Default, All };
+
+// "Default" and "All": the setting's text in the settings dialog, the job list copy
+// and User.ini.
+constexpr std::string_view sound_tracks_text(SoundTrackChoice choice) {
+    return choice == SoundTrackChoice::All ? "All" : "Default";
+}
+
+// The choice a text names, without regard to case; nothing for any other text.
+constexpr std::optional<SoundTrackChoice> sound_tracks_named(std::string_view text) {
+    for (const auto choice : {SoundTrackChoice::Default, SoundTrackChoice::All}) {
+        if (same_text_ignoring_case(text, sound_tracks_text(choice))) {
+            return choice;
+        }
+    }
+    return std::nullopt;
+}
 
 // A fresh value is all zeros and empty texts.
 struct OutputSettings {
@@ -24,6 +48,7 @@ struct OutputSettings {
     std::string VideoEncoder;
     int32_t Norm = 0; // TV norm selector 0, 1 or 2; no effect on the conversion
     int32_t Formate = 0;
+    SoundTrackChoice SoundTracks = SoundTrackChoice::Default; // ours; format.dat has none
 
     OutputSettings& output_settings() { return *this; }
     const OutputSettings& output_settings() const { return *this; }

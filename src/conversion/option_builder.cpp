@@ -2,6 +2,7 @@
 
 #include "base/app_paths.h"
 #include "base/number_text.h"
+#include "base/sound_tracks.h"
 #include "conversion/disc_frames.h"
 
 #include <algorithm>
@@ -414,6 +415,7 @@ build_output_options(TTree& job, const BuilderSettings& settings, const FileExis
         out.recording_time_us = job.ClipEnd - job.ClipStart;
     }
     out.subtitles_disabled = true;
+    out.all_audio_tracks = writes_every_sound_track(job);
 
     if (settings.join_phase) {
         // Joining copies streams that were already converted: keep the frame's shape and

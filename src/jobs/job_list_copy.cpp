@@ -23,8 +23,9 @@ constexpr std::string_view kTitle = "Movara job list";
 constexpr std::string_view kNodeStart = "[node]";
 constexpr std::string_view kNodeEnd = "[end]";
 
-using Member = std::variant<std::string TTree::*, int32_t TTree::*, int64_t TTree::*,
-                            double TTree::*, bool TTree::*, JobState TTree::*>;
+using Member =
+    std::variant<std::string TTree::*, int32_t TTree::*, int64_t TTree::*, double TTree::*,
+                 bool TTree::*, JobState TTree::*, SoundTrackChoice TTree::*>;
 
 struct Field {
     std::string_view name;
@@ -67,6 +68,7 @@ const std::array kFields{
     Field{"Norm", &TTree::Norm},
     Field{"AudioVolume", &TTree::AudioVolume},
     Field{"Formate", &TTree::Formate},
+    Field{"SoundTracks", &TTree::SoundTracks},
     Field{"H264ProfileLevel", &TTree::H264ProfileLevel},
     Field{"HasEffect", &TTree::HasEffect},
     Field{"EffectWholeFrame", &TTree::EffectWholeFrame},
@@ -298,6 +300,8 @@ std::string field_text(const TTree& record, const Member& member, bool& same) {
                     }
                 }
                 return std::string(kStateNames[0].second);
+            } else if constexpr (std::is_same_v<Value, SoundTrackChoice>) {
+                return std::string(sound_tracks_text(value));
             } else {
                 return number_text(value);
             }
@@ -330,6 +334,12 @@ bool set_field(TTree& record, const Member& member, std::string_view text) {
                     }
                 }
                 return false;
+            } else if constexpr (std::is_same_v<Value, SoundTrackChoice>) {
+                const auto choice = sound_tracks_named(text);
+                if (choice) {
+                    value = *choice;
+                }
+                return choice.has_value();
             } else {
                 const auto number = parse_number<Value>(text);
                 if (number) {

@@ -52,6 +52,10 @@ struct OutputOptions {
     // constraint. Used by encoders that know these options (libx264), ignored by others.
     std::string video_profile;
     std::string video_level;
+    // Every sound track of the first input, in its order, each converted with the same
+    // settings and keeping its language and default flag ("-map 0:a"); false = only
+    // the input's default track. Always one track in a join.
+    bool all_audio_tracks = false;
     bool subtitles_disabled = false;     // -sn
     int64_t start_offset_us = kNoTime;   // exact skip after decoding (-ss after -i)
     int64_t recording_time_us = kNoTime; // -t

@@ -3,6 +3,7 @@
 #include "base/app_state.h"
 #include "base/ascii_text.h"
 #include "base/number_text.h"
+#include "base/sound_tracks.h"
 #include "jobs/job_tree.h"
 #include "profiles/apply_profile.h"
 #include "profiles/list_syntax.h"
@@ -80,9 +81,9 @@ JobSettings::JobSettings(ProfileState& profiles, JobListState& jobs, JobTree& tr
 }
 
 std::vector<ComboModel*> JobSettings::boxes() {
-    return {&Video_size,     &video_quality,    &audio_quality, &Video_size1, &video_quality1,
-            &audio_quality1, &Video_FrameRate,  &Video_Encoder, &AspectRatio, &Norm,
-            &Audio_Encoder,  &Audio_SampleRate, &Channels,      &Audio_Volume};
+    return {&Video_size,     &video_quality,    &audio_quality, &Video_size1,  &video_quality1,
+            &audio_quality1, &Video_FrameRate,  &Video_Encoder, &AspectRatio,  &Norm,
+            &Audio_Encoder,  &Audio_SampleRate, &Channels,      &Audio_Volume, &Sound_Tracks};
 }
 
 ComboModel* JobSettings::box(std::string_view name) {
@@ -160,6 +161,14 @@ void JobSettings::ShowJobSettings(TTree& job, int index) {
     show_list(Audio_SampleRate, p.SampleRateList, sample_rate_item(job.SampleRate));
     show_list(Channels, p.ChannelList, channels_item(job.Channels));
     show_encoder(Audio_Encoder, p.AudioEncoderList, job.AudioEncoder);
+    const bool several = holds_several_sound_tracks(job);
+    std::vector<std::string> choices{std::string(sound_tracks_text(SoundTrackChoice::Default))};
+    if (several) {
+        choices.emplace_back(sound_tracks_text(SoundTrackChoice::All));
+    }
+    Sound_Tracks.set_items(std::move(choices));
+    Sound_Tracks.select_text(
+        sound_tracks_text(several ? job.SoundTracks : SoundTrackChoice::Default));
 }
 
 void JobSettings::Video_sizeChange(std::string_view sender) {
@@ -230,6 +239,9 @@ void JobSettings::Video_sizeChange(std::string_view sender) {
         job.Channels = Channels.text()[0] - '0';
     }
     job.AudioVolume = parse_int32(Audio_Volume.text()).value_or(-1);
+    if (const auto choice = sound_tracks_named(Sound_Tracks.text())) {
+        job.SoundTracks = *choice;
+    }
     job.State = JobState::Ready;
     job.EstimatedSizeText = EstimateOutputSize(job, job.VideoBitrate, job.AudioBitrate);
     tree_.repaint();
@@ -257,7 +269,7 @@ void JobSettings::ClearQuickSettings() {
     shown_profile_ = -1;
     for (ComboModel* b : {&Video_size, &video_quality, &audio_quality, &Video_size1,
                           &video_quality1, &Video_FrameRate, &Video_Encoder, &audio_quality1,
-                          &Audio_SampleRate, &Channels, &Audio_Encoder}) {
+                          &Audio_SampleRate, &Channels, &Audio_Encoder, &Sound_Tracks}) {
         b->clear();
     }
     set_settings_enabled(false);

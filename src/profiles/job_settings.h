@@ -1,7 +1,7 @@
 #pragma once
 // Giving the selected jobs a profile, and the settings boxes that follow the selected
 // job: the main window's quick settings (Video_size, video_quality, audio_quality) and
-// the eleven boxes of the profile settings dialog. All fourteen share one change
+// the twelve boxes of the profile settings dialog. All fifteen share one change
 // handler, Video_sizeChange, which writes a choice back into the job.
 //
 // The boxes are models; the windows bind their combo boxes to them. A user's choice
@@ -46,8 +46,10 @@ public:
     ComboModel Audio_SampleRate{"Audio_SampleRate"};
     ComboModel Channels{"Channels"};
     ComboModel Audio_Volume{"Audio_Volume"}; // fixed items, "Keep original volume" at first
+    // "Default" and "All"; only "Default" where the job's output keeps one track.
+    ComboModel Sound_Tracks{"Sound_Tracks"};
 
-    // All fourteen, the main window's three first.
+    // All fifteen, the main window's three first.
     std::vector<ComboModel*> boxes();
     // The box of that control name, or null.
     ComboModel* box(std::string_view name);
@@ -71,7 +73,7 @@ public:
     // necessarily the first selected one.
     void Video_sizeChange(std::string_view sender);
 
-    // Empties the quick settings and the dialog's eight lists, disables the settings
+    // Empties the quick settings and the dialog's nine lists, disables the settings
     // commands and clears UpdatingControls.
     void ClearQuickSettings() override;
     void deselect_quick_settings() override;

@@ -71,6 +71,11 @@ TForm_seting::TForm_seting(QWidget* parent) : QDialog(parent) {
     Channels = row(audio, "Channels", "Label_channels", QStringLiteral("Channels:"), 78);
     Audio_Encoder = row(audio, "Audio_Encoder", "Label_aencoder", QStringLiteral("Encoder:"), 106);
     Audio_Volume = row(audio, "Audio_Volume", "Label_volume", QStringLiteral("Volume:"), 134);
+    Sound_Tracks =
+        row(audio, "Sound_Tracks", "Label_soundtracks", QStringLiteral("Sound tracks:"), 162);
+    Sound_Tracks->setToolTip(QStringLiteral(
+        "Default writes the source's default sound track; All writes every track, each with "
+        "its language, where the format holds several"));
     video_quality1->setAccessibleName(QStringLiteral("Video Bit Rate"));
     Video_Encoder->setAccessibleName(QStringLiteral("Video Encoder"));
     audio_quality1->setAccessibleName(QStringLiteral("Audio Bit Rate"));
@@ -106,6 +111,7 @@ void TForm_seting::FormCreate(ProfileState& profiles, JobListState& jobs, const 
         {Channels, &settings.Channels},
         {Audio_Encoder, &settings.Audio_Encoder},
         {Audio_Volume, &settings.Audio_Volume},
+        {Sound_Tracks, &settings.Sound_Tracks},
     };
     for (const auto& [box, model] : boxes) {
         bindComboBox(box, *model);

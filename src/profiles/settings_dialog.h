@@ -1,6 +1,6 @@
 #pragma once
 // Every output setting of the selected job. Created once at start-up and shown modally.
-// Its eleven boxes show JobSettings' models and share its change handler, so every
+// Its twelve boxes show JobSettings' models and share its change handler, so every
 // choice is in the job at once; "Cancel" puts back what the job had when the dialog
 // became active, "Default" the job's profile, "Save as" stores a user profile.
 
@@ -46,6 +46,7 @@ public:
     QComboBox* Channels = nullptr;
     QComboBox* Audio_Encoder = nullptr;
     QComboBox* Audio_Volume = nullptr;
+    QComboBox* Sound_Tracks = nullptr;
     QPushButton* bsSkinButton3 = nullptr; // "Save as"
     QPushButton* bsSkinButton1 = nullptr; // "Default"
     QPushButton* Button_OK = nullptr;

@@ -37,7 +37,25 @@ template <class Setting, class Stored>
 SettingKey setting_key(const char* key, Setting OutputSettings::*setting,
                        Stored UserProfileRecord::*stored) {
     SettingKey k{key, {}, {}, {}, {}};
-    if constexpr (std::is_same_v<Stored, std::string>) {
+    if constexpr (std::is_same_v<Setting, SoundTrackChoice>) {
+        // Files written before the key existed, and any text but "All", mean the
+        // default track.
+        auto choice = [stored](const UserProfileRecord& r) {
+            return sound_tracks_named(r.*stored).value_or(SoundTrackChoice::Default);
+        };
+        k.text = [choice](const UserProfileRecord& r) {
+            return std::string(sound_tracks_text(choice(r)));
+        };
+        k.read = [key, stored](const IniSnapshot& ini, const std::string& s, UserProfileRecord& r) {
+            r.*stored = ini.read_string(s, key, "");
+        };
+        k.store = [setting, stored](const OutputSettings& o, UserProfileRecord& r) {
+            r.*stored = sound_tracks_text(o.*setting);
+        };
+        k.load = [setting, choice](const UserProfileRecord& r, OutputSettings& o) {
+            o.*setting = choice(r);
+        };
+    } else if constexpr (std::is_same_v<Stored, std::string>) {
         k.text = [stored](const UserProfileRecord& r) { return r.*stored; };
         k.read = [key, stored](const IniSnapshot& ini, const std::string& s, UserProfileRecord& r) {
             r.*stored = ini.read_string(s, key, "");
@@ -62,9 +80,11 @@ SettingKey setting_key(const char* key, Setting OutputSettings::*setting,
             r.*stored = to_int32(o.*setting);
         };
     }
-    k.load = [setting, stored](const UserProfileRecord& r, OutputSettings& o) {
-        o.*setting = r.*stored;
-    };
+    if constexpr (!std::is_same_v<Setting, SoundTrackChoice>) {
+        k.load = [setting, stored](const UserProfileRecord& r, OutputSettings& o) {
+            o.*setting = r.*stored;
+        };
+    }
     return k;
 }
 
@@ -87,6 +107,7 @@ const std::vector<SettingKey>& setting_keys() {
         setting_key("VideoEncoder", &O::VideoEncoder, &R::VideoEncoder),
         setting_key("Norm", &O::Norm, &R::Norm),
         setting_key("Formate", &O::Formate, &R::Formate),
+        setting_key("SoundTracks", &O::SoundTracks, &R::SoundTracks),
     };
     return keys;
 }
@@ -151,7 +172,8 @@ std::vector<IniNumberKey> user_ini_number_keys() {
     std::vector<IniNumberKey> keys;
     for (int slot = 1; slot <= kUserProfileSlots; ++slot) {
         for (const IniValue& v : section_values(slot, UserProfileRecord{})) {
-            const bool text = v.key == "Name" || v.key == "AudioEncoder" || v.key == "VideoEncoder";
+            const bool text = v.key == "Name" || v.key == "AudioEncoder" ||
+                              v.key == "VideoEncoder" || v.key == "SoundTracks";
             if (!text) {
                 keys.push_back({v.section, v.key, v.key == "Frame_Rate"});
             }

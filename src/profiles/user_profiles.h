@@ -33,6 +33,8 @@ struct UserProfileRecord {
     std::string VideoEncoder;
     int32_t Norm = -1;
     int32_t Formate = -1;
+    // Ours, after the others: "Default" or "All"; empty when the key is missing.
+    std::string SoundTracks;
 };
 
 // A profile item of "User Defined" as a save rebuilds it.

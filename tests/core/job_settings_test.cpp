@@ -192,6 +192,7 @@ TEST(JobSettings, ShowsTheJobsValuesInTheBoxes) {
     r.Channels = 6;
     r.VideoEncoder = "LIBX264";
     r.AudioEncoder = "";
+    r.SoundTracks = SoundTrackChoice::All;
     list.state.jobs.UpdatingControls = true;
     list.settings.ShowJobSettings(r, kVideoProfile);
 
@@ -207,7 +208,7 @@ TEST(JobSettings, ShowsTheJobsValuesInTheBoxes) {
         {&s.Video_FrameRate, 1, "29.97 fps", 2}, {&s.Video_Encoder, 1, "libx264", 2},
         {&s.audio_quality, 0, "96 kbps", 2},     {&s.audio_quality1, 0, "96 kbps", 2},
         {&s.Audio_SampleRate, 1, "48000 Hz", 2}, {&s.Channels, 2, "6 Channels", 3},
-        {&s.Audio_Encoder, 0, "Default", 1},
+        {&s.Audio_Encoder, 0, "Default", 1},     {&s.Sound_Tracks, 1, "All", 2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.box->name());
@@ -222,6 +223,17 @@ TEST(JobSettings, ShowsTheJobsValuesInTheBoxes) {
     // The fixed boxes are not touched.
     EXPECT_EQ(s.AspectRatio.text(), "Auto");
     EXPECT_EQ(s.Audio_Volume.text(), "Keep original volume");
+}
+
+TEST(JobSettings, AnOutputOfOneTrackOffersOnlyTheDefault) {
+    JobList list;
+    JobNode* job = list.add_job("/v/a.mp4", true, kAudioProfile);
+    list.tree.select(job);
+    list.settings.ApplyProfile(kAudioProfile);
+    job->record.SoundTracks = SoundTrackChoice::All; // say, from a crash copy
+    list.settings.ShowJobSettings(job->record, kAudioProfile);
+    EXPECT_EQ(list.settings.Sound_Tracks.items(), std::vector<std::string>{"Default"});
+    EXPECT_EQ(list.settings.Sound_Tracks.text(), "Default");
 }
 
 TEST(JobSettings, ASizeNotInTheListSelectsNothingAndAnItemSetsIt) {
@@ -387,6 +399,11 @@ TEST(JobSettings, ChangeHandlerReadsEachBox) {
          2,
          [](const TTree& r) { EXPECT_EQ(r.AspectRatio, "16:9"); }},
         {"volume", "Audio_Volume", {}, 1, [](const TTree& r) { EXPECT_EQ(r.AudioVolume, 255); }},
+        {"sound tracks",
+         "Sound_Tracks",
+         {},
+         1,
+         [](const TTree& r) { EXPECT_EQ(r.SoundTracks, SoundTrackChoice::All); }},
         {"volume kept",
          "Audio_Volume",
          {},

@@ -643,6 +643,41 @@ TEST(OptionBuilder, TheDevicesH264ProfileAndLevelGoWithTheH264EncoderOnly) {
     }
 }
 
+TEST(OptionBuilder, EveryTrackOnlyWhereTheOutputHoldsSeveral) {
+    struct Row {
+        const char* name;
+        std::string ext, profile_name, kind, profile_level;
+        bool merge;
+        SoundTrackChoice choice;
+        bool all;
+    };
+    const auto all = SoundTrackChoice::All;
+    for (const Row& row : {
+             Row{"Matroska", ".mkv", "MKV", "", "", false, all, true},
+             Row{"Mp4 upper case", ".MP4", "MP4", "", "", false, all, true},
+             Row{"QuickTime", ".mov", "MOV", "", "", false, all, true},
+             Row{"WebM", ".webm", "WebM", "", "", false, all, true},
+             Row{"Transport stream", ".ts", "TS", "", "", false, all, true},
+             Row{"Matroska asked for the default", ".mkv", "MKV", "", "", false,
+                 SoundTrackChoice::Default, false},
+             Row{"Avi holds one", ".avi", "AVI", "", "", false, all, false},
+             Row{"M4v is a device's", ".m4v", "iTunes", "", "", false, all, false},
+             Row{"A phone's MP4", ".mp4", "iPhone (H.264)", "", "Main 3.1", false, all, false},
+             Row{"Sony's MP4", ".mp4", "PSP H.264 Video", "", "", false, all, false},
+             Row{"PS3 kind", ".mp4", "My console", "PS3 ", "", false, all, false},
+             Row{"A merge joins one track", ".mkv", "MKV", "", "", true, all, false},
+         }) {
+        TTree job = ready_job();
+        job.OutputExt = row.ext;
+        job.ProfileName = row.profile_name;
+        job.ProfileKind = row.kind;
+        job.H264ProfileLevel = row.profile_level;
+        job.IsMerge = row.merge;
+        job.SoundTracks = row.choice;
+        EXPECT_EQ(build(job).all_audio_tracks, row.all) << row.name;
+    }
+}
+
 TEST(OptionBuilder, AnExplicitAspectScalesWithoutBands) {
     for (const std::string aspect : {"4:3", "1.7778"}) {
         TTree job = ready_job();

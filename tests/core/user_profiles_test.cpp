@@ -71,7 +71,7 @@ TEST_F(UserProfilesTest, SavingWritesSave1WithItsKeysInOrderAndAllTwentySections
     const char* keys[] = {
         "Index",      "Name",         "categoryid",    "Width",    "Height",        "Video_Bitrate",
         "Frame_Rate", "Sample_Rate",  "Audio_Bitrate", "Channels", "Interpolation", "ResizeStyle",
-        "Zoom",       "AudioEncoder", "VideoEncoder",  "Norm",     "Formate"};
+        "Zoom",       "AudioEncoder", "VideoEncoder",  "Norm",     "Formate",       "SoundTracks"};
     const std::size_t section = text.find("[Save_1]");
     ASSERT_NE(section, std::string::npos);
     std::size_t at = section;
@@ -209,6 +209,34 @@ TEST_F(UserProfilesTest, AnIndexOutsideTheBuiltInsLoadsFromTheKeysAlone) {
     EXPECT_EQ(based.AudioBitrateList, table[1].AudioBitrateList);
     EXPECT_EQ(based.AudioBitrate, -1);
     EXPECT_DOUBLE_EQ(based.FrameRate, -1);
+}
+
+TEST_F(UserProfilesTest, TheSoundTrackChoiceSurvivesShiftsAndOldFilesMeanTheDefault) {
+    TTree every = job_with(0);
+    every.SoundTracks = SoundTrackChoice::All;
+    save_user_profile(ini(), table, slots, every, "Every track");
+    EXPECT_EQ(table.back().SoundTracks, SoundTrackChoice::All);
+    save("One track");
+    EXPECT_EQ(read_user_profile(ini(), 2).SoundTracks, "All");
+    EXPECT_EQ(read_user_profile(ini(), 1).SoundTracks, "Default");
+
+    // A file of before the key, and a value no program wrote.
+    TempDir other;
+    write_file(other / "User.ini",
+               "[Save_1]\nIndex=0\nName=Old\ncategoryid=4\n"
+               "[Save_2]\nIndex=0\nName=Odd\ncategoryid=4\nSoundTracks=Some\n"
+               "[Save_3]\nIndex=0\nName=Every\ncategoryid=4\nSoundTracks=all\n");
+    TProfileTable fresh = small_profile_table();
+    load_user_profiles((other / "User.ini").string(), fresh, kBuiltIns - 1);
+    ASSERT_EQ(fresh.size(), static_cast<std::size_t>(kBuiltIns + 3));
+    EXPECT_EQ(fresh[kBuiltIns].SoundTracks, SoundTrackChoice::Default);
+    EXPECT_EQ(fresh[kBuiltIns + 1].SoundTracks, SoundTrackChoice::Default);
+    EXPECT_EQ(fresh[kBuiltIns + 2].SoundTracks, SoundTrackChoice::All);
+    // Moving the old sections down writes the key they stand for.
+    std::vector<int> other_slots(kUserProfileSlots, -1);
+    save_user_profile((other / "User.ini").string(), fresh, other_slots, job_with(0), "New");
+    EXPECT_EQ(read_user_profile((other / "User.ini").string(), 2).SoundTracks, "Default");
+    EXPECT_EQ(read_user_profile((other / "User.ini").string(), 4).SoundTracks, "All");
 }
 
 TEST_F(UserProfilesTest, NoFileMeansNoUserProfilesAndAFailedSaveChangesNothing) {

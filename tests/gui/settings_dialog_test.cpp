@@ -129,6 +129,8 @@ void SettingsDialogTest::labelsAndFixedItems_data() {
                                    << "Encoder:";
     QTest::newRow("volume") << "Audio_Volume"
                             << "Volume:";
+    QTest::newRow("sound tracks") << "Sound_Tracks"
+                                  << "Sound tracks:";
 }
 
 void SettingsDialogTest::labelsAndFixedItems() {
@@ -166,6 +168,9 @@ void SettingsDialogTest::choicesGoIntoTheJob() {
     Fixture::choose(f.dialog.Video_FrameRate, "29.97 fps");
     Fixture::choose(f.dialog.Audio_Volume, "255");
     Fixture::choose(f.dialog.Video_Encoder, "libx264");
+    QCOMPARE(items(f.dialog.Sound_Tracks), QStringList({"Default", "All"}));
+    Fixture::choose(f.dialog.Sound_Tracks, "All");
+    QCOMPARE(f.job().SoundTracks, SoundTrackChoice::All);
     QCOMPARE(f.job().Width, 1280);
     QCOMPARE(f.job().Height, 720);
     QCOMPARE(f.job().FrameRate, 29.97);
@@ -211,6 +216,7 @@ void SettingsDialogTest::cancelRestoresTheSnapshotAndCloses() {
     Fixture::choose(f.dialog.Video_FrameRate, "29.97 fps");
     Fixture::choose(f.dialog.video_quality1, "768 kbps");
     Fixture::choose(f.dialog.audio_quality1, "192 kbps");
+    Fixture::choose(f.dialog.Sound_Tracks, "All");
     QVERIFY(f.job().EstimatedSizeText != before);
 
     QTest::mouseClick(f.dialog.bsSkinButton2, Qt::LeftButton);
@@ -223,6 +229,8 @@ void SettingsDialogTest::cancelRestoresTheSnapshotAndCloses() {
     QCOMPARE(f.dialog.Video_size1->currentText(), QString("640*480"));
     QCOMPARE(f.dialog.Video_FrameRate->currentText(), QString("25 fps"));
     QCOMPARE(f.dialog.audio_quality1->currentText(), QString("128 kbps"));
+    QCOMPARE(f.job().SoundTracks, SoundTrackChoice::Default);
+    QCOMPARE(f.dialog.Sound_Tracks->currentText(), QString("Default"));
     QCOMPARE(f.job().EstimatedSizeText, before);
     QCOMPARE(f.job().EstimatedSizeText, EstimateOutputSize(f.job(), 1024000, 128000));
 }
@@ -242,6 +250,7 @@ void SettingsDialogTest::saveAsStoresAUserProfile() {
     Fixture f;
     f.dialog.show();
     Fixture::choose(f.dialog.Video_size1, "1280*720");
+    Fixture::choose(f.dialog.Sound_Tracks, "All");
     QSignalSpy saved(&f.dialog, &TForm_seting::profileSaved);
     const std::string ini = f.state.paths.user_ini();
 
@@ -268,6 +277,8 @@ void SettingsDialogTest::saveAsStoresAUserProfile() {
     QCOMPARE(f.state.profiles.UserProfileSlots[0], 2);
     QCOMPARE(read_user_profile(ini, 1).Name, std::string("Big Surround"));
     QCOMPARE(read_user_profile(ini, 1).Index, 0);
+    QCOMPARE(read_user_profile(ini, 1).SoundTracks, std::string("All"));
+    QCOMPARE(f.state.profiles.ProfileTable[2].SoundTracks, SoundTrackChoice::All);
     // The job keeps its profile.
     QCOMPARE(f.job().ProfileIndex, 0);
     QCOMPARE(f.job().ProfileName, std::string("Surround Video"));
