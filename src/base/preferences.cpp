@@ -32,6 +32,10 @@ Preferences::Preferences(const AppPaths& paths) : settings_(paths) {
     values_.AutoUpdate = settings_.boolean(keys::Update);
     values_.UpdateIntervalIndex = stored_index(settings_, keys::Autoupdate, kUpdateIntervalItems);
     values_.AppearanceIndex = stored_index(settings_, keys::Appearance, kAppearanceItems);
+    // A count the list cannot hold reads as Automatic.
+    const int64_t simultaneous = settings_.integer(keys::Simultaneous);
+    values_.Simultaneous =
+        simultaneous >= 0 && simultaneous <= kMostSimultaneous ? static_cast<int>(simultaneous) : 0;
     saved_ = values_;
 }
 
@@ -145,6 +149,15 @@ void Preferences::set_appearance(int index) {
     notify();
 }
 
+void Preferences::set_simultaneous(int count) {
+    if (count < 0 || count > kMostSimultaneous || count == values_.Simultaneous) {
+        return;
+    }
+    values_.Simultaneous = count;
+    settings_.set_integer(keys::Simultaneous, count);
+    notify();
+}
+
 void Preferences::assign(const tsave& v) {
     set_after_done(v.AfterDoneIndex);
     set_priority(v.PriorityIndex);
@@ -156,6 +169,7 @@ void Preferences::assign(const tsave& v) {
     set_auto_update(v.AutoUpdate);
     set_update_interval(v.UpdateIntervalIndex);
     set_appearance(v.AppearanceIndex);
+    set_simultaneous(v.Simultaneous);
 }
 
 void Preferences::Default() {

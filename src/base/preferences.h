@@ -27,6 +27,19 @@ inline constexpr const char* kSnapshotFormatItems[] = {"JPEG (High Quality)",
                                                        "Portable Network Graphic PNG"};
 inline constexpr const char* kUpdateIntervalItems[] = {"Every Day", "Every Week", "Every Month"};
 
+// Ours: how many files a run converts at once. 0 is "Automatic" (the run chooses from
+// the machine and the queue when it starts); 1 is one after another.
+inline constexpr const char* kSimultaneousCaption = "Simultaneous conversions:";
+inline constexpr const char* kSimultaneousAutomatic = "Automatic";
+inline constexpr int kMostSimultaneous = 64;
+// How many fixed counts the list offers on a machine of `cores`: every count up to the
+// cores, at least 8, and a stored count beyond that (a Setup.ini from a larger machine).
+inline int simultaneous_offered(int cores, int stored) {
+    const int offered = cores > 8 ? cores : 8;
+    const int most = offered > stored ? offered : stored;
+    return most < kMostSimultaneous ? most : kMostSimultaneous;
+}
+
 // The values Cancel restores; the snapshot count is not among them.
 struct tsave {
     int AfterDoneIndex = 0;
@@ -39,6 +52,7 @@ struct tsave {
     bool AutoUpdate = true;
     int UpdateIntervalIndex = 1;
     int AppearanceIndex = 0; // ours: kAppearanceItems
+    int Simultaneous = 0;    // ours: 0 Automatic, else 1..kMostSimultaneous
     bool operator==(const tsave&) const = default;
 };
 
@@ -60,6 +74,8 @@ public:
     // The snapshot folder "Default" gives (the program's own, made on first use).
     std::string default_snapshot_folder() const { return settings_.default_text(keys::Snapshot); }
     Appearance appearance() const { return static_cast<Appearance>(values_.AppearanceIndex); }
+    // 0 for Automatic.
+    int simultaneous() const { return values_.Simultaneous; }
 
     // Each setter changes one value and, when it differs, writes its key (the
     // after-done choice is not stored) and tells `changed`. Indexes out of their
@@ -75,6 +91,8 @@ public:
     void set_auto_update(bool on);
     void set_update_interval(int index);
     void set_appearance(int index);
+    // 0 (Automatic) to kMostSimultaneous.
+    void set_simultaneous(int count);
 
     // The sound file field and its browse button follow the sound box; the interval
     // list follows the update box.

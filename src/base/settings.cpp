@@ -52,6 +52,7 @@ constinit const SettingKey WindowHeight   {"Window", "Height",         Integer, 
 constinit const SettingKey WindowMaximized{"Window", "Maximized",      Boolean, "", 0};
 constinit const SettingKey Appearance     {"Desktop", "Appearance",    Integer, "", 0};  // System
 constinit const SettingKey LastFolder     {"Desktop", "LastFolder",    Text,    "", 0};
+constinit const SettingKey Simultaneous   {"Conversion", "Simultaneous", Integer, "", 0}; // Automatic
 // clang-format on
 
 namespace {
@@ -63,7 +64,7 @@ constinit const SettingKey* const AllKeys[] = {
     &RecentKeys[7], &RecentKeys[8], &RecentKeys[9], &Root,           &Subitem,
     &HomePage,      &ProductPage,   &Email,         &UpdateServer,   &UpdateKey,
     &WindowLeft,    &WindowTop,     &WindowWidth,   &WindowHeight,   &WindowMaximized,
-    &Appearance,    &LastFolder,
+    &Appearance,    &LastFolder,    &Simultaneous,
 };
 } // namespace
 

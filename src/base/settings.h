@@ -65,6 +65,9 @@ extern const SettingKey WindowMaximized;
 // Section "Desktop": how the program fits the desktop it runs on.
 extern const SettingKey Appearance; // 0 follow the desktop, 1 light, 2 dark
 extern const SettingKey LastFolder; // where the add dialogs open; "" = the user's videos
+// Section "Conversion": how many files the window's run converts at once; 0 lets the
+// program choose (Automatic).
+extern const SettingKey Simultaneous;
 
 // Every key of Setup.ini, in the order of the sections above.
 std::span<const SettingKey* const> all();

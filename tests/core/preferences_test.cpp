@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace movara {
 namespace {
+
+namespace fs = std::filesystem;
 
 class PreferencesTest : public ::testing::Test {
 protected:
@@ -136,6 +140,55 @@ TEST_F(PreferencesTest, DefaultKeepsTheSnapshotCount) {
     EXPECT_EQ(stored("Snapshot_count"), "42");
     EXPECT_EQ(stored("ThreadMode"), "3");
     EXPECT_EQ(stored("Snapshot"), defaults.SnapshotFolder);
+}
+
+// Ours, in its own section: how many files a run converts at once.
+TEST_F(PreferencesTest, SimultaneousConversionsAreKeptAndADamagedCountIsAutomatic) {
+    EXPECT_EQ(Preferences(paths).simultaneous(), 0) << "Automatic without Setup.ini";
+    const struct {
+        const char* stored;
+        int read;
+    } rows[] = {
+        {"3", 3}, {"1", 1}, {"0", 0}, {"64", 64}, {"0x4", 4}, // as the dialect reads numbers
+        {"65", 0}, {"-2", 0}, {"three", 0}, {"", 0},            // damaged: Automatic
+    };
+    for (const auto& row : rows) {
+        test::write_file(paths.setup_ini(), std::string("[Conversion]\nSimultaneous=") +
+                                                row.stored + "\n");
+        EXPECT_EQ(Preferences(paths).simultaneous(), row.read) << "stored " << row.stored;
+    }
+
+    fs::remove(paths.setup_ini());
+    Preferences p(paths);
+    p.set_simultaneous(4);
+    p.set_simultaneous(-1);
+    p.set_simultaneous(kMostSimultaneous + 1);
+    EXPECT_EQ(p.simultaneous(), 4);
+    EXPECT_EQ(IniFile(paths.setup_ini()).read_string("Conversion", "Simultaneous", ""), "4");
+    EXPECT_EQ(Preferences(paths).simultaneous(), 4);
+
+    // Cancel and Default treat it as the dialog's other values.
+    p.Activate();
+    p.set_simultaneous(2);
+    p.Cancel();
+    EXPECT_EQ(p.simultaneous(), 4);
+    p.Default();
+    EXPECT_EQ(p.simultaneous(), 0);
+    EXPECT_EQ(IniFile(paths.setup_ini()).read_string("Conversion", "Simultaneous", ""), "0");
+}
+
+TEST(SimultaneousList, OffersTheCoresAtLeastEightAndAStoredCountBeyond) {
+    const struct {
+        int cores;
+        int stored;
+        int offered;
+    } rows[] = {
+        {2, 0, 8}, {8, 3, 8}, {15, 0, 15}, {4, 12, 12}, {256, 0, kMostSimultaneous},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(simultaneous_offered(row.cores, row.stored), row.offered)
+            << row.cores << " cores, " << row.stored << " stored";
+    }
 }
 
 } // namespace

@@ -226,6 +226,7 @@ TEST(SettingKeys, TheTableHoldsEveryKeyUnderItsStoredName) {
         {"Window", "Maximized", SettingType::Boolean},
         {"Desktop", "Appearance", SettingType::Integer},
         {"Desktop", "LastFolder", SettingType::Text},
+        {"Conversion", "Simultaneous", SettingType::Integer},
     };
     auto table = keys::all();
     ASSERT_EQ(table.size(), std::size(expected));
