@@ -218,7 +218,8 @@ void RunController::drain() {
     events_.drain([this](EngineEvent& event) {
         run_.Handle(event,
                     [this](const media::RgbPicture& picture) { convert_.drawPreview(picture); });
-        if (std::holds_alternative<PreviewEvent>(event) && !run_.AcceptsPreview()) {
+        const auto* picture = std::get_if<PreviewEvent>(&event);
+        if (picture != nullptr && !run_.AcceptsPreview(picture->task_index)) {
             events_.preview_drawn();
         }
     });

@@ -5,6 +5,7 @@
 #include "base/preferences.h"
 #include "conversion/merge_run.h"
 #include "conversion/run_arithmetic.h"
+#include "conversion/simultaneous.h"
 #include "jobs/job_tree.h"
 #include "media/engine.h"
 #include "media/frame_reader.h"
@@ -101,6 +102,11 @@ StartOutcome ConversionRun::StartQueue() {
         Changed();
         return StartOutcome::NothingToDo;
     }
+    simultaneous_ = ChooseSimultaneous();
+    view_.simultaneous = simultaneous_;
+    view_.rows.clear();
+    view_.shownTask = -1;
+    view_.filesText.clear();
     view_.trayIcon = 0;
     view_.trayHint = "Converting...";
     engine().set_thread_priority(static_cast<media::ThreadPriority>(
@@ -131,7 +137,7 @@ void ConversionRun::Button_SPClick() {
     case RunPhase::NotStarted: {
         view_.phase = RunPhase::Running;
         run_.RunActive = true;
-        const bool started = engine().StartTask();
+        const bool started = StartEngine();
         view_.Button2Enabled = true;
         view_.Timer1 = started;
         view_.Pause1Enabled = true;
@@ -162,11 +168,15 @@ void ConversionRun::Timer1Timer() {
         remaining_ = remaining_us(v, m, elapsed_us_);
     }
     view_.Label7 = !remaining_ || *remaining_ < 0 ? "??:??:??" : format_hms(*remaining_);
+    if (Several()) {
+        AnimateSeveral();
+        Changed();
+        return;
+    }
 
     // Until the task's first progress the bars say it is working.
     if (view_.GaugeText.empty() || view_.GaugeText.find('C') != std::string::npos) {
-        static constexpr const char* kDots[] = {".", "..", "...", ""};
-        const std::string text = std::string("Converting") + kDots[dots_ - 1];
+        const std::string text = std::string("Converting") + kConvertingDots[dots_ - 1];
         view_.GaugeText = text;
         view_.Main_GaugeText = text;
         dots_ = dots_ % 4 + 1;
@@ -201,8 +211,53 @@ void ConversionRun::Timer_mergeTimer() {
     }
     engine().set_preview(false);
     view_.PREVIEW_CHECKEnabled = false;
-    engine().StartTask();
+    // The joins are copies, lighter than the parts: chosen again. The window keeps
+    // the look it has for this run.
+    simultaneous_ = ChooseSimultaneous();
+    StartEngine();
     Changed();
+}
+
+int ConversionRun::ChooseSimultaneous() const {
+    const int count = engine().task_count();
+    if (!set_simultaneous || count <= 1) {
+        return 1;
+    }
+    int chosen = prefs_.simultaneous();
+    if (chosen <= 0) {
+        const MachineFacts facts = machine ? machine() : this_machine();
+        std::vector<TaskDemand> demands;
+        for (int task = 0; task < count; ++task) {
+            const auto options = engine().output_options(task);
+            if (!options) {
+                continue;
+            }
+            const JobNode* job = JobOfTask(task);
+            demands.push_back(task_demand(*options, job ? job->record.SourceWidth : 0,
+                                          job ? job->record.SourceHeight : 0, facts.cores));
+        }
+        chosen = automatic_simultaneous(facts, demands);
+    }
+    return std::clamp(chosen, 1, count);
+}
+
+bool ConversionRun::StartEngine() {
+    if (set_simultaneous) {
+        set_simultaneous(simultaneous_);
+    }
+    const int count = engine().task_count();
+    outputs_.clear();
+    for (int task = 0; task < count; ++task) {
+        outputs_.push_back(OutputOf(task));
+    }
+    tasks_.reset(count, simultaneous_);
+    failedTasks_ = 0;
+    if (Several()) {
+        view_.shownTask = tasks_.shown();
+        ShowRows();
+        ShowTotals();
+    }
+    return engine().StartTask();
 }
 
 void ConversionRun::MergeError() {
@@ -212,12 +267,16 @@ void ConversionRun::MergeError() {
     port_.close_progress_window(); // which deletes the part files
 }
 
-void ConversionRun::SetStateOfTask(int task_index, bool merge_aware) {
+JobNode* ConversionRun::JobOfTask(int task_index) const {
     if (task_index < 0 || task_index >= static_cast<int>(run_.TaskJobIds.size())) {
-        return;
+        return nullptr;
     }
     const auto id = parse_integer(run_.TaskJobIds[static_cast<std::size_t>(task_index)]);
-    JobNode* node = id ? tree_.FindJobById(static_cast<int32_t>(*id)) : nullptr;
+    return id ? tree_.FindJobById(static_cast<int32_t>(*id)) : nullptr;
+}
+
+void ConversionRun::SetStateOfTask(int task_index, bool merge_aware) {
+    JobNode* node = JobOfTask(task_index);
     if (node == nullptr) {
         return;
     }
@@ -233,6 +292,11 @@ void ConversionRun::SetStateOfTask(int task_index, bool merge_aware) {
 
 void ConversionRun::Progress(int task_index, int64_t current_us, int64_t total_us) {
     if (!run_.RunActive) {
+        return;
+    }
+    if (Several()) {
+        SetStateOfTask(task_index, false);
+        ProgressOfSeveral(task_index, task_percent(current_us, total_us));
         return;
     }
     const int count = engine().task_count();
@@ -307,6 +371,8 @@ void ConversionRun::End(const media::TTerminateInfo& info) {
             return;
         }
         Finish();
+    } else if (Several()) {
+        EndOfSeveral(info);
     } else if (info.finished) {
         view_.Gauge = 100;
         view_.GaugeText = "100 %";
@@ -326,12 +392,16 @@ bool ConversionRun::AcceptsPreview() const {
     return run_.RunActive && previewOn_;
 }
 
+bool ConversionRun::AcceptsPreview(int task_index) const {
+    return AcceptsPreview() && (!Several() || task_index == tasks_.shown());
+}
+
 void ConversionRun::Handle(EngineEvent& event,
                            const std::function<void(const media::RgbPicture&)>& draw) {
     if (auto* p = std::get_if<ProgressEvent>(&event)) {
         Progress(p->task_index, p->current_us, p->total_us);
     } else if (auto* picture = std::get_if<PreviewEvent>(&event)) {
-        if (AcceptsPreview() && draw) {
+        if (AcceptsPreview(picture->task_index) && draw) {
             draw(picture->picture);
         }
     } else if (auto* end = std::get_if<media::TTerminateInfo>(&event)) {

@@ -9,6 +9,8 @@
 #include "conversion/engine_events.h"
 #include "conversion/merge_run.h"
 #include "conversion/run_queue.h"
+#include "conversion/running_tasks.h"
+#include "platform/machine.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +42,9 @@ inline constexpr const char* kStopQuestion =
 // The film texture the effects need, in the program folder.
 inline constexpr const char* kFilmTextureFile = "data/oldfilm.dat";
 
+// The "Converting" animation's endings, one a tick.
+inline constexpr const char* kConvertingDots[] = {".", "..", "...", ""};
+
 // Where the run stands. Button_SP says what pressing it does next.
 enum class RunPhase {
     NotStarted, // "Start"
@@ -61,6 +66,16 @@ constexpr std::string_view run_phase_caption(RunPhase phase) {
     }
     return "";
 }
+
+// One file under way in a run that converts several at once.
+struct TaskRow {
+    int task = -1;    // the engine's index
+    std::string name; // the output file's name, without its folder
+    int percent = 0;  // 0..100
+    // "n %", or the "Converting" dots before its first progress.
+    std::string text;
+    bool operator==(const TaskRow&) const = default;
+};
 
 // What the progress window and the tray icon show.
 struct ProgressView {
@@ -86,6 +101,15 @@ struct ProgressView {
     // after the run has finished.
     bool Pause1Paused = false;
     bool Pause1Enabled = true;
+
+    // How many files the run converts at once. With 1 the window is as it always was;
+    // with more it also lists the files under way (`rows`, in queue order), the one
+    // chosen among them (`shownTask`) is what Image_preview, Label1 and Gauge follow,
+    // and `filesText` tells how many of the run's files are done.
+    int simultaneous = 1;
+    std::vector<TaskRow> rows;
+    int shownTask = -1;
+    std::string filesText;
 
     std::string_view Button_SP() const { return run_phase_caption(phase); }
     std::string_view Pause1Caption() const {
@@ -169,8 +193,13 @@ public:
     // Engine notifications, on the owner's thread.
     void Progress(int task_index, int64_t current_us, int64_t total_us);
     void End(const media::TTerminateInfo& info);
-    // Whether a preview picture is to be drawn.
+    // Whether a preview picture is to be drawn; with several files at once, only the
+    // shown one's.
     bool AcceptsPreview() const;
+    bool AcceptsPreview(int task_index) const;
+    // The progress window's row of task `task_index` was chosen: the preview, Label1
+    // and Gauge follow that file while it converts.
+    void SelectTask(int task_index);
     // Hands one drained event to the handler above; a preview picture goes to
     // `draw` when it is to be drawn.
     void Handle(EngineEvent& event, const std::function<void(const media::RgbPicture&)>& draw = {});
@@ -192,6 +221,16 @@ public:
 
     const ProgressView& view() const { return view_; }
     int64_t elapsed_us() const { return elapsed_us_; }
+    // How many tasks the run converts at once, chosen at each start of the engine
+    // from the preference (Automatic: from the machine and the queued tasks).
+    int simultaneous() const { return simultaneous_; }
+
+    // Tells the engine how many tasks to run at once; called before each start of
+    // the engine. An engine that converts one task at a time has none: the run then
+    // converts one at a time whatever the preference says.
+    std::function<void(int count)> set_simultaneous;
+    // The machine the Automatic choice is made for (tests give their own).
+    std::function<MachineFacts()> machine = this_machine;
 
     // Runs on the engine's worker thread: the frame hook. Applies the effects of the
     // task's job, as they were when the queue was built, to the picture in place;
@@ -210,6 +249,19 @@ private:
     RunTally Tally() const;
     void SetStateOfTask(int task_index, bool merge_aware);
     std::string OutputOf(int task_index) const;
+    // Several at once: the choice at each start, and what the window shows of them.
+    int ChooseSimultaneous() const;
+    bool StartEngine();
+    JobNode* JobOfTask(int task_index) const;
+    // The run shows several files at once: chosen at Start, kept until the window closes.
+    bool Several() const { return view_.simultaneous > 1; }
+    void ProgressOfSeveral(int task_index, std::optional<int> percent);
+    void EndOfSeveral(const media::TTerminateInfo& info);
+    void ShowChosenTask();
+    void ShowTotals();
+    void ShowRows();
+    void AnimateSeveral();
+    bool OtherPartRuns(int task_index) const;
     void Changed();
     media::Engine& engine() const { return engine_(); }
 
@@ -228,6 +280,11 @@ private:
     bool previewOn_ = true;
     bool inTray_ = false;
     RunQueue queue_;
+    int simultaneous_ = 1;
+    RunningTasks tasks_;
+    std::vector<std::string> outputs_; // of each task, at the engine's start
+    int failedTasks_ = 0;
+    std::string dotsText_ = "Converting";
 };
 
 } // namespace movara

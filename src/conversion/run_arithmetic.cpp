@@ -119,6 +119,14 @@ int overall_percent(int percent, int task_index, int task_count) {
     return static_cast<int>(round_half_even(percent / n + 100.0 / n * task_index));
 }
 
+int overall_percent_of(int64_t percent_sum, int task_count) {
+    if (task_count <= 0) {
+        return 0;
+    }
+    return static_cast<int>(
+        round_half_even(static_cast<double>(percent_sum) / static_cast<double>(task_count)));
+}
+
 std::optional<int64_t> remaining_us(int done, int maximum, int64_t elapsed_us) {
     if (done == 0) {
         return std::nullopt;

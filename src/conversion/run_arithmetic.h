@@ -26,6 +26,9 @@ std::optional<int> task_percent(int64_t current_us, int64_t total_us);
 
 // The run's percentage with `task_count` tasks, during task `task_index`.
 int overall_percent(int percent, int task_index, int task_count);
+// The same for tasks that run side by side: `percent_sum` adds what each task has
+// done, an ended one counting 100.
+int overall_percent_of(int64_t percent_sum, int task_count);
 
 // The time still to go when `done` of `maximum` took `elapsed_us`: nothing when it
 // cannot be known yet (nothing done).

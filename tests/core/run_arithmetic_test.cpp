@@ -64,6 +64,22 @@ TEST(RunArithmetic, ThreeTasksShareTheTotal) {
     EXPECT_EQ(overall_percent(50, 0, 1), 50);
 }
 
+// Tasks side by side: the sum of what each has done over the task count, a half
+// rounded to even.
+TEST(RunArithmetic, TasksSideBySideShareTheTotal) {
+    struct Row {
+        int64_t sum;
+        int tasks;
+        int overall;
+    };
+    const Row rows[] = {{0, 6, 0},     {150, 6, 25}, {105, 6, 18}, {99, 6, 16},
+                        {3, 6, 0},     {9, 6, 2},    {600, 6, 100}, {250, 2, 125},
+                        {50, 0, 0}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(overall_percent_of(r.sum, r.tasks), r.overall) << r.sum << "/" << r.tasks;
+    }
+}
+
 TEST(RunArithmetic, TaskPercentRoundsHalvesToEven) {
     EXPECT_EQ(task_percent(1, 200), 0); // 0.5
     EXPECT_EQ(task_percent(3, 200), 2); // 1.5

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <string>
@@ -166,9 +167,103 @@ public:
     void set_preview(bool on) override { preview = on; }
     void set_thread_priority(media::ThreadPriority p) override { priority = p; }
 
+protected:
+    media::EngineListener* listener_ = nullptr;
+
 private:
     int adds_ = 0;
-    media::EngineListener* listener_ = nullptr;
+};
+
+// An engine that converts up to `simultaneous` tasks at once, as the worker processes
+// do: StartTask starts the first ones in queue order, each end starts the next, and
+// the last end is followed by the end of all (-1). The test says when a task reports
+// and how it ends; a held (paused) or stopped engine reports nothing.
+class ConcurrentEngine : public ScriptedEngine {
+public:
+    int simultaneous = 1;   // what the next StartTask uses
+    int ran_at_once = 0;    // the most tasks that were under way together
+    std::vector<int> began; // tasks in the order they were started
+
+    void set_simultaneous(int n) { simultaneous = n; }
+
+    bool StartTask() override {
+        calls.push_back("StartTask");
+        if (outputs.empty()) {
+            return false;
+        }
+        running_.clear();
+        began.clear();
+        next_ = 0;
+        stopped_ = false;
+        is_working = true;
+        running_at_start_ = std::max(simultaneous, 1);
+        while (next_ < task_count() && static_cast<int>(running_.size()) < running_at_start_) {
+            begin_next();
+        }
+        return true;
+    }
+    bool running(int task) const { return std::count(running_.begin(), running_.end(), task) > 0; }
+    // Task `task` reports `percent` of a two-second length. False (nothing sent) unless
+    // it runs and the engine is neither held nor stopped.
+    bool report(int task, int percent) {
+        if (!running(task) || is_paused || stopped_) {
+            return false;
+        }
+        listener_->progress(task, 20000LL * percent, 2000000);
+        return true;
+    }
+    // Task `task` ends: finished, or failed with the engine's reason.
+    bool finish(int task, bool finished = true) {
+        if (!running(task) || is_paused || stopped_) {
+            return false;
+        }
+        running_.erase(std::find(running_.begin(), running_.end(), task));
+        if (next_ < task_count()) {
+            begin_next();
+        }
+        media::TTerminateInfo info;
+        info.task_index = task;
+        info.finished = finished;
+        info.exception = !finished;
+        info.error_text = finished ? "" : "Cannot decode '" + inputs[task].front().first + "'";
+        listener_->end(info);
+        if (running_.empty() && next_ >= task_count()) {
+            is_working = false;
+            listener_->end({-1, true, false, {}, 0});
+        }
+        return true;
+    }
+    void stop(bool wait) override {
+        ScriptedEngine::stop(wait);
+        stopped_ = true;
+        running_.clear();
+    }
+
+private:
+    void begin_next() {
+        running_.push_back(next_);
+        began.push_back(next_);
+        ++next_;
+        ran_at_once = std::max(ran_at_once, static_cast<int>(running_.size()));
+    }
+
+    std::vector<int> running_;
+    int next_ = 0;
+    int running_at_start_ = 1;
+    bool stopped_ = false;
+};
+
+// Hands the engine's notifications straight to the run, on the test's own thread.
+class RunListener final : public media::EngineListener {
+public:
+    explicit RunListener(ConversionRun& run) : run_(run) {}
+    void progress(int task, int64_t current_us, int64_t total_us) override {
+        run_.Progress(task, current_us, total_us);
+    }
+    void end(const media::TTerminateInfo& info) override { run_.End(info); }
+
+private:
+    ConversionRun& run_;
 };
 
 // A checked job with the small table's video profile for a source `facts` describes.
