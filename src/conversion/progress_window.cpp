@@ -5,13 +5,17 @@
 #include "conversion/run_arithmetic.h"
 #include "media/picture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyleOptionProgressBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 namespace movara {
@@ -39,6 +43,60 @@ void show_on(QProgressBar* bar, int value, const std::string& text) {
     // The texts hold "n %", never a "%p", "%v" or "%m" placeholder of the format.
     bar->setFormat(QString::fromStdString(text));
 }
+
+constexpr int kBaseHeight = 474;
+constexpr int kRowHeight = 22;
+constexpr int kRowsInView = 3; // more scroll
+// What each file's row holds besides its spoken text.
+constexpr int kNameRole = Qt::UserRole;
+constexpr int kPercentRole = Qt::UserRole + 1;
+constexpr int kBarTextRole = Qt::UserRole + 2;
+constexpr int kTaskRole = Qt::UserRole + 3;
+constexpr int kBarWidth = 112;
+
+// A file's row: its name, and its own bar with the percentage or the dots.
+class TaskRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        item.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
+
+        const QRect inner = option.rect.adjusted(4, 2, -4, -2);
+        const QRect bar(inner.right() - kBarWidth + 1, inner.top(), kBarWidth, inner.height());
+        const QRect name(inner.left(), inner.top(), inner.width() - kBarWidth - 6, inner.height());
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        painter->save();
+        painter->setPen(
+            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(name, Qt::AlignVCenter | Qt::AlignLeft,
+                          option.fontMetrics.elidedText(index.data(kNameRole).toString(),
+                                                        Qt::ElideMiddle, name.width()));
+        painter->restore();
+
+        QStyleOptionProgressBar progress;
+        progress.initFrom(widget);
+        progress.rect = bar;
+        progress.minimum = 0;
+        progress.maximum = 100;
+        progress.progress = index.data(kPercentRole).toInt();
+        progress.text = index.data(kBarTextRole).toString();
+        progress.textVisible = true;
+        progress.textAlignment = Qt::AlignCenter;
+        progress.state |= QStyle::State_Horizontal;
+        style->drawControl(QStyle::CE_ProgressBar, &progress, painter, widget);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
+    }
+};
 
 } // namespace
 
@@ -109,6 +167,20 @@ TForm_Convert::TForm_Convert(QWidget* parent) : QDialog(parent) {
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
 
+    Label_files = label(this, "Label_files", "", 16, 252, 321);
+    TaskList = place<QListWidget>(this, "TaskList", 16, 272, 321, kRowHeight * kRowsInView + 4);
+    TaskList->setAccessibleName(QStringLiteral("Files converting now"));
+    TaskList->setAccessibleDescription(
+        QStringLiteral("Choose a file to see its preview and its progress"));
+    TaskList->setToolTip(QStringLiteral("Choose a file to see its preview"));
+    TaskList->setItemDelegate(new TaskRowDelegate(TaskList));
+    TaskList->setUniformItemSizes(true);
+    TaskList->setSelectionMode(QAbstractItemView::SingleSelection);
+    TaskList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Label_files->setBuddy(TaskList);
+    Label_files->hide();
+    TaskList->hide();
+
     connect(Button_SP, &QPushButton::clicked, this, [this] {
         if (run_ != nullptr) {
             run_->Button_SPClick();
@@ -125,6 +197,12 @@ TForm_Convert::TForm_Convert(QWidget* parent) : QDialog(parent) {
             run_->Timer1Timer();
         }
     });
+    connect(TaskList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (showingRows_ || run_ == nullptr || row < 0) {
+            return;
+        }
+        run_->SelectTask(TaskList->item(row)->data(kTaskRole).toInt());
+    });
     connect(PREVIEW_CHECK, &QCheckBox::toggled, this, [this](bool on) {
         Image_preview->setVisible(on);
         if (run_ != nullptr) {
@@ -133,7 +211,64 @@ TForm_Convert::TForm_Convert(QWidget* parent) : QDialog(parent) {
     });
 }
 
+void TForm_Convert::layoutFor(int simultaneous) {
+    layout_ = simultaneous;
+    const bool several = simultaneous > 1;
+    const int rows = std::min(simultaneous, kRowsInView);
+    // The list goes below the preview's check box; everything under it moves down.
+    const int list_height = kRowHeight * rows + 4;
+    const int shift = several ? 20 + list_height + 8 : 0;
+    Label_files->setVisible(several);
+    TaskList->setVisible(several);
+    TaskList->resize(TaskList->width(), list_height);
+    const struct {
+        QWidget* widget;
+        int y;
+    } below[] = {{Label1, 256},     {Label2, 280},    {Gauge, 298},   {Label3, 326},
+                 {Main_Gauge, 344}, {Label4, 376},    {Label5, 376},  {Label6, 396},
+                 {Label7, 396},     {Button_SP, 432}, {Button2, 432}, {Button_cancel, 432}};
+    for (const auto& w : below) {
+        w.widget->move(w.widget->x(), w.y + shift);
+    }
+    setFixedSize(353, kBaseHeight + shift);
+}
+
+void TForm_Convert::showRows(const ProgressView& v) {
+    showingRows_ = true;
+    Label_files->setText(QString::fromStdString(v.filesText));
+    while (TaskList->count() > static_cast<int>(v.rows.size())) {
+        delete TaskList->takeItem(TaskList->count() - 1);
+    }
+    while (TaskList->count() < static_cast<int>(v.rows.size())) {
+        TaskList->addItem(QString());
+    }
+    int current = -1;
+    for (std::size_t i = 0; i < v.rows.size(); ++i) {
+        const TaskRow& row = v.rows[i];
+        QListWidgetItem* item = TaskList->item(static_cast<int>(i));
+        const QString name = QString::fromStdString(row.name);
+        const QString text = QString::fromStdString(row.text);
+        // What a screen reader says of the row: the file and how far it is.
+        item->setText(name + QStringLiteral(": ") + text);
+        item->setData(kNameRole, name);
+        item->setData(kPercentRole, row.percent);
+        item->setData(kBarTextRole, text);
+        item->setData(kTaskRole, row.task);
+        if (row.task == v.shownTask) {
+            current = static_cast<int>(i);
+        }
+    }
+    TaskList->setCurrentRow(current);
+    showingRows_ = false;
+}
+
 void TForm_Convert::render(const ProgressView& v) {
+    if (v.simultaneous != layout_) {
+        layoutFor(v.simultaneous);
+    }
+    if (v.simultaneous > 1) {
+        showRows(v);
+    }
     show_on(Gauge, v.Gauge, v.GaugeText);
     show_on(Main_Gauge, v.Main_Gauge, v.Main_GaugeText);
     Label1->setText(QString::fromStdString(v.Label1));

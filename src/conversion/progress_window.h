@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QLabel;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -70,6 +71,11 @@ public:
     QPushButton* Button_cancel = nullptr;
     QPushButton* Button2 = nullptr;
     QTimer* Timer1 = nullptr;
+    // Ours, shown only while a run converts several files at once: how many are done,
+    // and the files under way, each with its own bar; choosing one shows its preview
+    // and its progress above.
+    QLabel* Label_files = nullptr;
+    QListWidget* TaskList = nullptr;
 
 public slots:
     // Esc and the close button go through the run's close rules.
@@ -80,7 +86,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The window's size and places for a run of `simultaneous` files at once.
+    void layoutFor(int simultaneous);
+    void showRows(const ProgressView& view);
+
     ConversionRun* run_ = nullptr;
+    int layout_ = 1;
+    bool showingRows_ = false;
     bool active_ = false; // activated for this showing
     int blackings_ = 0;
 };

@@ -62,7 +62,12 @@ public:
     void close_main_window() override { ++main_closes; }
     void finished(const RunTally& tally) override { tallies.push_back(tally); }
     void after_done(int index) override { after_done_calls.push_back(index); }
-    void view_changed() override {}
+    std::function<void()> render; // told at every change of the view
+    void view_changed() override {
+        if (render) {
+            render();
+        }
+    }
 };
 
 // Writes down the calls the run makes; refuses what it is told to refuse.
