@@ -109,7 +109,8 @@ void ConversionRun::ShowChosenTask() {
     if (task < 0) {
         return;
     }
-    view_.Label1 = ShortenFileText(task + 1, tasks_.count(), outputs_[static_cast<std::size_t>(task)]);
+    view_.Label1 =
+        ShortenFileText(task + 1, tasks_.count(), outputs_[static_cast<std::size_t>(task)]);
     if (const auto percent = tasks_.percent(task)) {
         view_.Gauge = *percent;
         view_.GaugeText = std::to_string(*percent) + " %";

@@ -24,8 +24,8 @@ struct ThreadedEncoder {
     int held_pictures; // lookahead, references and frame threads
 };
 constexpr ThreadedEncoder kThreaded[] = {
-    {"libx264", 100}, {"libx264rgb", 100}, {"libx265", 140},   {"libsvtav1", 220},
-    {"libaom-av1", 80}, {"libvpx-vp9", 60}, {"libvpx", 40},
+    {"libx264", 100},   {"libx264rgb", 100}, {"libx265", 140}, {"libsvtav1", 220},
+    {"libaom-av1", 80}, {"libvpx-vp9", 60},  {"libvpx", 40},
 };
 
 const ThreadedEncoder* threaded(std::string_view codec) {
@@ -128,8 +128,8 @@ int automatic_simultaneous(const MachineFacts& machine, std::span<const TaskDema
                                                0.75 / static_cast<double>(hungriest));
         count = static_cast<int>(std::min<int64_t>(count, fits));
     }
-    count = std::min({count, static_cast<int>(std::min<std::size_t>(tasks.size(), 1 << 20)),
-                      kMostSimultaneous});
+    count = std::min(
+        {count, static_cast<int>(std::min<std::size_t>(tasks.size(), 1 << 20)), kMostSimultaneous});
     return std::max(count, 1);
 }
 

@@ -318,7 +318,8 @@ TEST_F(SeveralAtOnce, HowManyAtOnce) {
         EXPECT_EQ(run->view().simultaneous, row.expected);
         run->Activate();
         EXPECT_EQ(engine.ran_at_once, row.expected);
-        EXPECT_EQ(run->view().rows.size(), row.expected > 1 ? static_cast<size_t>(row.expected) : 0u);
+        EXPECT_EQ(run->view().rows.size(),
+                  row.expected > 1 ? static_cast<size_t>(row.expected) : 0u);
         run->CloseQuery();
         run->Closed();
     }

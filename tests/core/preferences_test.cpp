@@ -149,12 +149,12 @@ TEST_F(PreferencesTest, SimultaneousConversionsAreKeptAndADamagedCountIsAutomati
         const char* stored;
         int read;
     } rows[] = {
-        {"3", 3}, {"1", 1}, {"0", 0}, {"64", 64}, {"0x4", 4}, // as the dialect reads numbers
-        {"65", 0}, {"-2", 0}, {"three", 0}, {"", 0},            // damaged: Automatic
+        {"3", 3},  {"1", 1},  {"0", 0},     {"64", 64}, {"0x4", 4}, // as the dialect reads numbers
+        {"65", 0}, {"-2", 0}, {"three", 0}, {"", 0},                // damaged: Automatic
     };
     for (const auto& row : rows) {
-        test::write_file(paths.setup_ini(), std::string("[Conversion]\nSimultaneous=") +
-                                                row.stored + "\n");
+        test::write_file(paths.setup_ini(),
+                         std::string("[Conversion]\nSimultaneous=") + row.stored + "\n");
         EXPECT_EQ(Preferences(paths).simultaneous(), row.read) << "stored " << row.stored;
     }
 

@@ -72,9 +72,8 @@ TEST(RunArithmetic, TasksSideBySideShareTheTotal) {
         int tasks;
         int overall;
     };
-    const Row rows[] = {{0, 6, 0},     {150, 6, 25}, {105, 6, 18}, {99, 6, 16},
-                        {3, 6, 0},     {9, 6, 2},    {600, 6, 100}, {250, 2, 125},
-                        {50, 0, 0}};
+    const Row rows[] = {{0, 6, 0}, {150, 6, 25},  {105, 6, 18},  {99, 6, 16}, {3, 6, 0},
+                        {9, 6, 2}, {600, 6, 100}, {250, 2, 125}, {50, 0, 0}};
     for (const Row& r : rows) {
         EXPECT_EQ(overall_percent_of(r.sum, r.tasks), r.overall) << r.sum << "/" << r.tasks;
     }

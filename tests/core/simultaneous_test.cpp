@@ -46,8 +46,11 @@ TEST(AutomaticSimultaneous, FillsTheCoresWithinMemoryAndTheQueue) {
         {"WMV on 15 cores", {{wmv, 16}}, 15, 16 * kGiB, 16},
         {"WMV on 2 cores", {{wmv, 16}}, 2, 16 * kGiB, 3},
         {"WMV, fewer tasks than the cores allow", {{wmv, 5}}, 15, 16 * kGiB, 5},
-        {"Xvid on one core still overlaps two", {{output("libxvid", "libmp3lame", "640x480"), 4}},
-         1, 4 * kGiB, 2},
+        {"Xvid on one core still overlaps two",
+         {{output("libxvid", "libmp3lame", "640x480"), 4}},
+         1,
+         4 * kGiB,
+         2},
         // x264 threads itself: the larger the picture, the fewer at once.
         {"x264 480p on 15 cores", {{ps3, 16}}, 15, 16 * kGiB, 5},
         {"x264 480p on 2 cores", {{ps3, 16}}, 2, 16 * kGiB, 2},
