@@ -4,6 +4,7 @@
 #include "controls/kiv_button.h"
 #include "controls/widget_place.h"
 #include "platform/desktop_open.h"
+#include "platform/machine.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -61,7 +62,7 @@ TForm_Preferences::TForm_Preferences(QWidget* parent) : QDialog(parent) {
     // A dialog frame without minimise or maximise buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(440, 546);
+    setFixedSize(440, 602);
     build();
 }
 
@@ -81,7 +82,19 @@ void TForm_Preferences::build() {
         grpPriorityItems->addButton(r, i);
     }
 
-    QGroupBox* snapshot = group(this, "grpSnapshot", "Snapshot", 136, 120);
+    // Ours, below the priority the conversions run at: how many run at once.
+    QGroupBox* conversions = group(this, "grpConversions", "Conversions", 136, 52);
+    QLabel* at_once = caption(conversions, kSimultaneousCaption, 12, 22, 170);
+    ComboSimultaneous = place<QComboBox>(conversions, "ComboSimultaneous", 186, 20, 120, 22);
+    at_once->setBuddy(ComboSimultaneous);
+    ComboSimultaneous->setAccessibleName(QStringLiteral("Simultaneous conversions"));
+    ComboSimultaneous->setToolTip(
+        QStringLiteral("How many files are converted at the same time. Automatic chooses "
+                       "from the processor cores, the memory and the files' profiles."));
+    ComboSimultaneous->addItem(QString::fromLatin1(kSimultaneousAutomatic));
+    offerSimultaneous(simultaneous_offered(this_machine().cores, 0));
+
+    QGroupBox* snapshot = group(this, "grpSnapshot", "Snapshot", 192, 120);
     QLabel* folder = caption(snapshot, "Snapshot Folder:", 12, 24, 100);
     Edit2 = place<QLineEdit>(snapshot, "Edit2", 12, 44, 300, 22);
     folder->setBuddy(Edit2);
@@ -108,7 +121,7 @@ void TForm_Preferences::build() {
     bsSkinButton1->setText(QStringLiteral("Zero"));
     bsSkinButton1->setAccessibleName(QStringLiteral("Zero Statistics"));
 
-    QGroupBox* sound = group(this, "grpSound", "Sound", 264, 80);
+    QGroupBox* sound = group(this, "grpSound", "Sound", 320, 80);
     Sound_complete = place<QCheckBox>(sound, "Sound_complete", 12, 22, 390, 20);
     Sound_complete->setText(QStringLiteral("Play sound then the conversion finished."));
     Edit3 = place<QLineEdit>(sound, "Edit3", 12, 48, 360, 22);
@@ -116,7 +129,7 @@ void TForm_Preferences::build() {
     Edit3->setAccessibleName(QStringLiteral("Sound File"));
     KivButton2 = browseButton(sound, "KivButton2", "Choose Sound File", 378, 48);
 
-    QGroupBox* clip = group(this, "grpClip", "Clip", 352, 52);
+    QGroupBox* clip = group(this, "grpClip", "Clip", 408, 52);
     clip->resize(236, clip->height());
     caption(clip, "Mode:", 12, 22, 40);
     Clip_1 = place<QRadioButton>(clip, "Clip_1", 56, 22, 90, 20);
@@ -125,13 +138,13 @@ void TForm_Preferences::build() {
     Clip_2->setText(QStringLiteral("Speed"));
 
     // Beside the clip mode: the scheme of the windows.
-    QGroupBox* look = place<QGroupBox>(this, "grpAppearance", 256, 352, 172, 52);
+    QGroupBox* look = place<QGroupBox>(this, "grpAppearance", 256, 408, 172, 52);
     look->setTitle(QStringLiteral("Appearance"));
     ComboAppearance = place<QComboBox>(look, "ComboAppearance", 12, 20, 148, 22);
     fill(ComboAppearance, kAppearanceItems);
     ComboAppearance->setAccessibleName(QStringLiteral("Appearance"));
 
-    QGroupBox* update = group(this, "grpUpdate", "Update", 412, 80);
+    QGroupBox* update = group(this, "grpUpdate", "Update", 468, 80);
     update_check = place<QCheckBox>(update, "update_check", 12, 22, 220, 20);
     update_check->setText(QStringLiteral("Check for updates automatically:"));
     ComboBox3 = place<QComboBox>(update, "ComboBox3", 236, 20, 120, 22);
@@ -140,12 +153,12 @@ void TForm_Preferences::build() {
     Button_now = place<QPushButton>(update, "Button_now", 12, 48, 90, 24);
     Button_now->setText(QStringLiteral("Update Now"));
 
-    DefaultButton = place<QPushButton>(this, "DefaultButton", 12, 506, 80, 28);
+    DefaultButton = place<QPushButton>(this, "DefaultButton", 12, 562, 80, 28);
     DefaultButton->setText(QStringLiteral("Default"));
-    Button_OK = place<QPushButton>(this, "Button_OK", 258, 506, 80, 28);
+    Button_OK = place<QPushButton>(this, "Button_OK", 258, 562, 80, 28);
     Button_OK->setText(QStringLiteral("OK"));
     Button_OK->setDefault(true);
-    button_cancel = place<QPushButton>(this, "button_cancel", 348, 506, 80, 28);
+    button_cancel = place<QPushButton>(this, "button_cancel", 348, 562, 80, 28);
     button_cancel->setText(QStringLiteral("Cancel"));
 }
 
@@ -188,6 +201,9 @@ void TForm_Preferences::connectControls() {
 
     connect(ComboAppearance, &QComboBox::currentIndexChanged, this,
             guarded([&p](int i) { p.set_appearance(i); }));
+    // Item 0 is Automatic, item n the count n.
+    connect(ComboSimultaneous, &QComboBox::currentIndexChanged, this,
+            guarded([&p](int i) { p.set_simultaneous(i); }));
 
     connect(KivButton1, &TKivButton::clicked, this, &TForm_Preferences::KivButton1Click);
     connect(KivButton2, &TKivButton::clicked, this, &TForm_Preferences::KivButton2Click);
@@ -219,10 +235,18 @@ void TForm_Preferences::refresh() {
     update_check->setChecked(p.auto_update());
     ComboBox3->setCurrentIndex(p.update_interval());
     ComboAppearance->setCurrentIndex(static_cast<int>(p.appearance()));
+    offerSimultaneous(p.simultaneous());
+    ComboSimultaneous->setCurrentIndex(p.simultaneous());
     Edit3->setEnabled(p.sound_file_enabled());
     KivButton2->setEnabled(p.sound_file_enabled());
     ComboBox3->setEnabled(p.update_interval_enabled());
     refreshing_ = false;
+}
+
+void TForm_Preferences::offerSimultaneous(int most) {
+    for (int count = ComboSimultaneous->count(); count <= most; ++count) {
+        ComboSimultaneous->addItem(QString::number(count));
+    }
 }
 
 void TForm_Preferences::showEvent(QShowEvent* event) {

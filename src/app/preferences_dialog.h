@@ -50,7 +50,8 @@ public:
     QRadioButton* Clip_2 = nullptr;
     QCheckBox* update_check = nullptr;
     QComboBox* ComboBox3 = nullptr;
-    QComboBox* ComboAppearance = nullptr; // ours: System, Light, Dark
+    QComboBox* ComboAppearance = nullptr;   // ours: System, Light, Dark
+    QComboBox* ComboSimultaneous = nullptr; // ours: Automatic, 1, 2, ...
     QPushButton* Button_now = nullptr;
     QPushButton* DefaultButton = nullptr;
     QPushButton* Button_OK = nullptr;
@@ -70,6 +71,8 @@ protected:
 private:
     void build();
     void connectControls();
+    // The counts up to `most` are in the list.
+    void offerSimultaneous(int most);
     void KivButton1Click();
     void KivButton2Click();
     QFileDialog* soundDialog();

@@ -121,16 +121,16 @@ int automatic_simultaneous(const MachineFacts& machine, std::span<const TaskDema
         hungriest = std::max(hungriest, t.memory);
     }
     const double average = cores / static_cast<double>(tasks.size());
-    // A little below a whole number counts as that number: 2 / (2 / 3) is 3.
+    // Rounded up, so that no core is left without work; a quotient a rounding error
+    // above a whole number (3 / 0.75) is that number.
     int count = static_cast<int>(std::ceil(std::max(machine.cores, 1) / average - 1e-9));
     if (machine.available_memory > 0 && hungriest > 0) {
         const auto fits = static_cast<int64_t>(static_cast<double>(machine.available_memory) *
                                                0.75 / static_cast<double>(hungriest));
         count = static_cast<int>(std::min<int64_t>(count, fits));
     }
-    count = std::min(
-        {count, static_cast<int>(std::min<std::size_t>(tasks.size(), 1 << 20)), kMostSimultaneous});
-    return std::max(count, 1);
+    const auto queued = static_cast<int>(std::min<std::size_t>(tasks.size(), kMostSimultaneous));
+    return std::clamp(count, 1, queued);
 }
 
 } // namespace movara

@@ -173,6 +173,7 @@ void AccessibilityTest::controlsTellWhatTheyDo_data() {
     row("Form_Preferences", "Edit4", QAccessible::SpinBox, "Statistics");
     row("Form_Convert", "Gauge", QAccessible::ProgressBar, "Current Progress");
     row("Form_Convert", "Main_Gauge", QAccessible::ProgressBar, "Total Progress");
+    row("Form_Convert", "TaskList", QAccessible::List, "Files converting now");
     row("Form_About", "Label2", QAccessible::Link, "Web site ");
     row("Form_About", "Label1", QAccessible::Link, "E-mail ");
     row("Form_About", "Label4", QAccessible::StaticText, "Version ");

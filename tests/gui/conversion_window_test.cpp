@@ -239,6 +239,20 @@ private slots:
         QCOMPARE(Settings(p.state.paths).integer(keys::Snapshot_format), 0);
         QVERIFY(!d.isVisible());
 
+        // Ours: Automatic first, then the counts; Cancel and Default as for the others.
+        QCOMPARE(d.ComboSimultaneous->itemText(0), QStringLiteral("Automatic"));
+        QCOMPARE(d.ComboSimultaneous->itemText(3), QStringLiteral("3"));
+        QVERIFY(d.ComboSimultaneous->count() >= 9);
+        d.show();
+        d.ComboSimultaneous->setCurrentIndex(3);
+        QCOMPARE(prefs.simultaneous(), 3);
+        QCOMPARE(Settings(p.state.paths).integer(keys::Simultaneous), 3);
+        d.button_cancel->click();
+        QCOMPARE(d.ComboSimultaneous->currentIndex(), 0);
+        QCOMPARE(Settings(p.state.paths).integer(keys::Simultaneous), 0);
+        prefs.set_simultaneous(kMostSimultaneous);
+        QCOMPARE(d.ComboSimultaneous->currentText(), QString::number(kMostSimultaneous));
+
         d.show();
         d.Sound_complete->click();
         QVERIFY(!d.Edit3->isEnabled());
@@ -254,6 +268,7 @@ private slots:
         QVERIFY(d.Edit3->isEnabled());
         QVERIFY(d.ComboBox3->isEnabled());
         QCOMPARE(d.Edit4->value(), 5);
+        QCOMPARE(d.ComboSimultaneous->currentIndex(), 0);
         d.bsSkinButton1->click();
         QCOMPARE(Settings(p.state.paths).integer(keys::Snapshot_count), 0);
         d.Button_OK->click();
