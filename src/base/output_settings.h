@@ -31,6 +31,8 @@ constexpr std::optional<SoundTrackChoice> sound_tracks_named(std::string_view te
     }
     return std::nullopt;
 }
+inline constexpr int32_t kSubtitlesNone = 0;
+inline constexpr int32_t kSubtitlesKeep = 1;
 
 // A fresh value is all zeros and empty texts.
 struct OutputSettings {
@@ -49,6 +51,11 @@ struct OutputSettings {
     int32_t Norm = 0; // TV norm selector 0, 1 or 2; no effect on the conversion
     int32_t Formate = 0;
     SoundTrackChoice SoundTracks = SoundTrackChoice::Default; // ours; format.dat has none
+    // The source's subtitle tracks: kSubtitlesKeep writes them into containers that
+    // take them; anything else (0, and -1 from files of older versions) leaves them out.
+    int32_t Subtitles = 0;
+    // The subtitle track (1 = the first) drawn into the picture; 0 or less: none.
+    int32_t BurnSubtitles = 0;
 
     OutputSettings& output_settings() { return *this; }
     const OutputSettings& output_settings() const { return *this; }

@@ -2,6 +2,8 @@
 
 #include "base/number_text.h"
 
+#include <string_view>
+
 namespace movara::cli {
 
 namespace {
@@ -26,6 +28,25 @@ std::optional<std::string> option_value(const std::vector<std::string>& argv, si
 
 bool is_option(const std::string& arg, const std::string& name) {
     return arg == name || arg.rfind(name + "=", 0) == 0;
+}
+
+// "copy", "none" or "burn:N".
+std::optional<SubtitleChoice> subtitle_choice(const std::string& text) {
+    if (text == "copy") {
+        return SubtitleChoice{true, 0};
+    }
+    if (text == "none") {
+        return SubtitleChoice{false, 0};
+    }
+    constexpr std::string_view burn = "burn:";
+    if (text.rfind(burn, 0) != 0) {
+        return std::nullopt;
+    }
+    const auto track = parse_integer(std::string_view(text).substr(burn.size()));
+    if (!track || *track < 1 || *track > kMaxSubtitleTrack) {
+        return std::nullopt;
+    }
+    return SubtitleChoice{false, static_cast<int>(*track)};
 }
 
 } // namespace
@@ -67,6 +88,15 @@ ArgsResult parse_convert_args(const std::vector<std::string>& argv) {
                 return refuse("--rate takes \"source\": keep each file's own frame rate");
             }
             args.source_rate = true;
+        } else if (is_option(arg, "--subtitles")) {
+            const auto text = option_value(argv, i, "--subtitles");
+            args.subtitles = text ? subtitle_choice(*text) : std::nullopt;
+            if (!args.subtitles) {
+                return refuse("--subtitles takes copy, none or burn:N (N from 1 to " +
+                              std::to_string(kMaxSubtitleTrack) +
+                              ": the subtitle track to draw into the picture)" +
+                              (text ? ", not " + *text : std::string()));
+            }
         } else if (is_option(arg, "--output-dir")) {
             args.output_dir = option_value(argv, i, "--output-dir");
             if (!args.output_dir || args.output_dir->empty()) {
@@ -87,8 +117,8 @@ ArgsResult parse_convert_args(const std::vector<std::string>& argv) {
         if (args.json || args.jobs != 1) {
             return refuse("--json and --jobs are for converting, not for --list-profiles");
         }
-        if (args.source_rate) {
-            return refuse("--rate is for converting, not for --list-profiles");
+        if (args.source_rate || args.subtitles) {
+            return refuse("--rate and --subtitles are for converting, not for --list-profiles");
         }
         args.command = Command::ListProfiles;
         return ArgsResult{args, {}};
@@ -112,7 +142,7 @@ ArgsResult parse_convert_args(const std::vector<std::string>& argv) {
 std::string usage_text() {
     return "Usage: movara-convert --list-profiles\n"
            "       movara-convert --profile N [--output-dir DIR] [--jobs J] [--json]\n"
-           "                      [--rate source] FILE...\n"
+           "                      [--rate source] [--subtitles copy|none|burn:N] FILE...\n"
            "\n"
            "Converts each FILE with profile N of the catalogue into the output folder of\n"
            "the settings (or DIR), and prints each output's path. An output never replaces\n"
@@ -128,6 +158,13 @@ std::string usage_text() {
            "                     (\"converted\", \"failed\" or \"interrupted\") and reason\n"
            "  --rate source      keep each file's own frame rate (up to 60 pictures a\n"
            "                     second) instead of the profile's\n"
+           "  --subtitles copy   keep the subtitle tracks in outputs that take them (MKV as\n"
+           "                     they are, MP4 and MOV as mov_text, WebM as WebVTT, DVD\n"
+           "                     VOB as DVD pictures)\n"
+           "  --subtitles none   write no subtitle track\n"
+           "  --subtitles burn:N draw subtitle track N (1 = the first) into the picture;\n"
+           "                     a file without that track is converted without it\n"
+           "                     (default for all three: the profile's choice)\n"
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 all files converted, 1 some file failed, 2 wrong command line,\n"

@@ -13,13 +13,25 @@ enum class Command { Help, ListProfiles, Convert };
 // threads busy, and a number beyond this is a typing error rather than a plan.
 inline constexpr int kMaxJobs = 64;
 
+// --subtitles: what becomes of each file's subtitle tracks.
+struct SubtitleChoice {
+    bool keep = false; // "copy": into containers that take them
+    int burn = 0;      // "burn:N": track N drawn into the picture; 0 = none
+
+    bool operator==(const SubtitleChoice&) const = default;
+};
+
+// The highest track "burn:N" takes: beyond it is a typing error.
+inline constexpr int kMaxSubtitleTrack = 99;
+
 struct ConvertArgs {
     Command command = Command::Help;
     int profile = -1;
-    std::optional<std::string> output_dir; // --output-dir wins over Setup.ini
-    bool json = false;                     // --json: one JSON object per finished file
-    int jobs = 1;                          // --jobs N: files converted at once
-    bool source_rate = false;              // --rate source: the source's frame rate
+    std::optional<std::string> output_dir;   // --output-dir wins over Setup.ini
+    bool json = false;                       // --json: one JSON object per finished file
+    int jobs = 1;                            // --jobs N: files converted at once
+    bool source_rate = false;                // --rate source: the source's frame rate
+    std::optional<SubtitleChoice> subtitles; // --subtitles; unset = the profile's choice
     std::vector<std::string> files;
 };
 

@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     request.jobs = args.jobs;
     request.json = args.json;
     request.source_rate = args.source_rate;
+    request.subtitles = args.subtitles;
     request.settings.output_dir =
         args.output_dir ? absolute_folder(*args.output_dir) : usable_output_dir(settings);
     request.settings.clip_mode =

@@ -204,6 +204,10 @@ private:
         if (request_.source_rate) {
             job.FrameRate = 0;
         }
+        if (request_.subtitles) {
+            job.Subtitles = request_.subtitles->keep ? kSubtitlesKeep : kSubtitlesNone;
+            job.BurnSubtitles = request_.subtitles->burn;
+        }
         if (!facts.has_audio && profile.Width + profile.Height == 0) {
             return fail("has no sound, and profile " + std::to_string(request_.profile) + " (" +
                         profile.Name + ") makes sound only; choose a video profile");

@@ -4,6 +4,7 @@
 // own prober and engine. Only the calling thread writes to the console.
 
 #include "base/format.h"
+#include "cli/convert_args.h"
 #include "conversion/option_builder.h"
 
 #include <atomic>
@@ -32,6 +33,7 @@ struct RunRequest {
     int jobs = 1;             // files converted at once
     bool json = false;        // a JSON line per finished file on `out` instead of its path
     bool source_rate = false; // keep each source's frame rate instead of the profile's
+    std::optional<SubtitleChoice> subtitles; // instead of the profile's subtitle choice
 };
 
 // Exit statuses of movara-convert.

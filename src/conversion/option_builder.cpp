@@ -414,8 +414,13 @@ build_output_options(TTree& job, const BuilderSettings& settings, const FileExis
         }
         out.recording_time_us = job.ClipEnd - job.ClipStart;
     }
-    out.subtitles_disabled = true;
     out.all_audio_tracks = writes_every_sound_track(job);
+    // A join copies the streams its parts were given, so neither it nor the parts of a
+    // merge take subtitle tracks; a part's picture may still have one drawn in.
+    out.subtitles_disabled = job.Subtitles != kSubtitlesKeep || job.IsMerge || settings.join_phase;
+    if (has_frame && !settings.join_phase && job.BurnSubtitles > 0) {
+        out.burn_subtitles = job.BurnSubtitles;
+    }
 
     if (settings.join_phase) {
         // Joining copies streams that were already converted: keep the frame's shape and

@@ -69,6 +69,8 @@ const std::array kFields{
     Field{"AudioVolume", &TTree::AudioVolume},
     Field{"Formate", &TTree::Formate},
     Field{"SoundTracks", &TTree::SoundTracks},
+    Field{"Subtitles", &TTree::Subtitles},
+    Field{"BurnSubtitles", &TTree::BurnSubtitles},
     Field{"H264ProfileLevel", &TTree::H264ProfileLevel},
     Field{"HasEffect", &TTree::HasEffect},
     Field{"EffectWholeFrame", &TTree::EffectWholeFrame},

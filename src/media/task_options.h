@@ -56,7 +56,13 @@ struct OutputOptions {
     // settings and keeping its language and default flag ("-map 0:a"); false = only
     // the input's default track. Always one track in a join.
     bool all_audio_tracks = false;
-    bool subtitles_disabled = false;     // -sn
+    // -sn. Without it, the input's subtitle tracks go into containers that take them:
+    // Matroska as they are, MP4 and MOV as mov_text, WebM as WebVTT, DVD's MPEG as
+    // DVD pictures; any other container gets none.
+    bool subtitles_disabled = false;
+    // The input's subtitle track drawn into the picture, 1 = the first; 0 = none. That
+    // track is not written as a track of its own as well.
+    int32_t burn_subtitles = 0;
     int64_t start_offset_us = kNoTime;   // exact skip after decoding (-ss after -i)
     int64_t recording_time_us = kNoTime; // -t
     bool frame_hook = false;             // call the frame hook for every decoded picture

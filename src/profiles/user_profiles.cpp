@@ -108,6 +108,8 @@ const std::vector<SettingKey>& setting_keys() {
         setting_key("Norm", &O::Norm, &R::Norm),
         setting_key("Formate", &O::Formate, &R::Formate),
         setting_key("SoundTracks", &O::SoundTracks, &R::SoundTracks),
+        setting_key("Subtitles", &O::Subtitles, &R::Subtitles),
+        setting_key("BurnSubtitles", &O::BurnSubtitles, &R::BurnSubtitles),
     };
     return keys;
 }

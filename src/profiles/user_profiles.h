@@ -35,6 +35,8 @@ struct UserProfileRecord {
     int32_t Formate = -1;
     // Ours, after the others: "Default" or "All"; empty when the key is missing.
     std::string SoundTracks;
+    int32_t Subtitles = -1; // keys of Movara's own: missing in older files, read as "none"
+    int32_t BurnSubtitles = -1;
 };
 
 // A profile item of "User Defined" as a save rebuilds it.

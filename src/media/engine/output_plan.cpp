@@ -329,6 +329,14 @@ bool make_output_plan(const std::string& output_file, const OutputOptions& optio
         plan.audio_options.set("b", std::to_string(options.audio_bitrate));
     }
     plan.subtitles_disabled = options.subtitles_disabled;
+    if (options.burn_subtitles < 0) {
+        error = "Incorrect subtitle track " + std::to_string(options.burn_subtitles);
+        return false;
+    }
+    if (options.burn_subtitles > 0 && plan.video_copy) {
+        error = "Subtitles cannot be drawn into a picture that is copied unchanged";
+        return false;
+    }
     if (options.start_offset_us != kNoTime && options.start_offset_us > 0) {
         plan.start_us = options.start_offset_us;
     }

@@ -212,6 +212,9 @@ Status TaskRunner::prepare() {
             return Failure{AVERROR_INVALIDDATA,
                            "The picture size of '" + first.file() + "' is unknown"};
         }
+        if (Status chosen = choose_burnt_subtitles(source); !chosen) {
+            return chosen;
+        }
         if (Status opened = video_.open(plan_, source, plan_.options.frame_hook); !opened) {
             return opened;
         }
@@ -251,6 +254,17 @@ Status TaskRunner::prepare() {
         audio_out_ = added.value();
         audio_.set_stream_index(audio_out_);
     }
+    // The tracks go with the one input they belong to; a join takes none.
+    if (!plan_.subtitles_disabled && inputs_.size() == 1) {
+        const int drawn = video_mode_ == Mode::Encode
+                              ? subtitle_stream_of(first.context(), plan_.options.burn_subtitles)
+                              : -1;
+        if (Status opened =
+                subtitles_.open(first, output_, drawn, plan_.start_us, plan_.recording_us);
+            !opened) {
+            return opened;
+        }
+    }
     if (Status described = describe_output(); !described) {
         return described;
     }
@@ -258,6 +272,27 @@ Status TaskRunner::prepare() {
         return written;
     }
     return start_stages();
+}
+
+Status TaskRunner::choose_burnt_subtitles(VideoPath::Source& source) const {
+    const InputFile& first = *inputs_.front();
+    const int track = plan_.options.burn_subtitles;
+    const int index = subtitle_stream_of(first.context(), track);
+    if (track <= 0 || index < 0 || inputs_.size() > 1) {
+        // A profile that draws a track serves files without one too: their pictures
+        // stay as they are.
+        return {};
+    }
+    const AVCodecID codec = first.context()->streams[index]->codecpar->codec_id;
+    if (!is_text_subtitle(codec)) {
+        return Failure{AVERROR_PATCHWELCOME,
+                       "Subtitle track " + std::to_string(track) + " of '" + first.file() +
+                           "' is made of pictures (" + avcodec_get_name(codec) +
+                           "); only text subtitles can be drawn into the picture"};
+    }
+    source.subtitle_track = track;
+    source.clock_us = plan_.start_us + first.origin_us();
+    return {};
 }
 
 Status TaskRunner::describe_output() {
@@ -439,6 +474,8 @@ Status TaskRunner::route(AVPacket* pkt) {
                      ? copy_.copy(pkt, in, false, audio_out_, timeline_, output_)
                      : decode_packet(in.audio_decoder(), pkt, frame_.get(),
                                      [this](AVFrame* f) { return take_audio_frame(f); });
+    } else if (subtitles_.takes(pkt->stream_index)) {
+        routed = subtitles_.write(pkt, in, timeline_, output_);
     }
     if (routed) {
         report_progress(false);

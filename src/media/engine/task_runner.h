@@ -18,6 +18,7 @@
 #include "media/engine/queued_task.h"
 #include "media/engine/stream_copy.h"
 #include "media/engine/stream_events.h"
+#include "media/engine/subtitle_tracks.h"
 #include "media/engine/task_control.h"
 #include "media/engine/task_timeline.h"
 #include "media/engine/video_path.h"
@@ -51,6 +52,8 @@ private:
     // gets one chapter per input instead, placed where its inputs really meet as
     // each one ends (place_member_chapter).
     Status describe_output();
+    // The text track the output draws into its picture, when the input has it.
+    Status choose_burnt_subtitles(VideoPath::Source& source) const;
     void place_member_chapter(size_t k, int64_t begin_us);
     Status read_input(size_t k);
     Status route(AVPacket* pkt);
@@ -100,6 +103,7 @@ private:
     VideoPath video_;
     AudioPath audio_;
     StreamCopy copy_;
+    SubtitleTracks subtitles_; // of the first input, and only when it is not joined
     TaskTimeline timeline_;
     ff::Frame frame_;
 

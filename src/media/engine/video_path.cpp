@@ -10,6 +10,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -24,6 +26,22 @@ constexpr size_t kPixelFormatFallbacks = 4;
 
 // The ffmpeg command's scaler default, so that a comparison with it is fair.
 constexpr const char* kScalerFlags = "flags=bicubic";
+
+// A text as one option value inside a filter chain: escaped once for the filter's
+// options and once more for the chain, so that no character of a path can end it.
+std::string filter_value(const std::string& text) {
+    auto escape = [](const std::string& in) {
+        std::string out;
+        for (char c : in) {
+            if (c != '\0' && std::strchr("\\':=,;[] \t", c) != nullptr) {
+                out += '\\';
+            }
+            out += c;
+        }
+        return out;
+    };
+    return escape(escape(text));
+}
 
 std::string rational_text(AVRational r) {
     return std::to_string(r.num) + "/" + std::to_string(r.den);
@@ -356,6 +374,9 @@ Status VideoPath::build_graph(const Source& source) {
     add(colour_filters(colour_of(source), target_colour_, {source.format, cropped_w, cropped_h},
                        resize ? out_width_ : 0, resize ? out_height_ : 0, light_));
     add(format_filter());
+    // Drawn after the scaler, at the output's size, so that the letters are sharp and
+    // placed on the picture as it is written; the bands stay free.
+    add(subtitle_filters(source, cropped_w, cropped_h));
     if (plan.has_pad()) {
         char color[16];
         std::snprintf(color, sizeof color, "0x%06X", plan.pad_rgb);
@@ -381,6 +402,26 @@ Status VideoPath::build_graph(const Source& source) {
 
     return link_filter_chain(graph_.get(), buffer_src_, buffer_sink_, chain,
                              "picture filters" + for_output());
+}
+
+std::string VideoPath::subtitle_filters(const Source& source, int picture_w, int picture_h) const {
+    if (source.subtitle_track <= 0) {
+        return {};
+    }
+    // libass finds its events on the file's clock, by the time of each picture.
+    const std::string shift = std::to_string(source.clock_us);
+    const AVRational sar = source.sample_aspect.num > 0 ? source.sample_aspect : AVRational{1, 1};
+    // The picture as the source shows it: libass keeps the letters' shape when the
+    // output's pixels are not square.
+    const auto shown_w = static_cast<int>(std::lround(picture_w * av_q2d(sar)));
+    std::string chain = "subtitles=filename=" + filter_value(source.file) +
+                        ":si=" + std::to_string(source.subtitle_track - 1) +
+                        ":original_size=" + std::to_string(std::max(shown_w, 1)) + "x" +
+                        std::to_string(picture_h);
+    if (source.clock_us != 0) {
+        chain = "setpts=PTS+" + shift + "," + chain + ",setpts=PTS-" + shift;
+    }
+    return chain;
 }
 
 std::string VideoPath::format_filter() const {

@@ -34,6 +34,11 @@ public:
         HdrLight light;          // as the container gives it
         std::string file;        // where the stream is, for a look at its first picture
         int stream_index = -1;
+        // The text subtitle track of `file` drawn into the picture (1 = the first
+        // subtitle stream); 0 = none. `clock_us` is where the output's time 0 lies
+        // on the file's own clock, which the track's times are on.
+        int subtitle_track = 0;
+        int64_t clock_us = 0;
     };
     static Source source_of(const AVCodecContext* decoder, const AVStream* stream,
                             AVRational frame_rate, const std::string& file);
@@ -61,6 +66,8 @@ private:
     Status drain_graph(StreamEvents& events);
     Status encode(AVFrame* frame, StreamEvents& events);
     Result<AVFrame*> to_rgb(AVFrame* frame);
+    // The filters that draw the source's subtitle track into the scaled picture.
+    std::string subtitle_filters(const Source& source, int picture_w, int picture_h) const;
     // The filter that gives the encoder its pixel format; empty when it takes any.
     std::string format_filter() const;
     // "... for 'output'": the end of every failure message of this path.
