@@ -363,6 +363,39 @@ ProbedFile ffprobe(const std::filesystem::path& file) {
     return probed;
 }
 
+namespace {
+
+// "00:00:01,521" in seconds.
+double srt_time(const std::string& text) {
+    int h = 0, m = 0, sec = 0, ms = 0;
+    if (std::sscanf(text.c_str(), "%d:%d:%d,%d", &h, &m, &sec, &ms) != 4) {
+        return -1;
+    }
+    return h * 3600.0 + m * 60.0 + sec + ms / 1000.0;
+}
+
+} // namespace
+
+std::vector<SubtitleEvent> subtitle_events(const std::filesystem::path& file, int track) {
+    std::string text = run_command("ffmpeg -v error -nostdin -i " + shell_quoted(file.string()) +
+                                   " -map 0:s:" + std::to_string(track) + " -f srt - 2>/dev/null");
+    std::vector<SubtitleEvent> events;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t arrow = line.find(" --> ");
+        if (arrow == std::string::npos) {
+            continue;
+        }
+        SubtitleEvent e{srt_time(line.substr(0, arrow)), srt_time(line.substr(arrow + 5)), {}};
+        while (std::getline(lines, line) && !line.empty() && line != "\r") {
+            e.text += (e.text.empty() ? "" : "\n") + line;
+        }
+        events.push_back(e);
+    }
+    return events;
+}
+
 std::vector<double> ffprobe_packet_times(const std::filesystem::path& file,
                                          const std::string& type) {
     std::string text = run_command("ffprobe -v error -select_streams " + type +

@@ -165,6 +165,14 @@ struct ProbedMarks {
 };
 ProbedMarks ffprobe_marks(const std::filesystem::path& file);
 
+// The events of subtitle track `track` (0 = the first), decoded by ffmpeg as a
+// player reads them and written out as SubRip: times in seconds, the lines' text.
+struct SubtitleEvent {
+    double start = 0, end = 0;
+    std::string text;
+};
+std::vector<SubtitleEvent> subtitle_events(const std::filesystem::path& file, int track);
+
 // Output of a command line.
 std::string run_command(const std::string& command);
 // The last non-empty line of a text (the running totals of ffprobe's statistics).

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace movara::media {
 
@@ -25,10 +27,13 @@ constexpr int kKeptDispositions =
     AV_DISPOSITION_KARAOKE | AV_DISPOSITION_ORIGINAL | AV_DISPOSITION_DUB |
     AV_DISPOSITION_CAPTIONS | AV_DISPOSITION_DESCRIPTIONS;
 
-void describe_track(const AVStream* source, AVStream* st) {
+void describe_track(const AVStream* source, AVStream* st, const AVOutputFormat* format) {
     for (const char* key : {"language", "title"}) {
         if (const AVDictionaryEntry* e = av_dict_get(source->metadata, key, nullptr, 0)) {
-            av_dict_set(&st->metadata, key, e->value, 0);
+            const std::string value = std::string_view(key) == "language" && named(format, {"mov"})
+                                          ? quicktime_language(e->value)
+                                          : e->value;
+            av_dict_set(&st->metadata, key, value.c_str(), 0);
         }
     }
     st->disposition = source->disposition & kKeptDispositions;
@@ -39,6 +44,22 @@ std::string what_for(const OutputFile& output) {
 }
 
 } // namespace
+
+std::string quicktime_language(const std::string& code) {
+    // QuickTime's list has some languages under the other of their two ISO 639-2
+    // codes.
+    static constexpr std::pair<std::string_view, std::string_view> kOther[] = {
+        {"deu", "ger"}, {"nld", "dut"}, {"zho", "chi"}, {"ell", "gre"}, {"isl", "ice"},
+        {"fas", "per"}, {"cym", "wel"}, {"sqi", "alb"}, {"hye", "arm"}, {"eus", "baq"},
+        {"mkd", "mac"}, {"msa", "may"}, {"kat", "geo"}, {"bod", "tib"}, {"mya", "bur"},
+        {"cze", "ces"}, {"rum", "ron"}, {"slo", "slk"}};
+    for (const auto& [from, to] : kOther) {
+        if (code == from) {
+            return std::string(to);
+        }
+    }
+    return code;
+}
 
 bool is_text_subtitle(AVCodecID codec) {
     const AVCodecDescriptor* d = avcodec_descriptor_get(codec);
@@ -162,7 +183,7 @@ Status SubtitleTracks::add_track(const AVStream* source, AVCodecID codec, Output
     }
     st->codecpar->codec_tag = 0; // the muxer's own tag for the codec
     st->time_base = track.encoder ? track.encoder->time_base : source->time_base;
-    describe_track(source, st);
+    describe_track(source, st, output.context()->oformat);
     track.out_index = st->index;
     tracks_.push_back(std::move(track));
     if (buffer_.empty()) {

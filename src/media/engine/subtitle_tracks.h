@@ -11,6 +11,7 @@
 #include "media/ff/ff_handles.h"
 #include "media/result.h"
 
+#include <string>
 #include <vector>
 
 namespace movara::media {
@@ -19,6 +20,10 @@ namespace movara::media {
 // it is kept as it is, another text codec when it is converted, AV_CODEC_ID_NONE when
 // the container takes no such track.
 AVCodecID subtitle_codec_in(const AVOutputFormat* format, AVCodecID source);
+
+// A track's ISO 639-2 language as QuickTime's MOV files store it: their list knows
+// German as "ger", not "deu", and so on; codes it knows either way stay as they are.
+std::string quicktime_language(const std::string& code);
 
 // Whether the codec's subtitles are text (as opposed to pictures).
 bool is_text_subtitle(AVCodecID codec);

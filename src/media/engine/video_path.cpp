@@ -612,10 +612,19 @@ Status VideoPath::encode(AVFrame* frame, StreamEvents& events) {
         int64_t pts =
             av_rescale_q_rnd(frame->pts, av_buffersink_get_time_base(buffer_sink_), enc->time_base,
                              static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
-        // Frames that fall on the time of the one before are dropped, as the
-        // ffmpeg command does for formats without a constant frame rate.
+        // Formats without a constant frame rate take each picture at its own time,
+        // rounded to the encoder's frame slots. A picture rounded onto the slot of the
+        // one before takes the next slot, unless it truly lies more than half a slot
+        // behind it: only then is it dropped, as the ffmpeg command does. (Millisecond
+        // time stamps of 23.976 film put every few pictures half a slot early.)
         if (last_pts_ != AV_NOPTS_VALUE && pts <= last_pts_) {
-            return {};
+            const double exact = static_cast<double>(frame->pts) *
+                                 av_q2d(av_buffersink_get_time_base(buffer_sink_)) /
+                                 av_q2d(enc->time_base);
+            if (exact <= static_cast<double>(last_pts_) - 0.6) {
+                return {};
+            }
+            pts = last_pts_ + 1;
         }
         last_pts_ = pts;
         frame->pts = pts;

@@ -1,11 +1,16 @@
-// What a film carries besides one picture and one sound: its chapters and tags,
-// kept through a conversion into the containers that hold them, moved and cut with a
-// clip, and one chapter per part of a join.
+// What a film carries besides one picture and one sound: its chapters, tags and
+// subtitle tracks, kept through a conversion into the containers that hold them,
+// moved and cut with a clip, and one chapter per part of a join; a subtitle track
+// drawn into the picture at its times.
 
 #include "media/engine_harness.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
 
 namespace movara::media {
 namespace {
@@ -13,6 +18,11 @@ namespace {
 struct WantChapter {
     std::string title;
     double start, end;
+};
+
+struct WantSubtitle {
+    std::string codec, language;
+    bool forced;
 };
 
 struct TracksCase {
@@ -24,6 +34,11 @@ struct TracksCase {
     bool tags = true;
     std::string max_rate;                 // the limit of the source's rate
     std::string want_rate = "24000/1001"; // the source's own
+    int want_frames = 0;                  // pictures written; 0 = not counted
+    std::vector<WantSubtitle> subtitles;  // the tracks written, in order
+    // The events of the first track written, on the output's time.
+    std::vector<test::SubtitleEvent> events;
+    bool no_subtitles = false; // -sn
 };
 
 void PrintTo(const TracksCase& c, std::ostream* os) {
@@ -43,17 +58,39 @@ TEST_P(EngineTracks, KeepsWhatTheFilmCarries) {
     out.start_offset_us = c.start_us;
     out.recording_time_us = c.recording_us;
     out.max_frame_rate = c.max_rate;
+    out.subtitles_disabled = c.no_subtitles;
     auto info = test::convert(test::fixture("film_tracks.mkv"), {}, dir / c.file, out);
     ASSERT_TRUE(info.finished) << info.error_text;
     auto marks = test::ffprobe_marks(dir / c.file);
     ASSERT_EQ(marks.of_type("video").size(), 1u);
     EXPECT_EQ(marks.of_type("video")[0]->avg_frame_rate, c.want_rate);
+    if (c.want_frames > 0) {
+        EXPECT_EQ(test::ffprobe_frame_count(dir / c.file), c.want_frames);
+    }
 
     ASSERT_EQ(marks.chapters.size(), c.chapters.size());
     for (size_t i = 0; i < c.chapters.size(); ++i) {
         EXPECT_EQ(marks.chapters[i].title, c.chapters[i].title) << "chapter " << i;
         EXPECT_NEAR(marks.chapters[i].start, c.chapters[i].start, 0.01) << "chapter " << i;
         EXPECT_NEAR(marks.chapters[i].end, c.chapters[i].end, 0.01) << "chapter " << i;
+    }
+    const auto subtitles = marks.of_type("subtitle");
+    ASSERT_EQ(subtitles.size(), c.subtitles.size());
+    for (size_t i = 0; i < c.subtitles.size(); ++i) {
+        EXPECT_EQ(subtitles[i]->codec_name, c.subtitles[i].codec) << "track " << i;
+        EXPECT_EQ(subtitles[i]->language, c.subtitles[i].language) << "track " << i;
+        EXPECT_EQ(subtitles[i]->forced, c.subtitles[i].forced) << "track " << i;
+    }
+    if (!c.subtitles.empty()) {
+        const auto events = test::subtitle_events(dir / c.file, 0);
+        ASSERT_EQ(events.size(), c.events.size());
+        for (size_t i = 0; i < events.size(); ++i) {
+            EXPECT_EQ(events[i].text, c.events[i].text) << "event " << i;
+            // Within a picture (0.042 s): Matroska moves the whole file by the sound
+            // encoder's delay.
+            EXPECT_NEAR(events[i].start, c.events[i].start, 0.03) << "event " << i;
+            EXPECT_NEAR(events[i].end, c.events[i].end, 0.03) << "event " << i;
+        }
     }
     if (c.tags) {
         EXPECT_EQ(marks.tags["title"], "The Test Film");
@@ -65,39 +102,206 @@ TEST_P(EngineTracks, KeepsWhatTheFilmCarries) {
 
 const std::vector<WantChapter> kBoth = {{"Opening", 0, 1.2}, {"Ending", 1.2, 3.0}};
 
+// The fixture's SRT track (eng) and its ASS track (deu, forced), as each container
+// stores them.
+std::vector<WantSubtitle> both_as(const std::string& srt, const std::string& ass) {
+    return {{srt, "eng", false}, {ass, "deu", true}};
+}
+const std::vector<test::SubtitleEvent> kEnglish = {{0.521, 1.521, "Hello there"},
+                                                   {2.021, 2.821, "Second line"}};
+
+TracksCase row(std::string name, std::string file, std::string vcodec, std::string acodec) {
+    TracksCase c;
+    c.name = std::move(name);
+    c.file = std::move(file);
+    c.vcodec = std::move(vcodec);
+    c.acodec = std::move(acodec);
+    c.chapters = kBoth;
+    c.events = kEnglish;
+    return c;
+}
+
+template <typename Change> TracksCase with(TracksCase c, Change change) {
+    change(c);
+    return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Films, EngineTracks,
     ::testing::Values(
-        TracksCase{"Matroska", "a.mkv", "", "libx264", "aac", kNoTime, kNoTime, kBoth, true, "60",
-                   "24000/1001"},
+        with(row("Matroska", "a.mkv", "libx264", "aac"),
+             [](TracksCase& c) {
+                 c.max_rate = "60";
+                 c.want_frames = 72; // every picture of the 3 s
+                 c.subtitles = both_as("subrip", "ass");
+             }),
         // Over the limit: every second picture, the cadence kept.
-        TracksCase{"Mp4", "a.mp4", "", "libx264", "aac", kNoTime, kNoTime, kBoth, true, "20",
-                   "12000/1001"},
-        TracksCase{"WebM", "a.webm", "", "libvpx", "libvorbis", kNoTime, kNoTime, kBoth, true, "",
-                   "24000/1001"},
-        TracksCase{"Mov", "a.mov", "", "mpeg4", "aac", kNoTime, kNoTime, kBoth, true, "",
-                   "24000/1001"},
+        with(row("Mp4", "a.mp4", "libx264", "aac"),
+             [](TracksCase& c) {
+                 c.max_rate = "20";
+                 c.want_rate = "12000/1001";
+                 c.want_frames = 36;
+                 c.subtitles = both_as("mov_text", "mov_text");
+             }),
+        with(row("WebM", "a.webm", "libvpx", "libvorbis"),
+             [](TracksCase& c) {
+                 c.max_rate = "60";
+                 c.want_frames = 72;
+                 c.subtitles = both_as("webvtt", "webvtt");
+             }),
+        // MOV knows German only by its other code, and has no forced flag.
+        with(row("Mov", "a.mov", "mpeg4", "aac"),
+             [](TracksCase& c) {
+                 c.subtitles = {{"mov_text", "eng", false}, {"mov_text", "ger", false}};
+             }),
         // A clip from 1.0 s for 1.5 s: the first chapter keeps its last 0.2 s, the
-        // second is cut at the clip's end.
-        TracksCase{"Clip", "a.mkv", "", "libx264", "aac", 1000000, 1500000,
-                   std::vector<WantChapter>{{"Opening", 0, 0.2}, {"Ending", 0.2, 1.5}}, true, "",
-                   "24000/1001"},
+        // second is cut at the clip's end; so are the subtitles.
+        with(row("Clip", "a.mkv", "libx264", "aac"),
+             [](TracksCase& c) {
+                 c.start_us = 1000000;
+                 c.recording_us = 1500000;
+                 c.chapters = {{"Opening", 0, 0.2}, {"Ending", 0.2, 1.5}};
+                 c.subtitles = both_as("subrip", "ass");
+                 c.events = {{0, 0.521, "Hello there"}, {1.021, 1.5, "Second line"}};
+             }),
         // A clip after the first chapter leaves it out.
-        TracksCase{"ClipLeavesOut", "a.mkv", "", "libx264", "aac", 1500000, kNoTime,
-                   std::vector<WantChapter>{{"Ending", 0, 1.5}}, true, "", "24000/1001"},
-        // AVI has no chapters.
-        TracksCase{"Avi",
-                   "a.avi",
-                   "",
-                   "mpeg4",
-                   "libmp3lame",
-                   kNoTime,
-                   kNoTime,
-                   {},
-                   false,
-                   "",
-                   "24000/1001"}),
+        with(row("ClipLeavesOut", "a.mkv", "libx264", "aac"),
+             [](TracksCase& c) {
+                 c.start_us = 1500000;
+                 c.chapters = {{"Ending", 0, 1.5}};
+                 c.subtitles = both_as("subrip", "ass");
+                 c.events = {{0, 0.021, "Hello there"}, {0.521, 1.321, "Second line"}};
+             }),
+        with(row("MatroskaWithoutSubtitles", "a.mkv", "libx264", "aac"),
+             [](TracksCase& c) { c.no_subtitles = true; }),
+        // AVI has no chapters and no subtitles; neither has the PSP's MP4.
+        with(row("Avi", "a.avi", "mpeg4", "libmp3lame"),
+             [](TracksCase& c) {
+                 c.chapters = {};
+                 c.tags = false;
+             }),
+        with(row("Psp", "a.mp4", "libx264", "aac"),
+             [](TracksCase& c) {
+                 c.format = "psp";
+                 c.chapters = {};
+                 c.tags = false;
+             })),
     [](const auto& row) { return row.param.name; });
+
+// A subtitle track drawn into the picture: the lower part of each picture against the
+// same conversion without it, both stored losslessly so that only the letters differ.
+struct BurnCase {
+    std::string name;
+    int track = 1;
+    int64_t start_us = kNoTime; // exact skip
+    std::string frame_size;
+    // Where the track shows on the output's time line.
+    std::vector<std::pair<double, double>> shown;
+};
+
+void PrintTo(const BurnCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EngineSubtitlesBurnt : public ::testing::TestWithParam<BurnCase> {};
+
+// For each picture, the largest difference of brightness between the two files'
+// pictures (0..255).
+std::vector<int> changed_most(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const std::string graph = "movie=" + a.string() + "[a];movie=" + b.string() +
+                              "[b];[a][b]blend=all_mode=difference,signalstats";
+    const std::string text = test::run_command(
+        "ffprobe -v error -f lavfi -i '" + graph +
+        "' -show_entries frame_tags=lavfi.signalstats.YMAX -of csv=p=0 2>/dev/null");
+    std::vector<int> values;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty()) {
+            values.push_back(std::atoi(line.c_str()));
+        }
+    }
+    return values;
+}
+
+TEST_P(EngineSubtitlesBurnt, DrawsTheTrackAtItsTimes) {
+    const BurnCase& c = GetParam();
+    test::TempDir dir;
+    OutputOptions out;
+    out.video_codec = "libx264";
+    out.extended_options = "qp=0"; // lossless
+    out.audio_codec = "flac";
+    out.frame_size = c.frame_size;
+    out.max_frame_rate = "60"; // as the program asks for "Same as source"
+    out.start_offset_us = c.start_us;
+    out.recording_time_us = 2500000;
+    out.subtitles_disabled = true;
+    auto plain = test::convert(test::fixture("film_tracks.mkv"), {}, dir / "plain.mkv", out);
+    ASSERT_TRUE(plain.finished) << plain.error_text;
+    out.burn_subtitles = c.track;
+    auto burnt = test::convert(test::fixture("film_tracks.mkv"), {}, dir / "burnt.mkv", out);
+    ASSERT_TRUE(burnt.finished) << burnt.error_text;
+
+    const auto change = changed_most(dir / "burnt.mkv", dir / "plain.mkv");
+    ASSERT_GT(change.size(), 40u);
+    const double frame = 1001.0 / 24000;
+    int shown_frames = 0;
+    for (size_t i = 0; i < change.size(); ++i) {
+        const double t = static_cast<double>(i) * frame;
+        bool inside = false, near_edge = false;
+        for (const auto& [begin, end] : c.shown) {
+            inside = inside || (t >= begin && t < end);
+            near_edge =
+                near_edge || std::abs(t - begin) < 1.5 * frame || std::abs(t - end) < 1.5 * frame;
+        }
+        if (near_edge) {
+            continue;
+        }
+        if (inside) {
+            EXPECT_GT(change[i], 100) << "no letters in picture " << i << " at " << t << " s";
+            ++shown_frames;
+        } else {
+            EXPECT_EQ(change[i], 0) << "letters in picture " << i << " at " << t << " s";
+        }
+    }
+    EXPECT_GT(shown_frames, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Films, EngineSubtitlesBurnt,
+    ::testing::Values(BurnCase{"Srt", 1, kNoTime, "", {{0.521, 1.521}, {2.021, 2.821}}},
+                      // The ASS track, drawn on the scaled picture.
+                      BurnCase{"AssScaled", 2, kNoTime, "640x480", {{1.021, 2.521}}},
+                      // From 1.0 s on: the track's times move with the picture.
+                      BurnCase{"Clip", 1, 1000000, "", {{0, 0.521}, {1.021, 1.821}}}),
+    [](const auto& row) { return row.param.name; });
+
+TEST(EngineSubtitlesBurnt, AFileWithoutTheTrackKeepsItsPicture) {
+    test::TempDir dir;
+    OutputOptions out;
+    out.video_codec = "libx264";
+    out.audio_codec = "aac";
+    out.burn_subtitles = 3;
+    auto info = test::convert(test::fixture("film_tracks.mkv"), {}, dir / "a.mp4", out);
+    ASSERT_TRUE(info.finished) << info.error_text;
+    // The tracks it has are kept all the same.
+    const auto marks = test::ffprobe_marks(dir / "a.mp4");
+    EXPECT_EQ(marks.of_type("subtitle").size(), 2u);
+}
+
+TEST(EngineSubtitlesBurnt, TheDrawnTrackIsNotKeptAsATrackToo) {
+    test::TempDir dir;
+    OutputOptions out;
+    out.video_codec = "libx264";
+    out.audio_codec = "aac";
+    out.burn_subtitles = 1;
+    auto info = test::convert(test::fixture("film_tracks.mkv"), {}, dir / "a.mkv", out);
+    ASSERT_TRUE(info.finished) << info.error_text;
+    const auto marks = test::ffprobe_marks(dir / "a.mkv");
+    const auto tracks = marks.of_type("subtitle");
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0]->language, "deu");
+}
 
 TEST(EngineTracksTags, TheOldContainersOwnFactsStayBehind) {
     test::TempDir dir;
