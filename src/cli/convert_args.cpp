@@ -117,8 +117,11 @@ ArgsResult parse_convert_args(const std::vector<std::string>& argv) {
         if (args.json || args.jobs != 1) {
             return refuse("--json and --jobs are for converting, not for --list-profiles");
         }
-        if (args.source_rate || args.subtitles) {
-            return refuse("--rate and --subtitles are for converting, not for --list-profiles");
+        if (args.source_rate) {
+            return refuse("--rate is for converting, not for --list-profiles");
+        }
+        if (args.subtitles) {
+            return refuse("--subtitles is for converting, not for --list-profiles");
         }
         args.command = Command::ListProfiles;
         return ArgsResult{args, {}};

@@ -8,12 +8,16 @@
 #include "profiles/apply_profile.h"
 #include "profiles/list_syntax.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
 namespace movara {
 
 namespace {
+
+// The tracks the dialog offers to draw; movara-convert takes any.
+constexpr int kBurnableTracks = 9;
 
 // A 32-bit field takes only what fits; anything else counts as "not an integer".
 std::optional<int32_t> parse_int32(std::string_view text) {
@@ -75,6 +79,14 @@ JobSettings::JobSettings(ProfileState& profiles, JobListState& jobs, JobTree& tr
     Audio_Volume.set_items(
         {"Keep original volume", "255", "225", "200", "180", "150", "100", "50", "0"});
     Audio_Volume.select_index(0);
+    Subtitles.set_items({"None", "Keep"});
+    Subtitles.select_index(0);
+    std::vector<std::string> tracks{"Off"};
+    for (int n = 1; n <= kBurnableTracks; ++n) {
+        tracks.push_back("Track " + std::to_string(n));
+    }
+    Burn_Subtitles.set_items(std::move(tracks));
+    Burn_Subtitles.select_index(0);
     for (ComboModel* b : boxes()) {
         b->on_change = [this, b] { Video_sizeChange(b->name()); };
     }
@@ -83,7 +95,8 @@ JobSettings::JobSettings(ProfileState& profiles, JobListState& jobs, JobTree& tr
 std::vector<ComboModel*> JobSettings::boxes() {
     return {&Video_size,     &video_quality,    &audio_quality, &Video_size1,  &video_quality1,
             &audio_quality1, &Video_FrameRate,  &Video_Encoder, &AspectRatio,  &Norm,
-            &Audio_Encoder,  &Audio_SampleRate, &Channels,      &Audio_Volume, &Sound_Tracks};
+            &Audio_Encoder,  &Audio_SampleRate, &Channels,      &Audio_Volume, &Sound_Tracks,
+            &Subtitles,      &Burn_Subtitles};
 }
 
 ComboModel* JobSettings::box(std::string_view name) {
@@ -169,6 +182,9 @@ void JobSettings::ShowJobSettings(TTree& job, int index) {
     Sound_Tracks.set_items(std::move(choices));
     Sound_Tracks.select_text(
         sound_tracks_text(several ? job.SoundTracks : SoundTrackChoice::Default));
+    Subtitles.select_index(job.Subtitles == kSubtitlesKeep ? 1 : 0);
+    Burn_Subtitles.select_index(
+        job.BurnSubtitles > 0 && job.BurnSubtitles <= kBurnableTracks ? job.BurnSubtitles : 0);
 }
 
 void JobSettings::Video_sizeChange(std::string_view sender) {
@@ -242,6 +258,8 @@ void JobSettings::Video_sizeChange(std::string_view sender) {
     if (const auto choice = sound_tracks_named(Sound_Tracks.text())) {
         job.SoundTracks = *choice;
     }
+    job.Subtitles = Subtitles.index() == 1 ? kSubtitlesKeep : kSubtitlesNone;
+    job.BurnSubtitles = std::max(0, Burn_Subtitles.index());
     job.State = JobState::Ready;
     job.EstimatedSizeText = EstimateOutputSize(job, job.VideoBitrate, job.AudioBitrate);
     tree_.repaint();

@@ -1,7 +1,7 @@
 #pragma once
 // Giving the selected jobs a profile, and the settings boxes that follow the selected
 // job: the main window's quick settings (Video_size, video_quality, audio_quality) and
-// the twelve boxes of the profile settings dialog. All fifteen share one change
+// the fourteen boxes of the profile settings dialog. All seventeen share one change
 // handler, Video_sizeChange, which writes a choice back into the job.
 //
 // The boxes are models; the windows bind their combo boxes to them. A user's choice
@@ -48,8 +48,12 @@ public:
     ComboModel Audio_Volume{"Audio_Volume"}; // fixed items, "Keep original volume" at first
     // "Default" and "All"; only "Default" where the job's output keeps one track.
     ComboModel Sound_Tracks{"Sound_Tracks"};
+    // The source's subtitle tracks: "None" or "Keep"; and the one drawn into the
+    // picture: "Off" or "Track 1" to "Track 9". Both show the job's choice.
+    ComboModel Subtitles{"Subtitles"};
+    ComboModel Burn_Subtitles{"Burn_Subtitles"};
 
-    // All fifteen, the main window's three first.
+    // All seventeen, the main window's three first.
     std::vector<ComboModel*> boxes();
     // The box of that control name, or null.
     ComboModel* box(std::string_view name);

@@ -45,7 +45,7 @@ TForm_seting::TForm_seting(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form_seting"));
     setWindowTitle(QStringLiteral("Profile settings"));
     setModal(true);
-    setFixedSize(530, 250);
+    setFixedSize(530, 306);
 
     auto* video = new QGroupBox(QStringLiteral("Video"), this);
     video->setObjectName(QStringLiteral("GroupVideo"));
@@ -81,10 +81,21 @@ TForm_seting::TForm_seting(QWidget* parent) : QDialog(parent) {
     audio_quality1->setAccessibleName(QStringLiteral("Audio Bit Rate"));
     Audio_Encoder->setAccessibleName(QStringLiteral("Audio Encoder"));
 
-    bsSkinButton3 = button(this, "bsSkinButton3", QStringLiteral("Save as"), 8, 212);
-    bsSkinButton1 = button(this, "bsSkinButton1", QStringLiteral("Default"), 91, 212);
-    Button_OK = button(this, "Button_OK", QStringLiteral("OK"), 364, 212);
-    bsSkinButton2 = button(this, "bsSkinButton2", QStringLiteral("Cancel"), 447, 212);
+    auto* subtitles = new QGroupBox(QStringLiteral("Subtitles"), this);
+    subtitles->setObjectName(QStringLiteral("GroupSubtitles"));
+    subtitles->setGeometry(8, 204, 514, 52);
+    Subtitles = row(subtitles, "Subtitles", "Label_subtitles", QStringLiteral("Subtitles:"), 22);
+    Burn_Subtitles = row(subtitles, "Burn_Subtitles", "Label_burn", QStringLiteral("Burn in:"), 22);
+    // Side by side with the first, in line with the audio boxes above.
+    Burn_Subtitles->move(Burn_Subtitles->x() + 260, Burn_Subtitles->y());
+    auto* burn_label = subtitles->findChild<QLabel*>(QStringLiteral("Label_burn"));
+    burn_label->move(burn_label->x() + 260, burn_label->y());
+    Burn_Subtitles->setAccessibleName(QStringLiteral("Burn in subtitles"));
+
+    bsSkinButton3 = button(this, "bsSkinButton3", QStringLiteral("Save as"), 8, 268);
+    bsSkinButton1 = button(this, "bsSkinButton1", QStringLiteral("Default"), 91, 268);
+    Button_OK = button(this, "Button_OK", QStringLiteral("OK"), 364, 268);
+    bsSkinButton2 = button(this, "bsSkinButton2", QStringLiteral("Cancel"), 447, 268);
     connect(bsSkinButton3, &QPushButton::clicked, this, &TForm_seting::bsSkinButton3Click);
     connect(bsSkinButton1, &QPushButton::clicked, this, &TForm_seting::bsSkinButton1Click);
     connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
@@ -112,6 +123,8 @@ void TForm_seting::FormCreate(ProfileState& profiles, JobListState& jobs, const 
         {Audio_Encoder, &settings.Audio_Encoder},
         {Audio_Volume, &settings.Audio_Volume},
         {Sound_Tracks, &settings.Sound_Tracks},
+        {Subtitles, &settings.Subtitles},
+        {Burn_Subtitles, &settings.Burn_Subtitles},
     };
     for (const auto& [box, model] : boxes) {
         bindComboBox(box, *model);

@@ -1,6 +1,6 @@
 #pragma once
 // Every output setting of the selected job. Created once at start-up and shown modally.
-// Its twelve boxes show JobSettings' models and share its change handler, so every
+// Its fourteen boxes show JobSettings' models and share its change handler, so every
 // choice is in the job at once; "Cancel" puts back what the job had when the dialog
 // became active, "Default" the job's profile, "Save as" stores a user profile.
 
@@ -47,6 +47,8 @@ public:
     QComboBox* Audio_Encoder = nullptr;
     QComboBox* Audio_Volume = nullptr;
     QComboBox* Sound_Tracks = nullptr;
+    QComboBox* Subtitles = nullptr;       // ours: "None" or "Keep"
+    QComboBox* Burn_Subtitles = nullptr;  // ours: "Off", "Track 1" ...
     QPushButton* bsSkinButton3 = nullptr; // "Save as"
     QPushButton* bsSkinButton1 = nullptr; // "Default"
     QPushButton* Button_OK = nullptr;

@@ -160,6 +160,45 @@ TEST_F(ConvertCli, FrameRateFollowsTheSourceWhereTheProfileSaysSo) {
     }
 }
 
+// The profile's choice (none, as ever) unless --subtitles says otherwise; each
+// container takes the tracks its own way, and the PSP's takes none.
+TEST_F(ConvertCli, SubtitlesGoWhereTheOptionAndTheContainerSay) {
+    const int mkv = find_profile([](const TFormat& p) { return p.Name == "MKV Matroska Video"; });
+    const int psp = find_profile([](const TFormat& p) { return p.Name == "PSP H.264 Video"; });
+    const int device = mp4_video_profile();
+    ASSERT_GE(mkv, 0);
+    ASSERT_GE(psp, 0);
+    ASSERT_GE(device, 0);
+    const struct {
+        int profile;
+        std::vector<std::string> option;
+        std::string first_track; // codec of the first subtitle track; empty = none
+    } rows[] = {
+        {mkv, {}, ""},
+        {mkv, {"--subtitles", "copy"}, "subrip"},
+        {mkv, {"--subtitles=none"}, ""},
+        // The drawn track is not a track as well; the other one is not asked for.
+        {mkv, {"--subtitles", "burn:1"}, ""},
+        {device, {"--subtitles", "copy"}, "mov_text"},
+        {psp, {"--subtitles", "copy"}, ""},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.profile) + " " +
+                     (row.option.empty() ? std::string("(profile's)") : row.option.back()));
+        const std::string out_dir = (dir / ("out" + std::to_string(n++))).string();
+        std::vector<std::string> args = {"--profile", std::to_string(row.profile), "--output-dir",
+                                         out_dir, fixture("film_tracks.mkv").string()};
+        args.insert(args.begin(), row.option.begin(), row.option.end());
+        const auto result = run_convert(args);
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        const auto lines = text_lines(result.out);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(probe(lines[0], "s")["codec_name"], row.first_track);
+        EXPECT_EQ(probe(lines[0], "v")["codec_name"].empty(), false);
+    }
+}
+
 TEST_F(ConvertCli, ShowsPlainProgressLinesWhenNotOnATerminal) {
     const auto result =
         run_convert({"--profile", std::to_string(mp4_video_profile()), "--output-dir",

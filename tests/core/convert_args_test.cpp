@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace movara::cli {
 namespace {
 
@@ -76,6 +78,16 @@ TEST(ConvertArgs, RefusesWhatItCannotDo) {
         {{"--profile", "2", "--jobs", "two", "a.avi"}, "from 1 to 64, not two"},
         {{"--profile", "2", "--jobs=", "a.avi"}, "from 1 to 64, not "},
         {{"--profile", "2", "a.avi", "--jobs"}, "--jobs needs a number of files"},
+        {{"--list-profiles", "--subtitles", "copy"}, "--subtitles is for converting"},
+        {{"--profile", "2", "--subtitles", "keep", "a.avi"},
+         "--subtitles takes copy, none or burn:N (N from 1 to 99: the subtitle track to draw "
+         "into the picture), not keep"},
+        {{"--profile", "2", "--subtitles=burn", "a.avi"}, "not burn"},
+        {{"--profile", "2", "--subtitles=burn:", "a.avi"}, "not burn:"},
+        {{"--profile", "2", "--subtitles", "burn:0", "a.avi"}, "not burn:0"},
+        {{"--profile", "2", "--subtitles", "burn:100", "a.avi"}, "not burn:100"},
+        {{"--profile", "2", "--subtitles", "burn:1x", "a.avi"}, "not burn:1x"},
+        {{"--profile", "2", "a.avi", "--subtitles"}, "--subtitles takes copy, none or burn:N"},
     };
     for (const auto& row : rows) {
         const auto result = parse_convert_args(row.argv);
@@ -92,6 +104,7 @@ TEST(ConvertArgs, JobsAndJsonForScripts) {
         bool json;
         std::vector<std::string> files;
         bool source_rate = false;
+        std::optional<SubtitleChoice> subtitles = std::nullopt;
     } rows[] = {
         {{"--profile", "1", "a.avi", "b.avi"}, 1, false, {"a.avi", "b.avi"}},
         {{"--profile", "1", "--jobs", "4", "a.avi"}, 4, false, {"a.avi"}},
@@ -101,6 +114,31 @@ TEST(ConvertArgs, JobsAndJsonForScripts) {
         {{"--profile", "1", "--", "--json", "--jobs"}, 1, false, {"--json", "--jobs"}},
         {{"--profile", "1", "--rate", "source", "a.avi"}, 1, false, {"a.avi"}, true},
         {{"--rate=source", "--profile", "1", "a.avi"}, 1, false, {"a.avi"}, true},
+        {{"--profile", "1", "--subtitles", "copy", "a.avi"},
+         1,
+         false,
+         {"a.avi"},
+         false,
+         SubtitleChoice{true, 0}},
+        {{"--subtitles=none", "--profile", "1", "a.avi"},
+         1,
+         false,
+         {"a.avi"},
+         false,
+         SubtitleChoice{false, 0}},
+        {{"--profile", "1", "a.avi", "--subtitles", "burn:2"},
+         1,
+         false,
+         {"a.avi"},
+         false,
+         SubtitleChoice{false, 2}},
+        // The last one given counts.
+        {{"--profile", "1", "--subtitles", "burn:99", "--subtitles=copy", "a.avi"},
+         1,
+         false,
+         {"a.avi"},
+         false,
+         SubtitleChoice{true, 0}},
     };
     for (const auto& row : rows) {
         const auto result = parse_convert_args(row.argv);
@@ -110,13 +148,15 @@ TEST(ConvertArgs, JobsAndJsonForScripts) {
         EXPECT_EQ(result.args->json, row.json);
         EXPECT_EQ(result.args->files, row.files);
         EXPECT_EQ(result.args->source_rate, row.source_rate);
+        EXPECT_EQ(result.args->subtitles, row.subtitles);
     }
 }
 
 TEST(ConvertArgs, UsageNamesEveryOption) {
     const std::string usage = usage_text();
     for (const char* option : {"--list-profiles", "--profile N", "--output-dir DIR", "--jobs J",
-                               "--json", "--rate source", "--help"}) {
+                               "--json", "--rate source", "--subtitles copy", "--subtitles none",
+                               "--subtitles burn:N", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

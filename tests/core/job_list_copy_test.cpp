@@ -72,6 +72,8 @@ const std::vector<FieldCase>& field_cases() {
         {"AudioVolume", [](TTree& r) { r.AudioVolume = -1; }},
         {"Formate", [](TTree& r) { r.Formate = 7; }},
         {"SoundTracks", [](TTree& r) { r.SoundTracks = SoundTrackChoice::All; }},
+        {"Subtitles", [](TTree& r) { r.Subtitles = kSubtitlesKeep; }},
+        {"BurnSubtitles", [](TTree& r) { r.BurnSubtitles = 3; }},
         {"H264ProfileLevel", [](TTree& r) { r.H264ProfileLevel = "Baseline 3.0"; }},
         {"HasEffect", [](TTree& r) { r.HasEffect = true; }},
         {"EffectWholeFrame", [](TTree& r) { r.EffectWholeFrame = true; }},

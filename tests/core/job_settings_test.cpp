@@ -193,6 +193,8 @@ TEST(JobSettings, ShowsTheJobsValuesInTheBoxes) {
     r.VideoEncoder = "LIBX264";
     r.AudioEncoder = "";
     r.SoundTracks = SoundTrackChoice::All;
+    r.Subtitles = kSubtitlesKeep;
+    r.BurnSubtitles = 2;
     list.state.jobs.UpdatingControls = true;
     list.settings.ShowJobSettings(r, kVideoProfile);
 
@@ -209,6 +211,8 @@ TEST(JobSettings, ShowsTheJobsValuesInTheBoxes) {
         {&s.audio_quality, 0, "96 kbps", 2},     {&s.audio_quality1, 0, "96 kbps", 2},
         {&s.Audio_SampleRate, 1, "48000 Hz", 2}, {&s.Channels, 2, "6 Channels", 3},
         {&s.Audio_Encoder, 0, "Default", 1},     {&s.Sound_Tracks, 1, "All", 2},
+        {&s.Audio_Encoder, 0, "Default", 1},     {&s.Subtitles, 1, "Keep", 2},
+        {&s.Burn_Subtitles, 2, "Track 2", 10},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.box->name());
@@ -409,6 +413,22 @@ TEST(JobSettings, ChangeHandlerReadsEachBox) {
          {},
          0,
          [](const TTree& r) { EXPECT_EQ(r.AudioVolume, -1); }},
+        {"subtitles kept",
+         "Subtitles",
+         {},
+         1,
+         [](const TTree& r) {
+             EXPECT_EQ(r.Subtitles, kSubtitlesKeep);
+             EXPECT_EQ(r.BurnSubtitles, 0);
+         }},
+        {"subtitle track drawn",
+         "Burn_Subtitles",
+         {},
+         3,
+         [](const TTree& r) {
+             EXPECT_EQ(r.BurnSubtitles, 3);
+             EXPECT_EQ(r.Subtitles, kSubtitlesNone);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -615,10 +635,11 @@ TEST(JobSettings, ClearingEmptiesTheListsAndDisablesTheSettingsCommands) {
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
     for (ComboModel* box : list.settings.boxes()) {
         SCOPED_TRACE(box->name());
-        const bool fixed = box == &list.settings.AspectRatio || box == &list.settings.Audio_Volume;
+        const bool fixed = box == &list.settings.AspectRatio ||
+                           box == &list.settings.Audio_Volume || box == &list.settings.Subtitles ||
+                           box == &list.settings.Burn_Subtitles;
         EXPECT_EQ(box->items().empty(), !fixed);
-        EXPECT_EQ(box->text().empty(),
-                  box != &list.settings.AspectRatio && box != &list.settings.Audio_Volume);
+        EXPECT_EQ(box->text().empty(), !fixed);
     }
     // The job itself is not touched.
     EXPECT_EQ(job->record.Width, 320);

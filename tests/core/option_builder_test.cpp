@@ -957,5 +957,50 @@ TEST(OptionBuilder, JoinPhaseOfAnAudioJobLeavesTheAspect) {
     EXPECT_EQ(build(job, s).aspect, "1");
 }
 
+// What the job's two subtitle settings make of the output: the tracks kept only when
+// asked (0 and the -1 of older user profiles keep none, as ever), never in a merge
+// or its join, and a drawn track only where there is a picture to draw it in.
+struct SubtitleRow {
+    std::string name;
+    int32_t subtitles, burn;
+    bool merge, join_phase, audio_only;
+    bool disabled;
+    int32_t burnt;
+};
+
+void PrintTo(const SubtitleRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class SubtitleSettings : public testing::TestWithParam<SubtitleRow> {};
+
+TEST_P(SubtitleSettings, KeepOrDrawTheTracksAsTheJobSays) {
+    const auto& row = GetParam();
+    TTree job = ready_job();
+    job.Subtitles = row.subtitles;
+    job.BurnSubtitles = row.burn;
+    job.IsMerge = row.merge;
+    if (row.audio_only) {
+        job.Width = job.Height = 0;
+    }
+    BuilderSettings s = settings();
+    s.join_phase = row.join_phase;
+    const auto out = build(job, s);
+    EXPECT_EQ(out.subtitles_disabled, row.disabled);
+    EXPECT_EQ(out.burn_subtitles, row.burnt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptionBuilder, SubtitleSettings,
+    testing::Values(SubtitleRow{"None", kSubtitlesNone, 0, false, false, false, true, 0},
+                    SubtitleRow{"OlderUserProfile", -1, -1, false, false, false, true, 0},
+                    SubtitleRow{"Keep", kSubtitlesKeep, 0, false, false, false, false, 0},
+                    SubtitleRow{"KeepAndDraw", kSubtitlesKeep, 2, false, false, false, false, 2},
+                    SubtitleRow{"Draw", kSubtitlesNone, 1, false, false, false, true, 1},
+                    SubtitleRow{"MergeParts", kSubtitlesKeep, 1, true, false, false, true, 1},
+                    SubtitleRow{"Join", kSubtitlesKeep, 1, false, true, false, true, 0},
+                    SubtitleRow{"AudioOnly", kSubtitlesKeep, 1, false, false, true, false, 0}),
+    [](const auto& row) { return row.param.name; });
+
 } // namespace
 } // namespace movara

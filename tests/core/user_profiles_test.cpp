@@ -48,6 +48,8 @@ protected:
         job.VideoEncoder = "libx264";
         job.Norm = 1;
         job.Formate = 2;
+        job.Subtitles = kSubtitlesKeep;
+        job.BurnSubtitles = 2;
         job.AspectRatio = "16:9";
         job.AudioVolume = 200;
         return job;
@@ -68,10 +70,11 @@ TEST_F(UserProfilesTest, SavingWritesSave1WithItsKeysInOrderAndAllTwentySections
     const int index = save("My Video");
     ASSERT_EQ(index, kBuiltIns);
     const std::string text = read_file(dir / "User.ini");
-    const char* keys[] = {
-        "Index",      "Name",         "categoryid",    "Width",    "Height",        "Video_Bitrate",
-        "Frame_Rate", "Sample_Rate",  "Audio_Bitrate", "Channels", "Interpolation", "ResizeStyle",
-        "Zoom",       "AudioEncoder", "VideoEncoder",  "Norm",     "Formate",       "SoundTracks"};
+    const char* keys[] = {"Index",         "Name",          "categoryid",    "Width",
+                          "Height",        "Video_Bitrate", "Frame_Rate",    "Sample_Rate",
+                          "Audio_Bitrate", "Channels",      "Interpolation", "ResizeStyle",
+                          "Zoom",          "AudioEncoder",  "VideoEncoder",  "Norm",
+                          "Formate",       "SoundTracks",   "Subtitles",     "BurnSubtitles"};
     const std::size_t section = text.find("[Save_1]");
     ASSERT_NE(section, std::string::npos);
     std::size_t at = section;
@@ -102,6 +105,8 @@ TEST_F(UserProfilesTest, SavingWritesSave1WithItsKeysInOrderAndAllTwentySections
     EXPECT_EQ(r.VideoEncoder, "libx264");
     EXPECT_EQ(r.Norm, 1);
     EXPECT_EQ(r.Formate, 2);
+    EXPECT_EQ(r.Subtitles, kSubtitlesKeep);
+    EXPECT_EQ(r.BurnSubtitles, 2);
 
     // The appended entry keeps the base profile's extension, icon, description and
     // lists, and takes the name, category and the job's settings.
@@ -204,6 +209,9 @@ TEST_F(UserProfilesTest, AnIndexOutsideTheBuiltInsLoadsFromTheKeysAlone) {
     EXPECT_DOUBLE_EQ(orphan.FrameRate, 12.5);
     EXPECT_EQ(orphan.AudioEncoder, "mp2");
     EXPECT_EQ(orphan.VideoEncoder, "");
+    // Sections older than the subtitle settings: neither kept nor drawn.
+    EXPECT_EQ(orphan.Subtitles, -1);
+    EXPECT_EQ(orphan.BurnSubtitles, -1);
     const TFormat& based = table[kBuiltIns + 1];
     EXPECT_EQ(based.OutputExt, ".mp3");
     EXPECT_EQ(based.AudioBitrateList, table[1].AudioBitrateList);

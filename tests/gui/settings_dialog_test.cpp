@@ -131,6 +131,10 @@ void SettingsDialogTest::labelsAndFixedItems_data() {
                             << "Volume:";
     QTest::newRow("sound tracks") << "Sound_Tracks"
                                   << "Sound tracks:";
+    QTest::newRow("subtitles") << "Subtitles"
+                               << "Subtitles:";
+    QTest::newRow("burn in") << "Burn_Subtitles"
+                             << "Burn in:";
 }
 
 void SettingsDialogTest::labelsAndFixedItems() {
@@ -154,6 +158,9 @@ void SettingsDialogTest::labelsAndFixedItems() {
     QCOMPARE(items(f.dialog.AspectRatio), QStringList({"Auto", "4:3", "16:9", "37:20", "47:20"}));
     QCOMPARE(items(f.dialog.Audio_Volume), QStringList({"Keep original volume", "255", "225", "200",
                                                         "180", "150", "100", "50", "0"}));
+    QCOMPARE(items(f.dialog.Subtitles), QStringList({"None", "Keep"}));
+    QCOMPARE(items(f.dialog.Burn_Subtitles).first(), QString("Off"));
+    QCOMPARE(items(f.dialog.Burn_Subtitles).at(1), QString("Track 1"));
     QVERIFY(!f.dialog.Norm->isVisible());
     QCOMPARE(f.dialog.bsSkinButton3->text(), QString("Save as"));
     QCOMPARE(f.dialog.bsSkinButton1->text(), QString("Default"));
@@ -180,6 +187,18 @@ void SettingsDialogTest::choicesGoIntoTheJob() {
     QCOMPARE(f.settings.Video_size.text(), std::string("1280*720"));
     Fixture::choose(f.dialog.Audio_Volume, "Keep original volume");
     QCOMPARE(f.job().AudioVolume, -1);
+    Fixture::choose(f.dialog.Subtitles, "Keep");
+    Fixture::choose(f.dialog.Burn_Subtitles, "Track 2");
+    QCOMPARE(f.job().Subtitles, kSubtitlesKeep);
+    QCOMPARE(f.job().BurnSubtitles, 2);
+    if (const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT"); !dir.isEmpty()) {
+        QTest::qWait(100);
+        f.dialog.grab().save(dir + "/settings_dialog.png");
+    }
+    Fixture::choose(f.dialog.Subtitles, "None");
+    Fixture::choose(f.dialog.Burn_Subtitles, "Off");
+    QCOMPARE(f.job().Subtitles, kSubtitlesNone);
+    QCOMPARE(f.job().BurnSubtitles, 0);
 }
 
 void SettingsDialogTest::defaultResetsToTheProfileAndStaysOpen() {
@@ -189,11 +208,14 @@ void SettingsDialogTest::defaultResetsToTheProfileAndStaysOpen() {
     Fixture::choose(f.dialog.AspectRatio, "16:9");
     Fixture::choose(f.dialog.Audio_Volume, "50");
     Fixture::choose(f.dialog.video_quality1, "768 kbps");
+    Fixture::choose(f.dialog.Subtitles, "Keep");
     QCOMPARE(f.job().Channels, 2);
     QCOMPARE(f.job().AspectRatio, std::string("16:9"));
 
     QTest::mouseClick(f.dialog.bsSkinButton1, Qt::LeftButton);
     QVERIFY(f.dialog.isVisible());
+    QCOMPARE(f.job().Subtitles, kSubtitlesNone);
+    QCOMPARE(f.dialog.Subtitles->currentText(), QString("None"));
     QCOMPARE(f.job().Channels, 6);
     QCOMPARE(f.dialog.Channels->currentText(), QString("6 Channels"));
     QCOMPARE(f.job().VideoBitrate, int64_t{1024000});
