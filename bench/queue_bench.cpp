@@ -11,7 +11,7 @@
 // tick, preview pictures taken as drawn), and closes the progress window.
 // Prints one line: "wall_s cpu_s rss_before_kb rss_after_kb converted failed
 // most_at_once". The wall and CPU time (user + system of this process and of the
-// processes it waited for) cover the press of Start to the end of the run; the
+// processes it started) cover the press of Start to the end of the run; the
 // resident memory is read just before Start and after the progress window closed;
 // most_at_once is the most tasks under way at the same time (from a task's first
 // progress to its end). Exit status 0 when every job converted, 1 when some did not,
@@ -42,8 +42,10 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <variant>
 #include <vector>
 
@@ -66,7 +68,38 @@ long resident_kb() {
     return -1;
 }
 
-// CPU time so far of this process and of every process it has waited for.
+// CPU time so far of this process's children that are still running (a worker kept
+// for the next task), with the children they waited for, from /proc.
+double live_children_cpu_seconds() {
+    const std::string self = std::to_string(getpid());
+    double ticks = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) {
+            continue;
+        }
+        // The fields after the name, which may hold spaces and ")": state, ppid, ...,
+        // utime, stime, cutime, cstime as the 12th to 15th.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        std::vector<std::string> fields;
+        std::string field;
+        while (fields.size() < 15 && rest >> field) {
+            fields.push_back(field);
+        }
+        if (fields.size() < 15 || fields[1] != self) {
+            continue;
+        }
+        for (std::size_t k = 11; k < 15; ++k) {
+            ticks += std::stod(fields[k]);
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU time so far of this process and of every process it started: those it has waited
+// for and those still running.
 double cpu_seconds() {
     const auto seconds = [](const timeval& t) {
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
@@ -76,7 +109,7 @@ double cpu_seconds() {
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);
     return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) +
-           seconds(children.ru_stime);
+           seconds(children.ru_stime) + live_children_cpu_seconds();
 }
 
 // The progress window and the windows around it: nothing is shown, no question is
