@@ -232,7 +232,13 @@ int main(int argc, char** argv) {
             } else if (const auto* end = std::get_if<movara::media::TTerminateInfo>(&event)) {
                 under_way.erase(end->task_index);
             }
+            // As the window drains: a picture drawn, or one the run does not show, frees
+            // the way for the next.
             run.Handle(event, [&](const movara::media::RgbPicture&) { events.preview_drawn(); });
+            const auto* picture = std::get_if<movara::PreviewEvent>(&event);
+            if (picture != nullptr && !run.AcceptsPreview(picture->task_index)) {
+                events.preview_drawn();
+            }
         });
         if (run.view().Timer1 && bench::Clock::now() >= next_tick) {
             next_tick += std::chrono::seconds(1);
