@@ -396,6 +396,24 @@ std::vector<SubtitleEvent> subtitle_events(const std::filesystem::path& file, in
     return events;
 }
 
+std::vector<int> ffprobe_changed_most(const std::filesystem::path& a,
+                                      const std::filesystem::path& b) {
+    const std::string graph = "movie=" + a.string() + "[a];movie=" + b.string() +
+                              "[b];[a][b]blend=all_mode=difference,signalstats";
+    const std::string text = run_command("ffprobe -v error -f lavfi -i " + shell_quoted(graph) +
+                                         " -show_entries frame_tags=lavfi.signalstats.YMAX "
+                                         "-of csv=p=0 2>/dev/null");
+    std::vector<int> values;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty()) {
+            values.push_back(static_cast<int>(to_double(line, -1)));
+        }
+    }
+    return values;
+}
+
 std::vector<double> ffprobe_packet_times(const std::filesystem::path& file,
                                          const std::string& type) {
     std::string text = run_command("ffprobe -v error -select_streams " + type +

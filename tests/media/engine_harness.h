@@ -173,6 +173,11 @@ struct SubtitleEvent {
 };
 std::vector<SubtitleEvent> subtitle_events(const std::filesystem::path& file, int track);
 
+// For each picture, the largest difference of brightness (0..255) between the
+// pictures of two files, decoded side by side.
+std::vector<int> ffprobe_changed_most(const std::filesystem::path& a,
+                                      const std::filesystem::path& b);
+
 // Output of a command line.
 std::string run_command(const std::string& command);
 // The last non-empty line of a text (the running totals of ffprobe's statistics).

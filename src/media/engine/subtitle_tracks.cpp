@@ -80,7 +80,8 @@ AVCodecID subtitle_codec_in(const AVOutputFormat* format, AVCodecID source) {
     if (named(format, {"webm"})) {
         return text ? AV_CODEC_ID_WEBVTT : AV_CODEC_ID_NONE;
     }
-    if (named(format, {"vob", "dvd"})) {
+    // A ".vob" file is written by the muxer FFmpeg picks for the name, "svcd".
+    if (named(format, {"vob", "dvd", "svcd"})) {
         return source == AV_CODEC_ID_DVD_SUBTITLE ? source : AV_CODEC_ID_NONE;
     }
     // The others (AVI, MPEG-TS, the PSP's MP4, 3GP, Flash, ...) carry none of ours.

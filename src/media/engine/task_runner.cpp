@@ -274,8 +274,8 @@ Status TaskRunner::prepare() {
     return start_stages();
 }
 
-Status TaskRunner::choose_burnt_subtitles(VideoPath::Source& source) const {
-    const InputFile& first = *inputs_.front();
+Status TaskRunner::choose_burnt_subtitles(VideoPath::Source& source) {
+    InputFile& first = *inputs_.front();
     const int track = plan_.options.burn_subtitles;
     const int index = subtitle_stream_of(first.context(), track);
     if (track <= 0 || index < 0 || inputs_.size() > 1) {
@@ -283,12 +283,15 @@ Status TaskRunner::choose_burnt_subtitles(VideoPath::Source& source) const {
         // stay as they are.
         return {};
     }
-    const AVCodecID codec = first.context()->streams[index]->codecpar->codec_id;
-    if (!is_text_subtitle(codec)) {
-        return Failure{AVERROR_PATCHWELCOME,
-                       "Subtitle track " + std::to_string(track) + " of '" + first.file() +
-                           "' is made of pictures (" + avcodec_get_name(codec) +
-                           "); only text subtitles can be drawn into the picture"};
+    AVStream* stream = first.context()->streams[index];
+    if (!is_text_subtitle(stream->codecpar->codec_id)) {
+        if (Status opened = subtitle_pictures_.open(stream, first.file()); !opened) {
+            return opened;
+        }
+        stream->discard = AVDISCARD_DEFAULT;
+        drawn_pictures_index_ = index;
+        video_.set_subtitle_pictures(&subtitle_pictures_);
+        return {};
     }
     source.subtitle_track = track;
     source.clock_us = plan_.start_us + first.origin_us();
@@ -474,6 +477,8 @@ Status TaskRunner::route(AVPacket* pkt) {
                      ? copy_.copy(pkt, in, false, audio_out_, timeline_, output_)
                      : decode_packet(in.audio_decoder(), pkt, frame_.get(),
                                      [this](AVFrame* f) { return take_audio_frame(f); });
+    } else if (pkt->stream_index == drawn_pictures_index_) {
+        routed = subtitle_pictures_.add(pkt, timeline_.base_us() - plan_.start_us - in.origin_us());
     } else if (subtitles_.takes(pkt->stream_index)) {
         routed = subtitles_.write(pkt, in, timeline_, output_);
     }

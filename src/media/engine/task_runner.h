@@ -52,8 +52,10 @@ private:
     // gets one chapter per input instead, placed where its inputs really meet as
     // each one ends (place_member_chapter).
     Status describe_output();
-    // The text track the output draws into its picture, when the input has it.
-    Status choose_burnt_subtitles(VideoPath::Source& source) const;
+    // The track the output draws into its picture, when the input has it: a text
+    // track through the picture filters, a track of pictures through
+    // subtitle_pictures_.
+    Status choose_burnt_subtitles(VideoPath::Source& source);
     void place_member_chapter(size_t k, int64_t begin_us);
     Status read_input(size_t k);
     Status route(AVPacket* pkt);
@@ -104,6 +106,9 @@ private:
     AudioPath audio_;
     StreamCopy copy_;
     SubtitleTracks subtitles_; // of the first input, and only when it is not joined
+    // The track of pictures drawn into the output's pictures, and its input stream.
+    SubtitlePictures subtitle_pictures_;
+    int drawn_pictures_index_ = -1;
     TaskTimeline timeline_;
     ff::Frame frame_;
 

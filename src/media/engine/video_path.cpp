@@ -525,6 +525,15 @@ Status VideoPath::push(AVFrame* frame, StreamEvents& events) {
         events.frame_hook(
             RgbPictureView{input->data[0], input->width, input->height, input->linesize[0]});
     }
+    if (subtitle_pictures_ != nullptr) {
+        // Drawn after the frame hook: the letters are not part of the picture its
+        // effects change.
+        if (Status drawn =
+                subtitle_pictures_->draw(input, source_colour_.matrix == AVCOL_SPC_BT709);
+            !drawn) {
+            return drawn;
+        }
+    }
     if (input->width != graph_source_.width || input->height != graph_source_.height ||
         input->format != graph_source_.format) {
         if (Status drained = drain_graph(events); !drained) {

@@ -9,6 +9,7 @@
 #include "media/engine/colour_stage.h"
 #include "media/engine/output_plan.h"
 #include "media/engine/stream_events.h"
+#include "media/engine/subtitle_pictures.h"
 #include "media/ff/ff_handles.h"
 #include "media/ff/orientation.h"
 
@@ -54,6 +55,10 @@ public:
     // 0 before the first.
     int64_t end_us() const;
     void set_stream_index(int index) { stream_index_ = index; }
+    // A subtitle track of pictures drawn into every picture before the filters (the
+    // text tracks go through the filters instead, Source::subtitle_track); it
+    // outlives the path.
+    void set_subtitle_pictures(SubtitlePictures* pictures) { subtitle_pictures_ = pictures; }
 
     // Takes a decoded frame whose pts is in microseconds of the output's time line.
     Status push(AVFrame* frame, StreamEvents& events);
@@ -97,6 +102,7 @@ private:
     AVFilterContext* buffer_sink_ = nullptr;
     ff::CodecContext encoder_;
     int stream_index_ = 0;
+    SubtitlePictures* subtitle_pictures_ = nullptr;
     int64_t last_pts_ = AV_NOPTS_VALUE;       // of the last encoded picture
     int64_t last_input_pts_ = AV_NOPTS_VALUE; // of the last picture into the graph
     int64_t input_frame_us_ = 40000;

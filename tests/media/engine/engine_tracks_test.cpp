@@ -205,25 +205,6 @@ void PrintTo(const BurnCase& c, std::ostream* os) {
 
 class EngineSubtitlesBurnt : public ::testing::TestWithParam<BurnCase> {};
 
-// For each picture, the largest difference of brightness between the two files'
-// pictures (0..255).
-std::vector<int> changed_most(const std::filesystem::path& a, const std::filesystem::path& b) {
-    const std::string graph = "movie=" + a.string() + "[a];movie=" + b.string() +
-                              "[b];[a][b]blend=all_mode=difference,signalstats";
-    const std::string text = test::run_command(
-        "ffprobe -v error -f lavfi -i '" + graph +
-        "' -show_entries frame_tags=lavfi.signalstats.YMAX -of csv=p=0 2>/dev/null");
-    std::vector<int> values;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty()) {
-            values.push_back(std::atoi(line.c_str()));
-        }
-    }
-    return values;
-}
-
 TEST_P(EngineSubtitlesBurnt, DrawsTheTrackAtItsTimes) {
     const BurnCase& c = GetParam();
     test::TempDir dir;
@@ -242,7 +223,7 @@ TEST_P(EngineSubtitlesBurnt, DrawsTheTrackAtItsTimes) {
     auto burnt = test::convert(test::fixture("film_tracks.mkv"), {}, dir / "burnt.mkv", out);
     ASSERT_TRUE(burnt.finished) << burnt.error_text;
 
-    const auto change = changed_most(dir / "burnt.mkv", dir / "plain.mkv");
+    const auto change = test::ffprobe_changed_most(dir / "burnt.mkv", dir / "plain.mkv");
     ASSERT_GT(change.size(), 40u);
     const double frame = 1001.0 / 24000;
     int shown_frames = 0;
