@@ -5,6 +5,7 @@
 #include "base/app_state.h"
 #include "conversion/after_done.h"
 #include "conversion/progress_window.h"
+#include "conversion/worker_engine.h"
 #include "jobs/job_tree.h"
 #include "media/engine.h"
 #include "media/media_api.h"
@@ -53,7 +54,14 @@ RunController::RunController(RunState& run, const AppPaths& paths, JobTree& tree
       run_(
           run, paths, tree, [this]() -> media::Engine& { return engine(); }, *prober_, preferences,
           *this) {
-    makeEngine = [&media] { return media.api().create_engine(); };
+    // Each task in a worker process of its own: the window holds no encoder, and a
+    // file that crashes its converter fails alone. The effects travel with the task.
+    makeEngine = [this, &media, &paths]() -> std::unique_ptr<media::Engine> {
+        auto engine = make_worker_engine(media.api(), paths.program_dir);
+        engine->set_effects_source([this](int task) { return run_.WorkerEffectsOf(task); });
+        return engine;
+    };
+    // An engine in this process (a test's) runs the effects through the frame hook.
     events_.set_frame_hook([this](int task, const media::RgbPictureView& picture) {
         run_.FrameHook(task, picture); // on the engine's worker thread
     });

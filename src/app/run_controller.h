@@ -70,7 +70,8 @@ public:
     std::function<void()> runEnded;
     // Makes the conversion engine. It is called once, when the first run starts (the
     // start command), never before: closing a program that has not converted does
-    // not create or touch an engine. The media library's engine unless replaced.
+    // not create or touch an engine. A WorkerEngine of the program folder's
+    // movara-convert unless replaced.
     std::function<std::unique_ptr<media::Engine>()> makeEngine;
 
     QTimer* Timer_close = nullptr;

@@ -6,6 +6,8 @@
 #include "cli/convert_args.h"
 #include "cli/convert_job.h"
 #include "cli/convert_run.h"
+#include "cli/worker_mode.h"
+#include "conversion/worker_engine.h"
 #include "platform/convert_lock.h"
 #include "platform/media_library.h"
 #include "profiles/catalogue.h"
@@ -15,7 +17,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -57,11 +61,48 @@ std::string absolute_folder(const std::string& folder) {
     return ec ? folder : absolute.lexically_normal().string();
 }
 
+// One task for the program's or our own WorkerEngine, spoken over stdin and stdout.
+int worker_main() {
+    using namespace movara;
+    const int in = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (in < 0 || out < 0) {
+        return 2;
+    }
+    // Nothing else may write into the conversation: what a library prints goes to
+    // stderr, and nothing reads the conversation's input but the worker.
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nothing >= 0) {
+        ::dup2(nothing, STDIN_FILENO);
+        ::close(nothing);
+    }
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    setenv("SVT_LOG", "1", 0);
+
+    const AppPaths paths = AppPaths::for_running_program();
+    MediaLibrary media;
+    return cli::run_worker(in, out, [&](std::string& why) -> media::MediaApi* {
+        if (!hold_convert_lock()) {
+            why = "Movara is being updated or removed right now; try again when that has finished";
+            return nullptr;
+        }
+        if (!media.load(paths.libav_dir())) {
+            why = "Can not find required files, please reinstall! (" + media.error() + ")";
+            return nullptr;
+        }
+        return &media.api();
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace movara;
     using namespace movara::cli;
+
+    if (argc == 2 && std::string_view(argv[1]) == "--worker") {
+        return worker_main();
+    }
 
     const auto parsed = parse_convert_args(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.args) {
@@ -126,6 +167,8 @@ int main(int argc, char** argv) {
     request.json = args.json;
     request.source_rate = args.source_rate;
     request.subtitles = args.subtitles;
+    // Each file in a worker process: a file that crashes its converter fails alone.
+    request.make_engine = [&] { return make_worker_engine(media.api(), paths.program_dir); };
     request.settings.output_dir =
         args.output_dir ? absolute_folder(*args.output_dir) : usable_output_dir(settings);
     request.settings.clip_mode =

@@ -224,7 +224,7 @@ private:
         // Declared first so that it outlives the engine's worker.
         EngineEvents events;
         // A fresh engine per file: nothing of one file's run can reach the next.
-        const auto engine = api_.create_engine();
+        const auto engine = request_.make_engine ? request_.make_engine() : api_.create_engine();
         engine->set_listener(&events);
         const TaskOutcome queued =
             queue_task(*engine, TaskPlan::of(job), request_.settings,

@@ -1,7 +1,8 @@
 #pragma once
-// Converting the command line's files with the media layer's prober and engine: one
-// after another, or up to `jobs` at once, each on a worker thread of its own with its
-// own prober and engine. Only the calling thread writes to the console.
+// Converting the command line's files with the media layer's prober and an engine per
+// file (movara-convert's is a WorkerEngine: each file in a worker process): one after
+// another, or up to `jobs` at once, each on a thread of its own with its own prober and
+// engine. Only the calling thread writes to the console.
 
 #include "base/format.h"
 #include "cli/convert_args.h"
@@ -9,12 +10,15 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace movara::media {
+class Engine;
 class MediaApi;
-}
+} // namespace movara::media
 
 namespace movara::cli {
 
@@ -34,6 +38,8 @@ struct RunRequest {
     bool json = false;        // a JSON line per finished file on `out` instead of its path
     bool source_rate = false; // keep each source's frame rate instead of the profile's
     std::optional<SubtitleChoice> subtitles; // instead of the profile's subtitle choice
+    // Makes the engine of one file; empty: the media layer's own, in this process.
+    std::function<std::unique_ptr<media::Engine>()> make_engine;
 };
 
 // Exit statuses of movara-convert.

@@ -513,4 +513,18 @@ void ConversionRun::FrameHook(int task_index, const media::RgbPictureView& pictu
     }
 }
 
+std::optional<worker::WorkerEffects> ConversionRun::WorkerEffectsOf(int task_index) {
+    const media::FrameEffectSettings* effects = queue_.effects_of(task_index);
+    if (effects == nullptr) {
+        return std::nullopt;
+    }
+    worker::WorkerEffects out;
+    out.settings = *effects;
+    out.scratch_lines = run_.OldFilm.ScratchLines;
+    out.scratch_width = run_.OldFilm.ScratchWidth;
+    out.seed = uint64_t{run_.OldFilm.random.next()} << 32 | run_.OldFilm.random.next();
+    out.film_file = paths_.program_dir + kFilmTextureFile;
+    return out;
+}
+
 } // namespace movara

@@ -10,6 +10,7 @@
 #include "conversion/merge_run.h"
 #include "conversion/run_queue.h"
 #include "conversion/running_tasks.h"
+#include "conversion/worker_protocol.h"
 #include "platform/machine.h"
 
 #include <cstdint>
@@ -236,6 +237,11 @@ public:
     // task's job, as they were when the queue was built, to the picture in place;
     // touches nothing but that picture and the shared old-film state.
     void FrameHook(int task_index, const media::RgbPictureView& picture);
+    // What the frame hook of task `task_index` applies when a worker process converts
+    // it: the effects of its job, the old film's lines as they are now, a seed drawn
+    // from the run's random numbers and the film texture; nothing without effects.
+    // Asked on the engine's run thread as the task starts, under FrameHook's rules.
+    std::optional<worker::WorkerEffects> WorkerEffectsOf(int task_index);
 
 private:
     StartOutcome StartQueue();

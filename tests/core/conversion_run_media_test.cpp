@@ -1,11 +1,13 @@
-// Real runs: the engine of the media layer converts generated clips while the run
-// handles its notifications the way the window does, drained on this thread.
+// Real runs: worker processes (WorkerEngine, one task at a time as the window runs it)
+// convert generated clips while the run handles the notifications the way the window
+// does, drained on this thread.
 
 #include "conversion/conversion_run.h"
 
 #include "base/app_state.h"
 #include "base/preferences.h"
 #include "conversion/engine_events.h"
+#include "conversion/worker_engine.h"
 #include "core/job_list_fixture.h"
 #include "core/run_fixture.h"
 #include "editing/clip_editor_model.h"
@@ -69,13 +71,13 @@ protected:
         prefs = std::make_unique<Preferences>(state.paths);
         EXPECT_TRUE(library.load((test::program_dir() / "LibAV").string())) << library.error();
         prober = library.api().create_prober();
-        engine = library.api().create_engine();
+        // As the window runs it: each task in a worker process, the effects with it.
+        auto workers = make_worker_engine(library.api(), test::program_dir().string() + "/");
+        workers->set_effects_source([this](int task) { return run->WorkerEffectsOf(task); });
+        engine = std::move(workers);
         engine->set_listener(&events);
         run = std::make_unique<ConversionRun>(state.run, state.paths, tree, *engine, *prober,
                                               *prefs, port);
-        events.set_frame_hook([this](int task, const media::RgbPictureView& picture) {
-            run->FrameHook(task, picture);
-        });
         port.on_close_progress = [this] { close(); };
     }
     ~RealRunTest() override {

@@ -1,12 +1,13 @@
 // A merge from end to end: three generated clips that differ in picture size, frame
 // rate and sound are made one merge job in the editor's model, converted by the real
-// engine part by part, joined, and the one output file is checked with ffprobe and
-// decoded with ffmpeg. The members come in orders that put the clip without sound
-// first, in the middle and last: the joined file has sound from start to end in each.
+// engine's worker processes part by part, joined, and the one output file is checked with ffprobe
+// and decoded with ffmpeg. The members come in orders that put the clip without sound first, in the
+// middle and last: the joined file has sound from start to end in each.
 
 #include "conversion/conversion_run.h"
 
 #include "conversion/engine_events.h"
+#include "conversion/worker_engine.h"
 #include "core/job_list_fixture.h"
 #include "core/run_fixture.h"
 #include "editing/merge_editor_model.h"
@@ -84,7 +85,10 @@ struct MergeEndToEnd : test::JobList, ::testing::TestWithParam<MemberOrder> {
         prefs = std::make_unique<Preferences>(state.paths);
         EXPECT_TRUE(library.load((test::program_dir() / "LibAV").string())) << library.error();
         prober = library.api().create_prober();
-        engine = library.api().create_engine();
+        // As the window runs it: each task in a worker process, the effects with it.
+        auto workers = make_worker_engine(library.api(), test::program_dir().string() + "/");
+        workers->set_effects_source([this](int task) { return run->WorkerEffectsOf(task); });
+        engine = std::move(workers);
         engine->set_listener(&events);
         run = std::make_unique<ConversionRun>(state.run, state.paths, tree, *engine, *prober,
                                               *prefs, port);

@@ -70,6 +70,8 @@ struct Session {
         const fs::path programDir = qEnvironmentVariable("MOVARA_PROGRAM_DIR").toStdString();
         const fs::path here = dir.path().toStdString();
         fs::create_directory_symlink(programDir / "LibAV", here / "LibAV");
+        // The worker that converts each task; it finds its own folder through the link.
+        fs::create_symlink(programDir / "movara-convert", here / "movara-convert");
         fs::copy_file(programDir / "format.dat", here / "format.dat");
         fs::create_directories(here / "data");
         fs::copy_file(programDir / "data" / "oldfilm.dat", here / "data" / "oldfilm.dat");
