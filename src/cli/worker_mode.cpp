@@ -132,8 +132,17 @@ public:
 
     void end(const media::TTerminateInfo& info) override {
         if (info.task_index >= 0) {
+            task_ended_ = true;
             channel_.send(worker::end_frame(info));
             return;
+        }
+        // A stop that came before the engine took the task ends it untouched; the
+        // owner still hears how it ended.
+        if (!task_ended_) {
+            media::TTerminateInfo stopped;
+            stopped.task_index = 0;
+            stopped.error_text = "Stopped";
+            channel_.send(worker::end_frame(stopped));
         }
         {
             std::lock_guard lock(mutex_);
@@ -152,7 +161,8 @@ private:
     std::optional<worker::WorkerEffects> effects_;
     media::OldFilmState film_state_;
     const int abort_at_;
-    int pictures_ = 0;                                                  // picture thread
+    bool task_ended_ = false; // the engine's worker thread
+    int pictures_ = 0;        // picture thread
     std::optional<std::chrono::steady_clock::time_point> last_picture_; // picture thread
     std::mutex mutex_;
     std::condition_variable ended_changed_;

@@ -346,38 +346,77 @@ TEST_F(WorkerEngineTest, StopEndsEveryWorkerAndStartsNoFurtherOne) {
         queue("clip_4s.mp4", "out" + std::to_string(i) + ".avi");
     }
     engine->set_simultaneous(3);
-    std::atomic<int> reported{0};
-    std::mutex seen_mutex;
-    std::set<int> seen;
-    // Once each of three has written a second, the test stops them all.
-    recorder.on_progress = [&](int task, int64_t current_us) {
-        std::lock_guard lock(seen_mutex);
-        if (current_us >= 1000000 && seen.insert(task).second) {
-            ++reported;
+    // At the first progress of the third task the run is paused, so that the running
+    // workers are certainly in the middle of their files when the stop comes.
+    std::atomic<bool> paused{false};
+    recorder.on_progress = [&, this](int task, int64_t) {
+        if (task == 2 && !paused.exchange(true)) {
+            engine->pause();
         }
     };
     ASSERT_TRUE(engine->StartTask());
-    for (int i = 0; i < 3000 && reported < 3; ++i) {
+    for (int i = 0; i < 3000 && !paused; ++i) {
         std::this_thread::sleep_for(10ms);
     }
-    ASSERT_EQ(reported, 3) << "three workers never ran at once";
+    ASSERT_TRUE(paused) << "the third task never reported";
+    ASSERT_TRUE(engine->wait_paused(30s));
+    const std::size_t ended_before_stop = recorder.ends().size();
     engine->stop(true);
     EXPECT_FALSE(engine->working());
 
+    // Tasks start in queue order, so the started ones are the first k; on a slow
+    // machine one may have finished and the next started before the stop came.
     const auto ends = recorder.ends();
-    ASSERT_EQ(ends.size(), 3u) << "only the started tasks end";
+    std::set<int> ended;
+    int stopped = 0;
     for (const auto& end : ends) {
-        EXPECT_LT(end.task_index, 3);
+        EXPECT_TRUE(ended.insert(end.task_index).second) << "task " << end.task_index << " twice";
         EXPECT_FALSE(end.exception) << end.error_text;
-        // Stopped, or finished just before the stop reached it; what was written is
-        // kept and closed either way.
-        EXPECT_EQ(decode_errors(dir / ("out" + std::to_string(end.task_index) + ".avi")), "")
-            << end.task_index;
+        stopped += !end.finished ? 1 : 0;
+        const fs::path file = dir / ("out" + std::to_string(end.task_index) + ".avi");
+        if (end.finished) {
+            EXPECT_EQ(decode_errors(file), "") << end.task_index;
+        } else {
+            // Kept and closed: a file that opens, though it may hold next to nothing.
+            EXPECT_NE(streams_of(file), "") << end.task_index;
+        }
     }
+    const int k = static_cast<int>(ended.size());
+    ASSERT_GE(k, 3);
+    EXPECT_EQ(*ended.rbegin(), k - 1) << "the ended tasks are the first ones";
+    EXPECT_EQ(stopped, static_cast<int>(ends.size() - ended_before_stop))
+        << "every worker held at the stop ends stopped";
+    EXPECT_GE(stopped, 1);
     ASSERT_EQ(recorder.all().size(), 1u);
     EXPECT_FALSE(recorder.all()[0].finished) << "a stopped run does not finish";
-    for (int i = 3; i < 6; ++i) {
-        EXPECT_FALSE(fs::exists(dir / ("out" + std::to_string(i) + ".avi"))) << i;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(recorder.ends().size(), ends.size()) << "a task ended after the stop returned";
+    for (int i = k; i < 6; ++i) {
+        EXPECT_FALSE(fs::exists(dir / ("out" + std::to_string(i) + ".avi")))
+            << "task " << i << " started after the stop";
+    }
+}
+
+// A stop that reaches the workers before their engines took the task.
+TEST_F(WorkerEngineTest, AStopRightAfterTheStartIsAStopNotAFailure) {
+    for (int i = 0; i < 3; ++i) {
+        queue("clip_4s.mp4", "out" + std::to_string(i) + ".avi");
+    }
+    engine->set_simultaneous(3);
+    ASSERT_TRUE(engine->StartTask());
+    // The first worker has been started and is still loading the media layer.
+    for (int i = 0; i < 1000 && engine->worker_pid(0) == 0; ++i) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_NE(engine->worker_pid(0), 0);
+    engine->stop(true);
+    ASSERT_EQ(recorder.all().size(), 1u);
+    EXPECT_FALSE(recorder.all()[0].finished);
+    const auto ends = recorder.ends();
+    ASSERT_FALSE(ends.empty());
+    for (const auto& end : ends) {
+        EXPECT_FALSE(end.exception) << end.task_index << ": " << end.error_text;
+        EXPECT_FALSE(end.finished) << end.task_index;
     }
 }
 
