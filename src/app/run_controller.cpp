@@ -59,6 +59,9 @@ RunController::RunController(RunState& run, const AppPaths& paths, JobTree& tree
     makeEngine = [this, &media, &paths]() -> std::unique_ptr<media::Engine> {
         auto engine = make_worker_engine(media.api(), paths.program_dir);
         engine->set_effects_source([this](int task) { return run_.WorkerEffectsOf(task); });
+        // Lives as long as this controller, which keeps the engine to the end.
+        WorkerEngine* workers = engine.get();
+        run_.set_simultaneous = [workers](int n) { workers->set_simultaneous(n); };
         return engine;
     };
     // An engine in this process (a test's) runs the effects through the frame hook.

@@ -388,6 +388,8 @@ private slots:
         QVERIFY(run->isEnabled());
         // The folder opens at the end and the window stays.
         p.program->preferences().set_after_done(2);
+        // One file after the other, so that the label walks through both.
+        p.program->preferences().set_simultaneous(1);
 
         TForm_Convert& w = *p.convert;
         bool grabbed = false;
