@@ -149,6 +149,14 @@ bool known(uint32_t kind) {
     return false;
 }
 
+// A field added to one of these records must be written and read below too; the sizes
+// (of this one build's layout) stop the build until it is.
+static_assert(sizeof(media::InputOptions) == 104, "a field to write and read");
+static_assert(sizeof(media::OutputOptions) == 504, "a field to write and read");
+static_assert(sizeof(media::FrameEffectSettings) == 68, "a field to write and read");
+static_assert(sizeof(media::TOLDLine) == 32, "a field to write and read");
+static_assert(sizeof(media::TTerminateInfo) == 48, "a field to write and read");
+
 void write_input(Writer& w, const media::InputOptions& o) {
     w.text(o.file_name);
     w.text(o.format);
@@ -191,7 +199,9 @@ void write_output(Writer& w, const media::OutputOptions& o) {
     w.text(o.video_tag);
     w.text(o.video_profile);
     w.text(o.video_level);
+    w.boolean(o.all_audio_tracks);
     w.boolean(o.subtitles_disabled);
+    w.i32(o.burn_subtitles);
     w.i64(o.start_offset_us);
     w.i64(o.recording_time_us);
     w.boolean(o.frame_hook);
@@ -226,7 +236,9 @@ media::OutputOptions read_output(Reader& r) {
     o.video_tag = r.text();
     o.video_profile = r.text();
     o.video_level = r.text();
+    o.all_audio_tracks = r.boolean();
     o.subtitles_disabled = r.boolean();
+    o.burn_subtitles = r.i32();
     o.start_offset_us = r.i64();
     o.recording_time_us = r.i64();
     o.frame_hook = r.boolean();

@@ -43,7 +43,9 @@ WorkerTask full_task() {
     o.video_tag = "DIVX";
     o.video_profile = "baseline";
     o.video_level = "3.0";
+    o.all_audio_tracks = true;
     o.subtitles_disabled = true;
+    o.burn_subtitles = 2;
     o.start_offset_us = 250000;
     o.recording_time_us = 9000000;
     o.frame_hook = true;
