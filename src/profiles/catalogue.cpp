@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <string_view>
 
 namespace movara {
 
@@ -61,6 +63,20 @@ public:
         }
         ++current_;
         return *value;
+    }
+
+    // A text that must be one of `allowed`.
+    std::string one_of(const std::string& field, std::initializer_list<std::string_view> allowed) {
+        std::string text = tag_value(current("the " + field + " line"));
+        if (std::find(allowed.begin(), allowed.end(), text) == allowed.end()) {
+            std::string names;
+            for (std::string_view a : allowed) {
+                names += (names.empty() ? "" : " or ") + std::string(a);
+            }
+            fail(field + " must be " + names + ", not '" + text + "'");
+        }
+        ++current_;
+        return text;
     }
 
     int32_t integer32(const std::string& field) {
@@ -172,6 +188,12 @@ TFormat read_entry(LineReader& reader) {
     }
     if (reader.optional("<H264ProfileLevel>")) {
         entry.H264ProfileLevel = reader.tag("H264ProfileLevel");
+    }
+    // Movara's own as well: "Keep" or "None", what becomes of the source's subtitle
+    // tracks; absent = none.
+    if (reader.optional("<Subtitles>")) {
+        entry.Subtitles = reader.one_of("Subtitles", {"Keep", "None"}) == "Keep" ? kSubtitlesKeep
+                                                                                 : kSubtitlesNone;
     }
     reader.skip();
     reader.skip();

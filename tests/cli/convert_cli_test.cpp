@@ -160,14 +160,17 @@ TEST_F(ConvertCli, FrameRateFollowsTheSourceWhereTheProfileSaysSo) {
     }
 }
 
-// The profile's choice (none, as ever) unless --subtitles says otherwise; each
-// container takes the tracks its own way, and the PSP's takes none.
+// The profile's choice (none, as ever, but for today's formats) unless --subtitles
+// says otherwise; each container takes the tracks its own way, and the PSP's none.
 TEST_F(ConvertCli, SubtitlesGoWhereTheOptionAndTheContainerSay) {
     const int mkv = find_profile([](const TFormat& p) { return p.Name == "MKV Matroska Video"; });
     const int psp = find_profile([](const TFormat& p) { return p.Name == "PSP H.264 Video"; });
     const int device = mp4_video_profile();
+    const int keeping =
+        find_profile([](const TFormat& p) { return p.Name == "MKV H.264 Video (1080p Stereo)"; });
     ASSERT_GE(mkv, 0);
     ASSERT_GE(psp, 0);
+    ASSERT_GE(keeping, 0);
     ASSERT_GE(device, 0);
     const struct {
         int profile;
@@ -181,6 +184,9 @@ TEST_F(ConvertCli, SubtitlesGoWhereTheOptionAndTheContainerSay) {
         {mkv, {"--subtitles", "burn:1"}, ""},
         {device, {"--subtitles", "copy"}, "mov_text"},
         {psp, {"--subtitles", "copy"}, ""},
+        // Today's formats keep them unless told otherwise.
+        {keeping, {}, "subrip"},
+        {keeping, {"--subtitles", "none"}, ""},
     };
     int n = 0;
     for (const auto& row : rows) {

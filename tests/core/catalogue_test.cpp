@@ -272,6 +272,33 @@ TEST(Catalogue, DeviceProfileAndLevel) {
     }
 }
 
+// Movara's own row after it: whether the source's subtitle tracks are kept.
+TEST(Catalogue, SubtitleChoice) {
+    const struct {
+        std::vector<std::string> tail;
+        int32_t subtitles;
+    } rows[] = {
+        {{"      <Subtitles>Keep</Subtitles>"}, kSubtitlesKeep},
+        {{"      <Subtitles>None</Subtitles>"}, kSubtitlesNone},
+        {{"      <H264ProfileLevel>High 4.1</H264ProfileLevel>",
+          "      <Subtitles>Keep</Subtitles>"},
+         kSubtitlesKeep},
+        {{}, kSubtitlesNone},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tail.empty() ? std::string("none") : row.tail.back());
+        Entry entry;
+        entry.defaults_tail.insert(entry.defaults_tail.end(), row.tail.begin(), row.tail.end());
+        Entry next;
+        next.name = "Next";
+        Catalogue catalogue = parsed(catalogue_of({entry, next}));
+        ASSERT_EQ(catalogue.ProfileTable.size(), 2u);
+        EXPECT_EQ(catalogue.ProfileTable[0].Subtitles, row.subtitles);
+        EXPECT_EQ(catalogue.ProfileTable[1].Name, "Next");
+        EXPECT_EQ(catalogue.ProfileTable[1].Subtitles, kSubtitlesNone);
+    }
+}
+
 TEST(Catalogue, TheTerminatorEndsTheTable) {
     Lines one_entry = Entry{}.lines();
     Lines with_first_line_terminator = {"</Product>"};
@@ -510,6 +537,9 @@ TEST(Catalogue, AMalformedFileNamesItsLine) {
          line_of(good, "<AudioEncoder>"), "Norm"},
         {"Formate", with([](Entry& e) { e.defaults_tail = {"<Formate>x</Formate>"}; }),
          line_of(good, "<AudioEncoder>"), "Formate"},
+        {"Subtitles neither Keep nor None",
+         with([](Entry& e) { e.defaults_tail = {"<Subtitles>Always</Subtitles>"}; }),
+         line_of(good, "<AudioEncoder>"), "Subtitles must be Keep or None, not 'Always'"},
         {"the second entry's error names its own line", second_entry_bad,
          line_of(second_entry_bad, "<Zoom>z"), "Zoom"},
         {"optional lists out of order are not looked for again", swapped_lists,
