@@ -41,10 +41,6 @@ void ConversionRun::ProgressOfSeveral(int task_index, std::optional<int> percent
             ShowChosenTask();
         }
         ShowTotals();
-        view_.trayIcon = view_.Main_Gauge / 10;
-        view_.trayHint = view_.Label1 + "\rElapsed time:" + view_.Label5 +
-                         "\rRemaining time:" + view_.Label7 + "\r" +
-                         std::to_string(view_.Main_Gauge) + " % Processed";
     }
     ShowRows();
     Changed();
@@ -127,6 +123,10 @@ void ConversionRun::ShowTotals() {
         const int overall = std::clamp(overall_percent_of(tasks_.percent_sum(), count), 0, 100);
         view_.Main_Gauge = overall;
         view_.Main_GaugeText = std::to_string(overall) + " %";
+        view_.trayIcon = overall / 10;
+        view_.trayHint = view_.Label1 + "\rElapsed time:" + view_.Label5 +
+                         "\rRemaining time:" + view_.Label7 + "\r" + std::to_string(overall) +
+                         " % Processed";
     }
     const int done = tasks_.ended_count() - failedTasks_;
     const auto under_way = tasks_.running().size();

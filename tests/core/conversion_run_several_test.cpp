@@ -122,6 +122,7 @@ TEST_F(SeveralAtOnce, SixTasksThreeAtATime) {
     EXPECT_EQ(port.sounds, std::vector<std::string>{prefs->sound_file()});
     EXPECT_EQ(rows(), (std::vector<int>{0, 2, 3}));
     EXPECT_EQ(v.Main_Gauge, 22); // (25 + 100 + 10) / 6 = 22.5, half to even
+    EXPECT_EQ(v.trayIcon, 2) << "an end moves the total and the tray with it";
     EXPECT_EQ(v.Gauge, 25) << "the shown file did not change";
     EXPECT_EQ(v.filesText, "1 of 6 files done, 3 converting");
 
