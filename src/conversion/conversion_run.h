@@ -3,8 +3,10 @@
 // controls as plain values, its start/pause/resume/finish button, the one-second
 // tick, the engine's progress and end notifications, the merge jobs' join step,
 // closing the window from each state and the tray's commands. The window and the
-// tray only show view() and pass the user's commands on. GUI thread only; engine
-// notifications reach it through EngineEvents.
+// tray only show view() and pass the user's commands on. The engine converts one
+// task at a time, or several at once when it can and the preference asks for it
+// (conversion_run_several.cpp). GUI thread only; engine notifications reach it
+// through EngineEvents.
 
 #include "conversion/engine_events.h"
 #include "conversion/merge_run.h"
