@@ -26,10 +26,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
@@ -451,6 +453,77 @@ private slots:
             QCOMPARE(probe.exitCode(), 0);
             const double seconds = probe.readAllStandardOutput().trimmed().toDouble();
             QVERIFY2(seconds > 1.5 && seconds < 2.6, qPrintable(QString::number(seconds)));
+        }
+    }
+
+    // Through the real window with the program's own engine: three files at once, each
+    // in its worker, shown in the list with a bar each; every output once, as a player
+    // reads it.
+    void runSeveralFilesAtOnce() {
+        const int video = Session().firstVideoProfile();
+        QVERIFY(video >= 0);
+        Session p(video);
+        BoxAnswerer boxes;
+        const std::vector<std::string> clips = {fixture("clip_640x360.mp4"),
+                                                fixture("clip_ntsc.avi"), fixture("clip_4s.mp4"),
+                                                fixture("clip_bframes.mp4")};
+        test::add_files(p.program->jobList(), clips);
+        QCOMPARE(p.program->jobList().tree().root_count(), 4);
+        p.program->jobList().updateEnabling();
+        p.program->preferences().set_simultaneous(3);
+        auto* run = p.form->findChild<QAbstractButton*>(QStringLiteral("KivButton_RUN"));
+
+        TForm_Convert& w = *p.convert;
+        int mostRows = 0;
+        int mostMoving = 0; // rows that had reported a percentage, at one time
+        bool finished = false;
+        QTimer watch;
+        QElapsedTimer clock;
+        clock.start();
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!w.isVisible()) {
+                return;
+            }
+            if (w.TaskList->isVisible()) {
+                mostRows = std::max(mostRows, w.TaskList->count());
+                int moving = 0;
+                for (int i = 0; i < w.TaskList->count(); ++i) {
+                    moving += w.TaskList->item(i)->text().endsWith(QStringLiteral(" %")) ? 1 : 0;
+                }
+                mostMoving = std::max(mostMoving, moving);
+            }
+            if (w.Button_SP->text() == QStringLiteral("Finish")) {
+                finished = true;
+                w.Button_SP->click();
+            } else if (clock.elapsed() > 240000) {
+                w.close();
+            }
+        });
+        watch.start();
+        run->click();
+        watch.stop();
+
+        QVERIFY(finished);
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(" | ")));
+        QCOMPARE(mostRows, 3);
+        QVERIFY2(mostMoving >= 2, qPrintable(QString::number(mostMoving)));
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(p.cell(row, 5), QStringLiteral("Done"));
+        }
+        const QString format = p.program->jobList().tree().root(0)->record.OutputExt.c_str();
+        const QDir out(QString::fromStdString(p.state.run.OutputDir));
+        QCOMPARE(out.entryList(QDir::Files).size(), 4);
+        for (const char* base : {"clip_640x360", "clip_ntsc", "clip_4s", "clip_bframes"}) {
+            const QString file =
+                out.filePath(QString::fromLatin1(base) + "_(new)" + format.toLower());
+            QProcess decode;
+            decode.start(QStringLiteral("ffmpeg"),
+                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+                          QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+            QVERIFY(decode.waitForFinished(60000));
+            QCOMPARE(decode.exitCode(), 0);
+            QVERIFY2(decode.readAllStandardError().trimmed().isEmpty(), qPrintable(file));
         }
     }
 
