@@ -24,6 +24,7 @@
 #include "bench_clips.h"
 #include "conversion/conversion_run.h"
 #include "conversion/engine_events.h"
+#include "conversion/worker_engine.h"
 #include "jobs/add_files.h"
 #include "jobs/job_list_ports.h"
 #include "jobs/job_tree.h"
@@ -190,23 +191,27 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The run as the run controller makes it: the engine at the first Start.
+    // The run as the run controller makes it: a WorkerEngine of the program folder's
+    // movara-convert at the first Start, told how many at once before each start.
     ClosingPort port;
     movara::EngineEvents events;
-    std::unique_ptr<movara::media::Engine> engine;
-    movara::ConversionRun run(
+    std::unique_ptr<movara::WorkerEngine> engine;
+    std::unique_ptr<movara::ConversionRun> run_holder;
+    run_holder = std::make_unique<movara::ConversionRun>(
         state.run, state.paths, tree,
         [&]() -> movara::media::Engine& {
             if (engine == nullptr) {
-                engine = media.api().create_engine();
+                engine = movara::make_worker_engine(media.api(),
+                                                    fs::absolute(program_dir).string() + "/");
+                engine->set_effects_source(
+                    [&](int task) { return run_holder->WorkerEffectsOf(task); });
                 engine->set_listener(&events);
+                run_holder->set_simultaneous = [&](int n) { engine->set_simultaneous(n); };
             }
             return *engine;
         },
         *prober, preferences, port);
-    events.set_frame_hook([&run](int task, const movara::media::RgbPictureView& picture) {
-        run.FrameHook(task, picture);
-    });
+    movara::ConversionRun& run = *run_holder;
 
     const long rss_before = resident_kb();
     const double cpu_before = cpu_seconds();

@@ -191,6 +191,33 @@ TEST_F(RealRunTest, AFailingTaskIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(state_of(1), "Ready");
 }
 
+// The converter of the first file crashes (the test build's worker aborts at its
+// fifth picture): that job fails as a failed task does, its half file is gone, and the
+// run goes on and finishes with the second.
+TEST_F(RealRunTest, AConverterThatCrashesFailsOnlyItsJob) {
+    const std::string crashing = test::fixture("clip_4s.mp4").string();
+    ::setenv("MOVARA_WORKER_ABORT_AT_PICTURE", "5", 1);
+    ::setenv("MOVARA_WORKER_ABORT_INPUT", crashing.c_str(), 1);
+    job("clip_4s.mp4");
+    job("clip_640x360.mp4");
+    ASSERT_EQ(run->Start(), StartOutcome::ShowWindow);
+    run->Activate();
+    pump();
+    ::unsetenv("MOVARA_WORKER_ABORT_AT_PICTURE");
+    ::unsetenv("MOVARA_WORKER_ABORT_INPUT");
+
+    EXPECT_EQ(port.warnings, std::vector<std::string>{kTaskFailedMessage});
+    EXPECT_NE(state_of(0), "Done");
+    EXPECT_EQ(state_of(1), "Done");
+    EXPECT_FALSE(fs::exists(dir / "Output" / "clip_4s_(new).mp4")) << "the half file was left";
+    EXPECT_GT(fs::file_size(dir / "Output" / "clip_640x360_(new).mp4"), 1000u);
+    ASSERT_EQ(port.tallies.size(), 1u);
+    EXPECT_EQ(port.tallies[0].converted, 1);
+    EXPECT_EQ(port.tallies[0].failed, 1);
+    close();
+    EXPECT_EQ(state_of(0), "Ready");
+}
+
 TEST_F(RealRunTest, StoppingDuringTheSecondOfThree) {
     PausingListener hold(events, 1);
     hold.engine = engine.get();
