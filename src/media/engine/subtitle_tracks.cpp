@@ -136,10 +136,9 @@ Status SubtitleTracks::add_track(const AVStream* source, AVCodecID codec, Output
         const AVCodec* decoder = avcodec_find_decoder(source->codecpar->codec_id);
         const AVCodec* encoder = avcodec_find_encoder(codec);
         if (decoder == nullptr || encoder == nullptr) {
-            return Failure{AVERROR_DECODER_NOT_FOUND,
-                           what + ": no converter from " +
-                               avcodec_get_name(source->codecpar->codec_id) + " to " +
-                               avcodec_get_name(codec)};
+            // A track FFmpeg cannot turn into the container's (Blu-ray's text, say)
+            // is left out; the film is converted all the same.
+            return {};
         }
         track.decoder.reset(avcodec_alloc_context3(decoder));
         track.encoder.reset(avcodec_alloc_context3(encoder));
@@ -153,7 +152,7 @@ Status SubtitleTracks::add_track(const AVStream* source, AVCodecID codec, Output
             ret = avcodec_open2(track.decoder.get(), decoder, nullptr);
         }
         if (ret < 0) {
-            return ff::failure(what, ret);
+            return {}; // left out, as above
         }
         AVCodecContext* enc = track.encoder.get();
         enc->time_base = AV_TIME_BASE_Q;
@@ -170,7 +169,7 @@ Status SubtitleTracks::add_track(const AVStream* source, AVCodecID codec, Output
         }
         ff::clear_logged_error();
         if (ret = avcodec_open2(enc, encoder, nullptr); ret < 0) {
-            return ff::failure(what, ret);
+            return {}; // its styles do not fit the container's codec: left out
         }
     }
     AVStream* st = output.add_stream();
@@ -240,9 +239,9 @@ Status SubtitleTracks::convert(Track& track, AVPacket* pkt, int64_t begin_us, Ou
         ff::clear_logged_error();
         const int size = avcodec_encode_subtitle(track.encoder.get(), buffer_.data(),
                                                  static_cast<int>(buffer_.size()), &sub);
-        if (size < 0) {
-            written = ff::failure(what_for(output), size);
-        } else if (size > 0) {
+        // An event the container's codec cannot hold (a teletext page of pictures
+        // for a text track) is left out, like a damaged one.
+        if (size > 0) {
             AVPacket* out = packet_.get();
             if (av_new_packet(out, size) < 0) {
                 written = Failure{AVERROR(ENOMEM), what_for(output) + ": no memory left"};
