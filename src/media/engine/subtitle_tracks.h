@@ -36,8 +36,9 @@ class SubtitleTracks {
 public:
     // Adds an output stream for each subtitle stream of `in` that `format` takes but
     // `skip_index` (the one drawn into the picture; -1: none), and has the demuxer read
-    // them. A track that FFmpeg cannot convert into the container's codec is left out. Before the header is written. `start_us` and `recording_us` are the
-    // output's window, as on the task's time line.
+    // them; a track that FFmpeg cannot convert into the container's codec is left out.
+    // Before the header is written. `start_us` and `recording_us` are the output's
+    // window, as on the task's time line.
     Status open(InputFile& in, OutputFile& output, int skip_index, int64_t start_us,
                 int64_t recording_us);
     bool empty() const { return tracks_.empty(); }
