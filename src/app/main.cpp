@@ -15,6 +15,7 @@
 #include "platform/media_library.h"
 #include "platform/power.h"
 #include "platform/quit_signals.h"
+#include "platform/recent_files.h"
 #include "platform/single_instance.h"
 #include "update/update_prompts.h"
 #include "update/update_resume.h"
@@ -104,7 +105,11 @@ int main(int argc, char** argv) {
     SystemDesktopOpen system_desktop;
     TellingDesktopOpen desktop(system_desktop);
     const std::unique_ptr<Power> power = make_logind_power();
-    Program program(state, media, {desktop, *power, make_program_http});
+    const RecentFiles recent;
+    Program program(state, media,
+                    {desktop, *power, make_program_http, [&recent](const std::string& file) {
+                         recent.add(QString::fromStdString(file));
+                     }});
     if (!program.FormCreate()) {
         return 1;
     }

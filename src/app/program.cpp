@@ -269,6 +269,7 @@ void Program::createRun() {
     run_ = std::make_unique<RunController>(state_.run, state_.paths, jobList_->tree(), media_, w,
                                            *windows_->convert, preferences(), ports_.desktop,
                                            ports_.power);
+    run_->outputDone = ports_.add_recent;
     // The files handed over during the run wait until it has ended.
     run_->runEnded = [this] { jobList_->openFiles({}); };
 }

@@ -59,6 +59,8 @@ struct ProgramPorts {
     Power& power;
     // The update check's and the update download's transfers.
     std::function<std::unique_ptr<Http>()> make_http;
+    // Each converted file, complete: to the desktop's recent files.
+    std::function<void(const std::string& file)> add_recent;
 };
 
 class Program {

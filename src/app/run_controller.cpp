@@ -181,6 +181,12 @@ void RunController::close_main_window() {
     w_.window->close();
 }
 
+void RunController::converted(const std::string& output) {
+    if (outputDone) {
+        outputDone(output);
+    }
+}
+
 void RunController::finished(const RunTally& tally) {
     WindowShown shown = WindowShown::Normal;
     if (run_.InTray() || !w_.window->isVisible()) {

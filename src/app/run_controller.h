@@ -68,6 +68,8 @@ public:
 
     // The progress window has gone: the job list's enabling follows.
     std::function<void()> runEnded;
+    // A converted job's output file, complete (the desktop's recent files take it).
+    std::function<void(const std::string& file)> outputDone;
     // Makes the conversion engine. It is called once, when the first run starts (the
     // start command), never before: closing a program that has not converted does
     // not create or touch an engine. A WorkerEngine of the program folder's
@@ -98,6 +100,7 @@ private:
     void play_sound(const std::string& file) override;
     void close_progress_window() override;
     void close_main_window() override;
+    void converted(const std::string& output) override;
     void finished(const RunTally& tally) override;
     void after_done(int index) override;
     void view_changed() override;

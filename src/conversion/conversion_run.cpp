@@ -275,6 +275,13 @@ JobNode* ConversionRun::JobOfTask(int task_index) const {
     return id ? tree_.FindJobById(static_cast<int32_t>(*id)) : nullptr;
 }
 
+void ConversionRun::TellConverted(int task_index) {
+    if (const JobNode* node = JobOfTask(task_index);
+        node != nullptr && node->record.State == JobState::Done) {
+        port_.converted(OutputOf(task_index));
+    }
+}
+
 void ConversionRun::SetStateOfTask(int task_index, bool merge_aware) {
     JobNode* node = JobOfTask(task_index);
     if (node == nullptr) {
@@ -379,6 +386,7 @@ void ConversionRun::End(const media::TTerminateInfo& info) {
         ++view_.previewBlackings;
         SetStateOfTask(info.task_index, true);
         Changed();
+        TellConverted(info.task_index);
         if (prefs_.play_sound()) {
             port_.play_sound(prefs_.sound_file());
         }

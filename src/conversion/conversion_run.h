@@ -148,6 +148,9 @@ public:
     virtual void close_progress_window() = 0;
     // Closes the main window, which ends the program.
     virtual void close_main_window() = 0;
+    // A job's output file is complete: a converted job's, or a merge job's joined file
+    // (never a merge job's part). The run has named it in its queue.
+    virtual void converted(const std::string& output) { (void)output; }
     // The run has finished with these jobs converted and failed; after_done follows.
     virtual void finished(const RunTally& tally) { (void)tally; }
     // The run has finished: the after-done action of that index.
@@ -256,6 +259,8 @@ private:
     void Finish();
     RunTally Tally() const;
     void SetStateOfTask(int task_index, bool merge_aware);
+    // A task has ended: when its job is done, the port is told of its output.
+    void TellConverted(int task_index);
     std::string OutputOf(int task_index) const;
     // Several at once: the choice at each start, and what the window shows of them.
     int ChooseSimultaneous() const;

@@ -72,6 +72,7 @@ void ConversionRun::EndOfSeveral(const media::TTerminateInfo& info) {
     // then it is still converting.
     if (info.finished && !OtherPartRuns(task)) {
         SetStateOfTask(task, true);
+        TellConverted(task);
     }
     if (was_shown) {
         ++view_.previewBlackings;

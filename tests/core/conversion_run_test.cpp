@@ -360,10 +360,13 @@ TEST_F(RunTest, ProgressAndEndMarkTheJobs) {
     EXPECT_EQ(tree.root(1)->record.State, JobState::Done);
     EXPECT_EQ(v.GaugeText, "100 %");
     EXPECT_EQ(port.sounds, std::vector<std::string>{prefs->sound_file()});
+    EXPECT_EQ(port.outputs,
+              std::vector<std::string>{(dir / "Output").string() + "/clip1_(new).mp4"});
 
     prefs->set_play_sound(false);
     run->End({2, false, true, "broken"});
     EXPECT_EQ(tree.root(2)->record.State, JobState::Converting);
+    EXPECT_EQ(port.outputs.size(), 1u) << "a failed task has no output to tell";
     EXPECT_EQ(port.warnings, std::vector<std::string>{kTaskFailedMessage});
     EXPECT_EQ(port.sounds.size(), 1u);
     EXPECT_TRUE(state.run.RunActive) << "a failed task does not end the run";

@@ -152,6 +152,8 @@ TEST_F(MergeRun, PartsThenWaitingThenOneJoinTaskPerMergeJob) {
     EXPECT_EQ(first->record.StateText(), "Waiting");
     EXPECT_EQ(second->record.StateText(), "Waiting");
     EXPECT_EQ(plain->record.StateText(), "Done");
+    // Only the plain job has an output file yet; the parts are no one's to open.
+    EXPECT_EQ(port.outputs, Strings{(dir / "Output").string() + "/plain_(new).mp4"});
 
     // All tasks ended: the join waits for the engine to become idle.
     engine.refuse_clear = true;
@@ -195,6 +197,8 @@ TEST_F(MergeRun, PartsThenWaitingThenOneJoinTaskPerMergeJob) {
     EXPECT_EQ(second->record.StateText(), "Waiting");
     end(1);
     EXPECT_EQ(second->record.StateText(), "Done");
+    EXPECT_EQ(port.outputs, (Strings{out + "plain_(new).mp4", out + "Merged Item 1_(new).mp4",
+                                     out + "Merged Item 2_(new).mp4"}));
     end_all();
     EXPECT_EQ(run->view().Button_SP(), "Finish");
     EXPECT_EQ(port.after_done_calls.size(), 1u);

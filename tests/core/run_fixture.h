@@ -33,7 +33,8 @@ public:
     std::vector<bool> run_button_enabled;
     std::vector<std::string> sounds;
     std::vector<int> after_done_calls;
-    std::vector<RunTally> tallies; // every finished() call
+    std::vector<RunTally> tallies;    // every finished() call
+    std::vector<std::string> outputs; // every converted() call
     int repaints = 0;
     int progress_closes = 0;
     int main_closes = 0;
@@ -60,6 +61,7 @@ public:
         }
     }
     void close_main_window() override { ++main_closes; }
+    void converted(const std::string& output) override { outputs.push_back(output); }
     void finished(const RunTally& tally) override { tallies.push_back(tally); }
     void after_done(int index) override { after_done_calls.push_back(index); }
     std::function<void()> render; // told at every change of the view

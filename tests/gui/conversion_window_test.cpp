@@ -433,6 +433,14 @@ private slots:
         QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(" | ")));
         QCOMPARE(p.cell(0, 5), QStringLiteral("Done"));
         QCOMPARE(p.cell(1, 5), QStringLiteral("Done"));
+        // Both outputs reach the desktop's recent files, each once it is complete.
+        QCOMPARE(p.outside.recent.size(), size_t{2});
+        for (const std::string& output : p.outside.recent) {
+            QVERIFY2(std::filesystem::equivalent(std::filesystem::path(output).parent_path(),
+                                                 p.state.run.OutputDir) &&
+                         std::filesystem::file_size(output) > 0,
+                     output.c_str());
+        }
         QCOMPARE(p.outside.desktop.locals.size(), size_t{1});
         QCOMPARE(p.outside.desktop.locals[0], p.state.run.OutputDir);
         QVERIFY(labels.filter(QStringLiteral("Current Clip [2/2]")).size() > 0);

@@ -10,6 +10,8 @@
 #include "support/recording_desktop.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace movara::test {
 
@@ -41,9 +43,12 @@ public:
 struct ProgramStandIns {
     RecordingDesktop desktop;
     CountingPower power;
+    // The files the program gave to the desktop's recent files, in order.
+    std::vector<std::string> recent;
 
     ProgramPorts ports() {
-        return {desktop, power, [] { return std::make_unique<NoNetwork>(); }};
+        return {desktop, power, [] { return std::make_unique<NoNetwork>(); },
+                [this](const std::string& file) { recent.push_back(file); }};
     }
 };
 
