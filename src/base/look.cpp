@@ -56,6 +56,7 @@ const std::pair<const char*, Rgb LookColours::*> kNames[] = {
     {"button_bottom", &LookColours::button_bottom},
     {"button_pressed", &LookColours::button_pressed},
     {"menu_selected", &LookColours::menu_selected},
+    {"menu_chosen", &LookColours::menu_chosen},
     {"menu", &LookColours::menu},
     {"accent_text", &LookColours::accent_text},
     {"accent", &LookColours::accent},
@@ -63,6 +64,8 @@ const std::pair<const char*, Rgb LookColours::*> kNames[] = {
     {"header_top", &LookColours::header_top},
     {"header_bottom", &LookColours::header_bottom},
     {"groove", &LookColours::groove},
+    {"disabled_plate", &LookColours::disabled_plate},
+    {"disabled_mark", &LookColours::disabled_mark},
 };
 
 bool name_char(char c) {
@@ -135,12 +138,15 @@ const LookColours& light_colours() {
         c.disabled_button = rgb(0xf1f3f5);
         c.menu = rgb(0xf8f8f8);
         c.menu_selected = rgb(0xc7d3d8);
+        c.menu_chosen = rgb(0x2876d4);
         c.accent = rgb(0x2670cc);
         c.accent_text = rgb(0xffffff);
         c.selection = rgb(0xc7d3d8);
         c.header_top = rgb(0xfbfcfd);
         c.header_bottom = rgb(0xe6ebf0);
         c.groove = rgb(0xc9d2da);
+        c.disabled_plate = rgb(0xb8bec6);
+        c.disabled_mark = rgb(0xf2f2f2);
         return c;
     }();
     return colours;
@@ -164,12 +170,15 @@ const LookColours& dark_colours() {
         c.disabled_button = rgb(0x262d35);
         c.menu = rgb(0x262d35);
         c.menu_selected = rgb(0x34506f);
+        c.menu_chosen = rgb(0x2876d4);
         c.accent = rgb(0x2670cc);
         c.accent_text = rgb(0xffffff);
         c.selection = rgb(0x2d4a6b);
         c.header_top = rgb(0x2f3842);
         c.header_bottom = rgb(0x272f38);
         c.groove = rgb(0x46525e);
+        c.disabled_plate = rgb(0x343c45);
+        c.disabled_mark = rgb(0x6f7b87);
         return c;
     }();
     return colours;

@@ -51,11 +51,17 @@ struct LookColours {
     Rgb border;
     Rgb button_top, button_bottom, button_pressed, disabled_button;
     Rgb menu, menu_selected; // menu background, the hovered item (text stays `text`)
-    Rgb accent;              // focus rings, the slider, selected menu bar items
-    Rgb accent_text;         // text on accent
-    Rgb selection;           // selected tree rows (text stays `text`)
+    // The profile menu's open category and remembered profile; its text is
+    // `accent_text`. The profile menu draws on `menu` with `text`, hovered profiles on
+    // `menu_selected`, and its frame in `menu_selected`.
+    Rgb menu_chosen;
+    Rgb accent;      // focus rings, the slider, selected menu bar items
+    Rgb accent_text; // text on accent
+    Rgb selection;   // selected tree rows (text stays `text`)
     Rgb header_top, header_bottom;
     Rgb groove;
+    // A disabled picture button drawn in code: its plate and the mark on it.
+    Rgb disabled_plate, disabled_mark;
 };
 
 const LookColours& light_colours();

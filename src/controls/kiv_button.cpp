@@ -1,5 +1,6 @@
 #include "controls/kiv_button.h"
 
+#include "controls/look_apply.h"
 #include "controls/pictures.h"
 
 #include <QEnterEvent>
@@ -36,8 +37,14 @@ TKivButton::TKivButton(QWidget* parent) : QAbstractButton(parent) {
 }
 
 void TKivButton::SetPicture(const QImage& picture) {
-    Picture_ = picture;
     pictureName_.clear();
+    draw_ = nullptr;
+    showPicture(picture);
+}
+
+void TKivButton::showPicture(const QImage& picture) {
+    Picture_ = picture;
+    shownDark_ = current_look().dark;
     fade_.reset();
     syncTimer();
     showsBlend_ = false;
@@ -63,6 +70,11 @@ void TKivButton::SetPicture(const QImage& picture) {
 void TKivButton::SetPicture(const QString& fileName) {
     SetPicture(load_picture(fileName));
     pictureName_ = fileName;
+}
+
+void TKivButton::SetPicture(std::function<QImage()> draw) {
+    SetPicture(draw ? draw() : QImage());
+    draw_ = std::move(draw);
 }
 
 void TKivButton::SetAni(bool on) {
@@ -203,8 +215,15 @@ void TKivButton::changeEvent(QEvent* event) {
         syncTimer();
         heldKey_ = 0;
         showFrame(KivFrame::Normal);
-    } else if (event->type() == QEvent::ApplicationPaletteChange && !pictureName_.isEmpty()) {
-        SetPicture(QString(pictureName_)); // the other scheme's picture
+    } else if ((event->type() == QEvent::PaletteChange ||
+                event->type() == QEvent::ApplicationPaletteChange) &&
+               shownDark_ != current_look().dark) {
+        // A new scheme reaches each widget as a palette change: its picture.
+        if (!pictureName_.isEmpty()) {
+            showPicture(load_picture(pictureName_));
+        } else if (draw_) {
+            showPicture(draw_());
+        }
     }
     QAbstractButton::changeEvent(event);
 }

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QTimer>
 #include <array>
+#include <functional>
 
 namespace movara {
 
@@ -33,6 +34,9 @@ public:
     // that suits the screen and the scheme (controls/pictures.h); the button loads it
     // again when the scheme changes.
     void SetPicture(const QString& fileName);
+    // A strip drawn in code by `draw` (for the scheme applied now, current_look()); the
+    // button draws it again when the scheme changes.
+    void SetPicture(std::function<QImage()> draw);
     const QImage& Picture() const { return Picture_; }
 
     void SetAni(bool on);
@@ -67,6 +71,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Takes the strip without forgetting where it came from.
+    void showPicture(const QImage& picture);
     void showFrame(KivFrame frame);
     void follow(std::optional<KivFrame> frame);
     void syncTimer();
@@ -74,6 +80,8 @@ private:
 
     QImage Picture_;
     QString pictureName_; // the file SetPicture(QString) took, loaded again for a new scheme
+    std::function<QImage()> draw_; // or what draws the strip, asked again for a new scheme
+    bool shownDark_ = false;       // the scheme the picture was made for
     bool Ani_ = false;
     KivFade fade_;
     QTimer timer_;

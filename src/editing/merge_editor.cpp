@@ -1,11 +1,13 @@
 #include "editing/merge_editor.h"
 
 #include "controls/kiv_button.h"
+#include "controls/look_apply.h"
 #include "controls/widget_place.h"
 #include "editing/merge_editor_model.h"
 #include "jobs/job_tree_adapter.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,19 +21,24 @@ namespace movara {
 namespace {
 
 // The strip of a 30 x 30 picture button: normal, hover, pressed and disabled frames of
-// a rounded plate with an arrow pointing right (towards the members) or left.
-QImage arrowStrip(bool right) {
+// a rounded plate with an arrow pointing right (towards the members) or left, in the
+// scheme's colours, drawn at `ratio` device pixels per pixel.
+QImage arrowStrip(bool right, const LookColours& colours, qreal ratio) {
     constexpr int kSide = 30;
-    QImage strip(4 * kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    const qreal scale = ratio > 1.0 ? 2.0 : 1.0;
+    QImage strip(qRound(4 * kSide * scale), qRound(kSide * scale),
+                 QImage::Format_ARGB32_Premultiplied);
+    strip.setDevicePixelRatio(scale);
     strip.fill(Qt::transparent);
     QPainter p(&strip);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor plates[4] = {QColor(0x2f, 0x6d, 0xb5), QColor(0x4a, 0x88, 0xd0),
-                              QColor(0x22, 0x55, 0x8f), QColor(0xb8, 0xbe, 0xc6)};
+                              QColor(0x22, 0x55, 0x8f), qcolor(colours.disabled_plate)};
     for (int frame = 0; frame < 4; ++frame) {
         const qreal x = frame * kSide;
         QLinearGradient fill(0, 1, 0, kSide - 1);
-        fill.setColorAt(0, plates[frame].lighter(125));
+        // The dark scheme's disabled plate is flat: a sheen would make it stand out.
+        fill.setColorAt(0, frame == 3 && colours.dark ? plates[frame] : plates[frame].lighter(125));
         fill.setColorAt(1, plates[frame]);
         p.setPen(QPen(plates[frame].darker(130), 1));
         p.setBrush(fill);
@@ -50,17 +57,15 @@ QImage arrowStrip(bool right) {
         arrow.lineTo(back, 18);
         arrow.closeSubpath();
         p.setPen(Qt::NoPen);
-        p.setBrush(frame == 3 ? QColor(0xf2, 0xf2, 0xf2) : QColor(Qt::white));
+        p.setBrush(frame == 3 ? qcolor(colours.disabled_mark) : QColor(Qt::white));
         p.drawPath(arrow);
     }
     return strip;
 }
 
-TKivButton* arrowButton(QWidget* parent, const char* name, bool right, const QString& does, int x,
-                        int y) {
+TKivButton* arrowButton(QWidget* parent, const char* name, const QString& does, int x, int y) {
     auto* b = new TKivButton(parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->SetPicture(arrowStrip(right));
     b->move(x, y);
     b->setAccessibleName(does);
     b->setToolTip(does);
@@ -151,11 +156,11 @@ TForm_Merge::TForm_Merge(QWidget* parent) : QDialog(parent) {
     Label2->setBuddy(ListBox2);
     Label3->setBuddy(ListBox3);
 
-    KivButton_1 =
-        arrowButton(this, "KivButton_1", true,
-                    QStringLiteral("Add the selected files to the merged item"), 330, 230);
-    KivButton2 = arrowButton(this, "KivButton2", false,
+    KivButton_1 = arrowButton(
+        this, "KivButton_1", QStringLiteral("Add the selected files to the merged item"), 330, 230);
+    KivButton2 = arrowButton(this, "KivButton2",
                              QStringLiteral("Give the selected file back to the files"), 330, 280);
+    paintArrows();
 
     button_merge = button(this, "button_merge", QStringLiteral("Merge"),
                           QStringLiteral("Merge the selected files"), 8, 400);
@@ -218,6 +223,16 @@ void TForm_Merge::attach(MergeEditorModel* model) {
     model_ = model;
     if (model_ != nullptr && isVisible()) {
         render();
+    }
+}
+
+void TForm_Merge::paintArrows() {
+    for (TKivButton* b : {KivButton_1, KivButton2}) {
+        const bool right = b == KivButton_1;
+        b->SetPicture(std::function<QImage()>([right] {
+            return arrowStrip(right, current_look(),
+                              qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0);
+        }));
     }
 }
 

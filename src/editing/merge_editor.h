@@ -58,6 +58,8 @@ private:
     // Shows the model: the lists, their selection, the buttons' enabling, the edit box
     // and the focus it asks for.
     void render();
+    // The two picture buttons' plates, in the scheme's colours and at the screen's density.
+    void paintArrows();
     void act(void (MergeEditorModel::*operation)());
     void ListBox1Changed();
     void ListBox2Changed();

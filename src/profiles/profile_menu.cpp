@@ -2,6 +2,7 @@
 
 #include "base/app_state.h"
 #include "base/settings.h"
+#include "controls/look_apply.h"
 #include "controls/pictures.h"
 #include "profiles/profile_access.h"
 #include "profiles/profile_menu_layout.h"
@@ -28,11 +29,16 @@ namespace movara {
 
 namespace {
 
-const QColor kBackground(248, 248, 248);
-const QColor kText(40, 61, 81);
-const QColor kSelectedProfile(199, 211, 216);
-const QColor kSelectedRoot(40, 118, 212); // also the remembered profile item
-const QColor kFrame(199, 211, 216);
+// The menu's colours follow the scheme; the light scheme's are the menu's own design.
+struct MenuColours {
+    QColor background, text, selectedProfile, strong, strongText, frame;
+};
+
+MenuColours menuColours() {
+    const LookColours& c = current_look();
+    return {qcolor(c.menu),        qcolor(c.text),        qcolor(c.menu_selected),
+            qcolor(c.menu_chosen), qcolor(c.accent_text), qcolor(c.menu_selected)};
+}
 constexpr int kFrameWidth = kMenuFrameWidth;
 // The tab at the middle of a scrolling panel's edge that shows, and on a click scrolls
 // to, the columns beyond it.
@@ -210,7 +216,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), kBackground);
+        colours_ = menuColours();
+        p.fillRect(rect(), colours_.background);
         p.save();
         p.setClipRect(rect().adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth));
         for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
@@ -220,7 +227,7 @@ protected:
         }
         p.restore();
         drawScrollStrips(p);
-        p.setPen(kFrame);
+        p.setPen(colours_.frame);
         p.setBrush(Qt::NoBrush);
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
@@ -422,13 +429,13 @@ private:
     void drawRoot(QPainter& p, int i) {
         const QRect r = shownRow(i);
         const bool selected = i == hovered || i == open;
-        p.fillRect(r, selected ? kSelectedRoot : kBackground);
-        p.setPen(selected ? QColor(Qt::white) : kText);
+        p.fillRect(r, selected ? colours_.strong : colours_.background);
+        p.setPen(selected ? colours_.strongText : colours_.text);
         p.setFont(font());
         p.drawText(QRect(r.x() + 25, r.y() + 6, r.width() - 25, r.height() - 6),
                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                    shown(menu_.model_.root(i).caption));
-        p.fillRect(QRect(r.x(), r.y(), 22, r.height()), kBackground);
+        p.fillRect(QRect(r.x(), r.y(), 22, r.height()), colours_.background);
         p.drawPixmap(r.x() + 4, r.y() + 4, menu_.rootIcon(i));
     }
 
@@ -444,15 +451,17 @@ private:
         const bool keys = menu_.keyboardLead_ && menu_.keyLevel_ == 1;
         const bool strong = keys ? selected : remembered;
         const bool pale = keys ? remembered : selected;
-        p.fillRect(r, strong ? kSelectedRoot : pale ? kSelectedProfile : kBackground);
-        p.setPen(strong ? QColor(Qt::white) : kText);
+        p.fillRect(r, strong ? colours_.strong
+                      : pale ? colours_.selectedProfile
+                             : colours_.background);
+        p.setPen(strong ? colours_.strongText : colours_.text);
         QFont name = font();
         name.setBold(true);
         name.setUnderline(true);
         p.setFont(name);
         p.drawText(QRect(r.x() + 43, r.y(), r.width() - 48, 15),
                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown(item.caption));
-        p.fillRect(QRect(r.x(), r.y(), 40, r.height()), kBackground);
+        p.fillRect(QRect(r.x(), r.y(), 40, r.height()), colours_.background);
         const TFormat* entry = profile(item.name);
         if (entry != nullptr) {
             p.drawPixmap(r.x() + 4, r.y(), menu_.profileIcon(entry->IconName));
@@ -468,7 +477,7 @@ private:
             }
         }
         if (keys && selected) {
-            p.setPen(QPen(QColor(Qt::white), 1, Qt::DotLine));
+            p.setPen(QPen(colours_.strongText, 1, Qt::DotLine));
             p.drawRect(r.adjusted(1, 1, -2, -2));
         }
     }
@@ -480,13 +489,13 @@ private:
         const auto strip = [&](int x, bool left) {
             const QRect band(x, height() / 2 - kScrollTabHeight / 2, kScrollStrip,
                              kScrollTabHeight);
-            p.fillRect(band, kSelectedProfile);
+            p.fillRect(band, colours_.selectedProfile);
             const int cx = band.center().x();
             const int cy = band.center().y();
             const int d = left ? -4 : 4;
             const QPoint arrow[] = {{cx - d, cy - 7}, {cx + d, cy}, {cx - d, cy + 7}};
             p.setPen(Qt::NoPen);
-            p.setBrush(kSelectedRoot);
+            p.setBrush(colours_.strong);
             p.drawPolygon(arrow, 3);
         };
         if (firstColumn > 0) {
@@ -499,6 +508,8 @@ private:
 
     PROMenu& menu_;
     bool top_;
+    // The scheme's colours, taken at each paint.
+    MenuColours colours_;
 };
 
 PROMenu::PROMenu(const ProfileState& profiles, const AppPaths& paths, ProfileMenuModel& model,

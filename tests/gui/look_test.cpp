@@ -6,9 +6,11 @@
 #include "app/job_list_controller.h"
 #include "app/main_window.h"
 #include "app/preferences_dialog.h"
+#include "app/profile_controller.h"
 #include "app/program.h"
 #include "base/app_state.h"
 #include "base/look.h"
+#include "controls/kiv_button.h"
 #include "controls/look_apply.h"
 #include "controls/pictures.h"
 #include "conversion/progress_window.h"
@@ -20,6 +22,7 @@
 #include "jobs/info_dialog.h"
 #include "jobs/job_tree.h"
 #include "platform/media_library.h"
+#include "profiles/profile_menu.h"
 #include "profiles/save_profile_dialog.h"
 #include "profiles/settings_dialog.h"
 #include "support/adding.h"
@@ -61,7 +64,12 @@ Rgb rgbOf(QRgb pixel) {
 // The contrast of the text drawn in `area` (device pixels of `shot`): the commonest
 // colour there is the background, the pixel farthest from it is the text's own
 // colour (the middle of a stroke, past its smoothed edge). 1 when nothing is drawn.
-double drawnContrast(const QImage& shot, const QRect& area) {
+struct Drawn {
+    Rgb ground;
+    double contrast = 1.0;
+};
+
+Drawn drawnText(const QImage& shot, const QRect& area) {
     QHash<QRgb, int> counts;
     const QRect r = area.intersected(shot.rect());
     for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -81,7 +89,11 @@ double drawnContrast(const QImage& shot, const QRect& area) {
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         best = std::max(best, contrast_ratio(rgbOf(background), rgbOf(it.key())));
     }
-    return best;
+    return {rgbOf(background), best};
+}
+
+double drawnContrast(const QImage& shot, const QRect& area) {
+    return drawnText(shot, area).contrast;
 }
 
 QString plain(QString text) {
@@ -169,6 +181,10 @@ private slots:
     void everyTextStandsOutInBothSchemes();
     void everyTextFitsItsPlace();
     void jobBranchRowsFit();
+    void paintedColoursStandOut();
+    void theProfileMenuFollowsTheScheme_data();
+    void theProfileMenuFollowsTheScheme();
+    void theMergeArrowsFollowTheScheme();
     void picturesSuitTheScreenAndTheScheme();
     void theSchemeFollowsTheChoiceAndTheDesktop();
 
@@ -346,6 +362,135 @@ void LookTest::jobBranchRowsFit() {
             qPrintable(
                 QStringLiteral("\"%1\" needs %2, has %3").arg(text).arg(needed).arg(r.width())));
     }
+}
+
+// What the profile menu and the picture buttons paint themselves, colour against
+// colour: text 4.5:1, a button's mark against its plate 3:1 (non-text contrast). The
+// light menu keeps its designed colours.
+void LookTest::paintedColoursStandOut() {
+    for (const LookColours* c : {&light_colours(), &dark_colours()}) {
+        const char* scheme = c->dark ? "dark" : "light";
+        struct Pair {
+            const char* what;
+            Rgb ink, ground;
+            double least;
+        };
+        const Pair pairs[] = {
+            {"menu text", c->text, c->menu, 4.5},
+            {"hovered profile", c->text, c->menu_selected, 4.5},
+            {"chosen item", c->accent_text, c->menu_chosen, 4.5},
+            {"menu against its window", c->menu_chosen, c->menu, 3.0},
+        };
+        for (const Pair& pair : pairs) {
+            const double ratio = contrast_ratio(pair.ink, pair.ground);
+            QVERIFY2(ratio >= pair.least,
+                     qPrintable(QStringLiteral("%1, %2: %3:1")
+                                    .arg(QLatin1String(scheme), QLatin1String(pair.what))
+                                    .arg(ratio, 0, 'f', 2)));
+        }
+    }
+    const LookColours& light = light_colours();
+    QCOMPARE(light.menu, (Rgb{248, 248, 248}));
+    QCOMPARE(light.text, (Rgb{40, 61, 81}));
+    QCOMPARE(light.menu_selected, (Rgb{199, 211, 216}));
+    QCOMPARE(light.menu_chosen, (Rgb{40, 118, 212}));
+    QCOMPARE(light.accent_text, (Rgb{255, 255, 255}));
+}
+
+void LookTest::theProfileMenuFollowsTheScheme_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The open menu as drawn: each row's text against the row's own background, and the
+// menu's ground the scheme's.
+void LookTest::theProfileMenuFollowsTheScheme() {
+    QFETCH(bool, dark);
+    const LookColours& colours = dark ? dark_colours() : light_colours();
+    apply_look(colours);
+    PROMenu& menu = *program_->profiles().profileMenu();
+    menu.popup(program_->form().mapToGlobal(QPoint(40, 40)));
+    menu.openCategory(1);
+    QVERIFY(QTest::qWaitForWindowExposed(menu.panel(1)));
+    QStringList faint;
+    int measured = 0;
+    for (int level = 0; level < 2; ++level) {
+        QWidget* panel = menu.panel(level);
+        const QPixmap grabbed = panel->grab();
+        const QImage shot = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = grabbed.devicePixelRatio();
+        const QPoint corner(3 * ratio, 3 * ratio);
+        QCOMPARE(rgbOf(shot.pixel(corner)), colours.menu);
+        for (int row = 0; row < menu.rowCount(level); ++row) {
+            const QRect screen = menu.itemRect(level == 0 ? row : 1, level == 0 ? -1 : row);
+            if (screen.isEmpty()) {
+                continue; // scrolled out of the panel
+            }
+            // Past the icon: the text of the row.
+            const QRect r(panel->mapFromGlobal(screen.topLeft()) + QPoint(level == 0 ? 25 : 43, 0),
+                          QSize(screen.width() - (level == 0 ? 25 : 43) - 5, screen.height()));
+            const QRect device(qFloor(r.x() * ratio), qFloor(r.y() * ratio),
+                               qFloor(r.width() * ratio), qFloor(r.height() * ratio));
+            const Drawn drawn = drawnText(shot, device);
+            const double contrast = drawn.contrast;
+            ++measured;
+            const Rgb grounds[] = {colours.menu, colours.menu_selected, colours.menu_chosen};
+            QVERIFY(std::find(std::begin(grounds), std::end(grounds), drawn.ground) !=
+                    std::end(grounds));
+            // White strokes of 11 pixels on the chosen band never reach full white once
+            // smoothed; that pair is held to 4.5:1 by its colours (paintedColoursStandOut).
+            const double least = drawn.ground == colours.menu_chosen ? 4.3 : 4.5;
+            if (contrast < least) {
+                faint << QStringLiteral("level %1 \"%2\": %3:1")
+                             .arg(level)
+                             .arg(menu.rowName(level, row))
+                             .arg(contrast, 0, 'f', 2);
+            }
+        }
+    }
+    menu.close();
+    apply_look(light_colours());
+    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
+    QVERIFY(measured > 5);
+}
+
+// The picture buttons take the scheme's pictures when it changes: the twins of the
+// files, and the merge editor's two buttons, drawn in code, at the screen's density.
+void LookTest::theMergeArrowsFollowTheScheme() {
+    TForm_Merge& merge = *program_->windows().merge;
+    const auto frame = [](const TKivButton* b, int index) {
+        const QImage& strip = b->Picture();
+        const int w = strip.width() / 4;
+        return strip.copy(index * w, 0, w, strip.height());
+    };
+    for (const bool dark : {false, true}) {
+        const LookColours& colours = dark ? dark_colours() : light_colours();
+        apply_look(colours);
+        QCoreApplication::processEvents();
+        const QImage add =
+            load_picture(QStringLiteral(":/pictures/add.png"), qGuiApp->devicePixelRatio(), dark);
+        QCOMPARE(qobject_cast<TKivButton*>(program_->form().KivButton_ADD1)->Picture(), add);
+        for (const TKivButton* b : {merge.KivButton_1, merge.KivButton2}) {
+            QCOMPARE(b->size(), QSize(30, 30));
+            QCOMPARE(b->Picture().devicePixelRatio(), qGuiApp->devicePixelRatio() > 1 ? 2.0 : 1.0);
+            const QImage normal = frame(b, 0);
+            const QImage off = frame(b, 3);
+            // The plate below the arrow, and the arrow's shaft.
+            const qreal s = b->Picture().devicePixelRatio();
+            const QPoint plate(qRound(15 * s), qRound(5 * s));
+            const QPoint shaft(qRound(13 * s), qRound(15 * s));
+            QVERIFY(contrast_ratio(rgbOf(normal.pixel(shaft)), rgbOf(normal.pixel(plate))) >= 3.0);
+            // A disabled plate sits quietly on its window: near the window's lightness.
+            const int window = qGray(qcolor(colours.window).rgb());
+            QVERIFY2(std::abs(qGray(off.pixel(plate)) - window) < 70,
+                     qPrintable(QStringLiteral("%1: plate %2, window %3")
+                                    .arg(dark ? "dark" : "light")
+                                    .arg(qGray(off.pixel(plate)))
+                                    .arg(window)));
+        }
+    }
+    apply_look(light_colours());
 }
 
 void LookTest::picturesSuitTheScreenAndTheScheme() {
