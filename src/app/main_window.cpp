@@ -295,7 +295,9 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ApplicationPaletteChange) {
+    // A new scheme reaches the window as a palette change.
+    if (event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::ApplicationPaletteChange) {
         if (auto* picture = MAIN_LOGO->findChild<QLabel*>(QStringLiteral("MAIN_LOGO_picture"))) {
             picture->setPixmap(load_pixmap(QStringLiteral(":/pictures/start_panel.png")));
         }

@@ -184,7 +184,7 @@ private slots:
     void paintedColoursStandOut();
     void theProfileMenuFollowsTheScheme_data();
     void theProfileMenuFollowsTheScheme();
-    void theMergeArrowsFollowTheScheme();
+    void thePicturesFollowTheScheme();
     void picturesSuitTheScreenAndTheScheme();
     void theSchemeFollowsTheChoiceAndTheDesktop();
 
@@ -457,7 +457,7 @@ void LookTest::theProfileMenuFollowsTheScheme() {
 
 // The picture buttons take the scheme's pictures when it changes: the twins of the
 // files, and the merge editor's two buttons, drawn in code, at the screen's density.
-void LookTest::theMergeArrowsFollowTheScheme() {
+void LookTest::thePicturesFollowTheScheme() {
     TForm_Merge& merge = *program_->windows().merge;
     const auto frame = [](const TKivButton* b, int index) {
         const QImage& strip = b->Picture();
@@ -471,6 +471,13 @@ void LookTest::theMergeArrowsFollowTheScheme() {
         const QImage add =
             load_picture(QStringLiteral(":/pictures/add.png"), qGuiApp->devicePixelRatio(), dark);
         QCOMPARE(qobject_cast<TKivButton*>(program_->form().KivButton_ADD1)->Picture(), add);
+        const auto* panel =
+            program_->form().findChild<QLabel*>(QStringLiteral("MAIN_LOGO_picture"));
+        QVERIFY(panel != nullptr);
+        QCOMPARE(panel->pixmap().toImage(),
+                 load_picture(QStringLiteral(":/pictures/start_panel.png"),
+                              qGuiApp->devicePixelRatio(), dark)
+                     .convertToFormat(panel->pixmap().toImage().format()));
         for (const TKivButton* b : {merge.KivButton_1, merge.KivButton2}) {
             QCOMPARE(b->size(), QSize(30, 30));
             QCOMPARE(b->Picture().devicePixelRatio(), qGuiApp->devicePixelRatio() > 1 ? 2.0 : 1.0);
