@@ -136,17 +136,17 @@ void JobListController::AddFilesClick() {
     for (const auto& filter : open_dialog_filters()) {
         filters << QString::fromStdString(filter_line(filter));
     }
-    w_.OpenDialog1->setNameFilters(filters);
-    w_.OpenDialog1->selectNameFilter(filters.at(kInitialOpenFilter));
+    QFileDialog* dialog = w_.OpenDialog1();
+    dialog->setNameFilters(filters);
+    dialog->selectNameFilter(filters.at(kInitialOpenFilter));
     if (dialogPaths != nullptr) {
-        w_.OpenDialog1->setDirectory(
-            QString::fromStdString(dialog_start_folder(Settings(*dialogPaths))));
+        dialog->setDirectory(QString::fromStdString(dialog_start_folder(Settings(*dialogPaths))));
     }
-    if (w_.OpenDialog1->exec() != QDialog::Accepted) {
+    if (dialog->exec() != QDialog::Accepted) {
         return;
     }
     std::vector<std::string> paths;
-    for (const QString& file : w_.OpenDialog1->selectedFiles()) {
+    for (const QString& file : dialog->selectedFiles()) {
         paths.push_back(file.toStdString());
     }
     if (dialogPaths != nullptr && !paths.empty()) {

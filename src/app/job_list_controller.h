@@ -57,9 +57,9 @@ struct JobListWidgets {
     QComboBox* audio_quality = nullptr;
     QAbstractButton* KivButton_add = nullptr;
     QAbstractButton* KivButton_ADD1 = nullptr;
-    QAction* N1231 = nullptr;  // File -> "Add Files"
-    QAction* N34531 = nullptr; // File -> "Add Folder"
-    QFileDialog* OpenDialog1 = nullptr;
+    QAction* N1231 = nullptr;                  // File -> "Add Files"
+    QAction* N34531 = nullptr;                 // File -> "Add Folder"
+    std::function<QFileDialog*()> OpenDialog1; // the Add Files dialog, made when first asked
     QPlainTextEdit* mmoLog = nullptr;
     QWidget* profile_bar = nullptr; // off while a batch of files is being added
     // Every control the enabling reaches; the commands are connected through it too.

@@ -114,9 +114,6 @@ void TForm1::buildControls() {
     KivButton_RUN = place_picture_button(this, "KivButton_RUN", QStringLiteral("Start Conversion"),
                                          "run", 714, 445);
 
-    OpenDialog1 = new QFileDialog(this, QStringLiteral("Add Files"));
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-
     mmoLog = new QPlainTextEdit(this);
     mmoLog->setObjectName(QStringLiteral("mmoLog"));
     mmoLog->setAccessibleName(QStringLiteral("Files that could not be added"));
@@ -258,8 +255,6 @@ void TForm1::placeOnScreen(const std::optional<WindowPlace>& remembered) {
     if (remembered && remembered->maximized) {
         setWindowState(windowState() | Qt::WindowMaximized); // takes effect when shown
     }
-    OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
-    OpenDialog1->setOption(QFileDialog::ReadOnly, false);
     layoutControls(); // the start panel over the list, at 299, 23 in the designed size
     MAIN_LOGO->raise();
 }
@@ -287,6 +282,16 @@ WindowPlace TForm1::currentPlace() const {
     place.normal = boxOf(normal);
     place.maximized = isMaximized();
     return place;
+}
+
+QFileDialog* TForm1::openDialog() {
+    if (OpenDialog1 == nullptr) {
+        OpenDialog1 = new QFileDialog(this, QStringLiteral("Add Files"));
+        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+        OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
+        OpenDialog1->setOption(QFileDialog::ReadOnly, false);
+    }
+    return OpenDialog1;
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -105,7 +105,11 @@ public:
     QAbstractButton* KivButton5 = nullptr; // choose the output folder
     QPushButton* bsSkinButton1 = nullptr;  // open the output folder
     QAbstractButton* KivButton_RUN = nullptr;
+    // The Add Files dialog, made at its first use by openDialog(): a file dialog runs a
+    // thread of its own that reads the folders it shows, which a program that never
+    // adds files by the dialog need not start.
     QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* openDialog();
     // Why files could not be added; never shown.
     QPlainTextEdit* mmoLog = nullptr;
     QMenuBar* MainMenu = nullptr;

@@ -162,7 +162,7 @@ void Program::createJobList() {
     jobs.KivButton_ADD1 = f.KivButton_ADD1;
     jobs.N1231 = f.menu.N1231;
     jobs.N34531 = f.menu.N34531;
-    jobs.OpenDialog1 = f.OpenDialog1;
+    jobs.OpenDialog1 = [&f] { return f.openDialog(); };
     jobs.mmoLog = f.mmoLog;
     jobs.profile_bar = f.profile_bar;
     CommandControls& c = jobs.commands;

@@ -119,13 +119,12 @@ public:
         QXmlStreamWriter w(&out);
         if (list.trimmed().isEmpty()) {
             w.writeStartDocument();
-            w.writeCharacters(QStringLiteral("\n"));
             w.writeStartElement(QStringLiteral("xbel"));
             w.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
             w.writeNamespace(kBookmarkNs, QStringLiteral("bookmark"));
             w.writeNamespace(kMimeNs, QStringLiteral("mime"));
-            writeBookmark(w);
             w.writeCharacters(QStringLiteral("\n"));
+            writeBookmark(w);
             w.writeEndElement();
             w.writeEndDocument();
             return true;
@@ -163,7 +162,6 @@ public:
                 }
                 if (depth == 1 && !found) {
                     writeBookmark(w);
-                    w.writeCharacters(QStringLiteral("\n"));
                 }
                 --depth;
             }
@@ -256,8 +254,9 @@ private:
         }
     }
 
+    // On a line of its own, the last in the list.
     void writeBookmark(QXmlStreamWriter& w) const {
-        w.writeCharacters(QStringLiteral("\n  "));
+        w.writeCharacters(QStringLiteral("  "));
         w.writeStartElement(QStringLiteral("bookmark"));
         w.writeAttribute(QStringLiteral("href"), file_uri(file_));
         w.writeAttribute(QStringLiteral("added"), now_);
@@ -266,6 +265,7 @@ private:
         writeInfo(w, QStringLiteral("\n    "));
         w.writeCharacters(QStringLiteral("\n  "));
         w.writeEndElement();
+        w.writeCharacters(QStringLiteral("\n"));
     }
 
     void writeInfo(QXmlStreamWriter& w, const QString& indent) const {

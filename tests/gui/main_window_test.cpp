@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QListWidget>
@@ -116,6 +117,7 @@ private slots:
     void aBatchKeepsTheWindowLiveWithItsCommandsOff();
     void closingTheWindowStopsABatch();
     void handedFilesBecomeJobs();
+    void theAddFilesDialogIsMadeAtItsFirstUse();
     void handedFilesWaitForTheMergeEditor();
     void dropsAddAsTheDialogsDo_data();
     void dropsAddAsTheDialogsDo();
@@ -270,6 +272,39 @@ void MainWindowTest::headersAndAccessibleNames() {
     for (auto* button : w.form->findChildren<TKivButton*>()) {
         QCOMPARE(button->toolTip(), button->accessibleName());
     }
+}
+
+// A file dialog starts a thread that reads folders; the window makes its Add Files
+// dialog only when the user first asks for it, and then keeps it.
+void MainWindowTest::theAddFilesDialogIsMadeAtItsFirstUse() {
+    const QString fixtures = QString::fromStdString(fs::path(fixture("clip_4s.mp4")).parent_path());
+    Window w(videoProfileIndex(), "[Desktop]\nLastFolder=" + fixtures.toStdString() + "\n");
+    QVERIFY(QTest::qWaitForWindowExposed(w.form));
+    QVERIFY(w.form->findChildren<QFileDialog*>().isEmpty());
+
+    QStringList seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            seen << dialog->selectedNameFilter() << dialog->nameFilters().constFirst()
+                 << QDir(dialog->directory()).canonicalPath();
+            dialog->selectFile(QString::fromStdString(fixture("clip_4s.mp4")));
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+    for (int use = 0; use < 2; ++use) {
+        seen.clear();
+        answer.start(20);
+        QTRY_VERIFY(w.form->menu.N1231->isEnabled());
+        w.form->menu.N1231->trigger();
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen[0], seen[1]); // the first filter, every file Movara takes
+        QVERIFY2(seen[0].contains(QStringLiteral("*.webm")), qPrintable(seen[0]));
+        QCOMPARE(seen[2], QDir(fixtures).canonicalPath());
+        QCOMPARE(w.form->findChildren<QFileDialog*>().size(), 1);
+    }
+    QTRY_COMPARE(w.form->Tree1->model()->rowCount(), 2);
 }
 
 void MainWindowTest::handedFilesBecomeJobs() {
