@@ -125,6 +125,7 @@ TEST_F(SeveralAtOnce, SixTasksThreeAtATime) {
     EXPECT_EQ(v.trayIcon, 2) << "an end moves the total and the tray with it";
     EXPECT_EQ(v.Gauge, 25) << "the shown file did not change";
     EXPECT_EQ(v.filesText, "1 of 6 files done, 3 converting");
+    EXPECT_EQ(port.outputs, std::vector<std::string>{output(1)}) << "told as it is complete";
 
     // A failure in the middle: told once, the job stays unfinished, the run goes on.
     ASSERT_TRUE(engine.finish(2, false));
@@ -158,6 +159,9 @@ TEST_F(SeveralAtOnce, SixTasksThreeAtATime) {
     EXPECT_EQ(port.tallies[0].failed, 1);
     EXPECT_EQ(port.after_done_calls, std::vector<int>{0});
     EXPECT_EQ(port.sounds.size(), 5u) << "one sound per converted file";
+    EXPECT_EQ(port.outputs,
+              (std::vector<std::string>{output(1), output(0), output(3), output(4), output(5)}))
+        << "the failed file is not told";
 
     // Every output once, under the name the queue gave it.
     std::set<std::string> names;
@@ -268,6 +272,7 @@ TEST_F(SeveralAtOnce, MergePartsConvertSideBySideThenJoin) {
     EXPECT_EQ(state_of(1), JobState::Done);
     EXPECT_TRUE(run->view().Timer_merge) << "the end of the parts waits for the join";
     EXPECT_TRUE(port.tallies.empty());
+    EXPECT_EQ(port.outputs, std::vector<std::string>{output(3)}) << "parts are no one's to open";
 
     run->Timer_mergeTimer();
     ASSERT_EQ(engine.task_count(), 1);
@@ -280,6 +285,8 @@ TEST_F(SeveralAtOnce, MergePartsConvertSideBySideThenJoin) {
     EXPECT_EQ(run->view().Button_SP(), "Finish");
     ASSERT_EQ(port.tallies.size(), 1u);
     EXPECT_EQ(port.tallies[0].converted, 2);
+    ASSERT_EQ(port.outputs.size(), 2u);
+    EXPECT_EQ(port.outputs[1], (dir / "Output" / "Merged Item 1_(new).mp4").string());
 }
 
 TEST_F(SeveralAtOnce, HowManyAtOnce) {
