@@ -10,12 +10,15 @@
 // engine's notifications on this thread as the window's event loop does (the second
 // tick, preview pictures taken as drawn), and closes the progress window.
 // Prints one line: "wall_s cpu_s rss_before_kb rss_after_kb converted failed
-// most_at_once". The wall and CPU time (user + system of this process and of the
-// processes it started) cover the press of Start to the end of the run; the
+// most_at_once chosen". The wall and CPU time (user + system of this process and of
+// the processes it started) cover the press of Start to the end of the run; the
 // resident memory is read just before Start and after the progress window closed;
 // most_at_once is the most tasks under way at the same time (from a task's first
-// progress to its end). Exit status 0 when every job converted, 1 when some did not,
-// 2 when the run could not start.
+// progress to its end); chosen is how many at once the run chose at Start. Exit
+// status 0 when every job converted, 1 when some did not, 2 when the run could not
+// start.
+// SIMULTANEOUS "choose" prints only the number Automatic chooses for the batch: the
+// run is started and its window closed before it converts anything.
 
 #include "app/startup.h"
 #include "base/app_paths.h"
@@ -145,6 +148,9 @@ movara::AppPaths make_program_folder(const fs::path& program_dir, const fs::path
                   fs::copy_options::overwrite_existing);
     fs::copy_file(program_dir / "data" / "oldfilm.dat", here / "data" / "oldfilm.dat",
                   fs::copy_options::overwrite_existing);
+    // The worker program beside the window, as in the program folder.
+    fs::remove(here / "movara-convert");
+    fs::create_symlink(fs::absolute(program_dir) / "movara-convert", here / "movara-convert");
     fs::create_directories(here / "out");
     std::ofstream(here / "Setup.ini")
         << "[Setup]\nOutputDir=" << (here / "out").string() << "\n[ProFiles]\nDefault=" << profile
@@ -165,7 +171,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> clips(argv + 5, argv + argc);
 
     movara::AppState state;
-    state.paths = make_program_folder(program_dir, work, argv[3], argv[4]);
+    const std::string simultaneous = argv[4];
+    const bool only_choose = simultaneous == "choose";
+    state.paths =
+        make_program_folder(program_dir, work, argv[3], only_choose ? "auto" : simultaneous);
     movara::MediaLibrary media;
     const movara::StartupOutcome started = movara::run_creation_sequence(state, media);
     if (!started.ok) {
@@ -191,38 +200,48 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The run as the run controller makes it: a WorkerEngine of the program folder's
-    // movara-convert at the first Start, told how many at once before each start.
+    // The run as the run controller makes it: at the first Start, the engine that
+    // converts each task in a worker process, told how many at once by the run.
     ClosingPort port;
     movara::EngineEvents events;
     std::unique_ptr<movara::WorkerEngine> engine;
-    std::unique_ptr<movara::ConversionRun> run_holder;
-    run_holder = std::make_unique<movara::ConversionRun>(
+    std::unique_ptr<movara::ConversionRun> run;
+    run = std::make_unique<movara::ConversionRun>(
         state.run, state.paths, tree,
         [&]() -> movara::media::Engine& {
             if (engine == nullptr) {
-                engine = movara::make_worker_engine(media.api(),
-                                                    fs::absolute(program_dir).string() + "/");
-                engine->set_effects_source(
-                    [&](int task) { return run_holder->WorkerEffectsOf(task); });
+                engine = movara::make_worker_engine(media.api(), state.paths.program_dir);
+                engine->set_effects_source([&](int task) { return run->WorkerEffectsOf(task); });
+                run->set_simultaneous = [&](int n) { engine->set_simultaneous(n); };
                 engine->set_listener(&events);
-                run_holder->set_simultaneous = [&](int n) { engine->set_simultaneous(n); };
             }
             return *engine;
         },
         *prober, preferences, port);
-    movara::ConversionRun& run = *run_holder;
+    // An engine in this process would run the effects through the frame hook.
+    events.set_frame_hook([&](int task, const movara::media::RgbPictureView& picture) {
+        run->FrameHook(task, picture);
+    });
 
     const long rss_before = resident_kb();
     const double cpu_before = cpu_seconds();
     const auto start = bench::Clock::now();
-    if (run.Start() != movara::StartOutcome::ShowWindow) {
+    if (run->Start() != movara::StartOutcome::ShowWindow) {
         std::fprintf(stderr, "the run did not start%s%s\n", port.warnings.empty() ? "" : ": ",
                      port.warnings.empty() ? "" : port.warnings.front().c_str());
         return 2;
     }
+    const int chosen = run->simultaneous();
+    if (only_choose) {
+        if (run->CloseQuery()) {
+            run->Closed();
+            run->AfterWindowClosed();
+        }
+        std::printf("%d\n", chosen);
+        return 0;
+    }
     events.clear();
-    run.Activate();
+    run->Activate();
     auto next_tick = bench::Clock::now() + std::chrono::seconds(1);
     // The tasks that have reported progress and not ended yet, and the most of them at
     // once: what shows that a run converts several files at the same time.
@@ -239,28 +258,28 @@ int main(int argc, char** argv) {
             }
             // As the window drains: a picture drawn, or one the run does not show, frees
             // the way for the next.
-            run.Handle(event, [&](const movara::media::RgbPicture&) { events.preview_drawn(); });
+            run->Handle(event, [&](const movara::media::RgbPicture&) { events.preview_drawn(); });
             const auto* picture = std::get_if<movara::PreviewEvent>(&event);
-            if (picture != nullptr && !run.AcceptsPreview(picture->task_index)) {
+            if (picture != nullptr && !run->AcceptsPreview(picture->task_index)) {
                 events.preview_drawn();
             }
         });
-        if (run.view().Timer1 && bench::Clock::now() >= next_tick) {
+        if (run->view().Timer1 && bench::Clock::now() >= next_tick) {
             next_tick += std::chrono::seconds(1);
-            run.Timer1Timer();
+            run->Timer1Timer();
         }
     }
     const double wall = bench::seconds_since(start);
     const double cpu = cpu_seconds() - cpu_before;
-    if (run.CloseQuery()) {
-        run.Closed();
-        run.AfterWindowClosed();
+    if (run->CloseQuery()) {
+        run->Closed();
+        run->AfterWindowClosed();
     }
     const long rss_after = resident_kb();
     for (const std::string& warning : port.warnings) {
         std::fprintf(stderr, "the run warned: %s\n", warning.c_str());
     }
-    std::printf("%.3f %.3f %ld %ld %d %d %zu\n", wall, cpu, rss_before, rss_after,
-                port.tally.converted, port.tally.failed, most_at_once);
+    std::printf("%.3f %.3f %ld %ld %d %d %zu %d\n", wall, cpu, rss_before, rss_after,
+                port.tally.converted, port.tally.failed, most_at_once, chosen);
     return port.tally.failed == 0 && port.tally.converted == static_cast<int>(clips.size()) ? 0 : 1;
 }
