@@ -13,6 +13,7 @@
 #include "controls/kiv_button.h"
 #include "controls/look_apply.h"
 #include "controls/pictures.h"
+#include "conversion/conversion_run.h"
 #include "conversion/progress_window.h"
 #include "editing/clip_editor.h"
 #include "editing/clip_editor_model.h"
@@ -197,6 +198,8 @@ private:
     std::unique_ptr<MediaLibrary> media_;
     std::unique_ptr<test::ProgramStandIns> outside_;
     std::unique_ptr<Program> program_;
+    // The progress window as a run of several files at once shows it.
+    std::unique_ptr<TForm_Convert> several_;
 };
 
 void LookTest::initTestCase() {
@@ -223,6 +226,16 @@ void LookTest::initTestCase() {
     job.record.ClipStart = 1'250'000;
     job.record.ClipEnd = 3'500'000;
     RebuildClipBranch(tree, job);
+    several_ = std::make_unique<TForm_Convert>();
+    several_->setObjectName(QStringLiteral("Form_Convert_several"));
+    ProgressView view;
+    view.simultaneous = 3;
+    view.rows = {{0, "Summer holiday, the beach at noon_(new).mp4", 40, "40 %"},
+                 {1, "clip_640x360_(new).mp4", 0, "Converting..."},
+                 {2, "interview_(new).mp4", 100, "100 %"}};
+    view.shownTask = 1;
+    view.filesText = "4 of 16 files done, 1 failed, 3 converting";
+    several_->render(view);
     showAll();
 }
 
@@ -247,6 +260,7 @@ QList<Shown> LookTest::windows() const {
         {w.about.get(), "About"},
         {w.update.get(), "Update"},
         {w.convert.get(), "progress"},
+        {several_.get(), "progress, several files"},
     };
 }
 
