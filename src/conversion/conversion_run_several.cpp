@@ -131,7 +131,8 @@ void ConversionRun::ShowTotals() {
     }
     const int done = tasks_.ended_count() - failedTasks_;
     const auto under_way = tasks_.running().size();
-    std::string text = std::to_string(done) + " of " + std::to_string(count) + " files done";
+    std::string text = std::to_string(done) + " of " + std::to_string(count) +
+                       (count == 1 ? " file done" : " files done");
     if (failedTasks_ > 0) {
         text += ", " + std::to_string(failedTasks_) + " failed";
     }

@@ -279,7 +279,7 @@ TEST_F(SeveralAtOnce, MergePartsConvertSideBySideThenJoin) {
     EXPECT_EQ(engine.simultaneous, 1) << "one join";
     EXPECT_EQ(run->view().simultaneous, 3) << "the window keeps its look for the run";
     EXPECT_EQ(rows(), std::vector<int>{0});
-    EXPECT_EQ(run->view().filesText, "0 of 1 files done, 1 converting");
+    EXPECT_EQ(run->view().filesText, "0 of 1 file done, 1 converting");
     ASSERT_TRUE(engine.finish(0));
     EXPECT_EQ(state_of(0), JobState::Done);
     EXPECT_EQ(run->view().Button_SP(), "Finish");
