@@ -2,7 +2,11 @@
 
 #include "base/app_paths.h"
 #include "base/file_text.h"
+#include "platform/desktop_scheme.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -328,6 +332,41 @@ QString RecentFiles::desktop_list() {
 
 RecentFiles::RecentFiles(QString list, QString appName, QString appExec)
     : list_(std::move(list)), appName_(std::move(appName)), appExec_(std::move(appExec)) {}
+
+std::optional<bool> RecentFiles::portal_keeps_recent_files(const QDBusConnection& bus) {
+    // A portal that is there answers in a moment; this is asked once per converted file.
+    constexpr int kPortalWaitMs = 300;
+    if (!bus.isConnected()) {
+        return std::nullopt;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"),
+        QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+    call << QStringLiteral("org.gnome.desktop.privacy") << QStringLiteral("remember-recent-files");
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kPortalWaitMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return std::nullopt;
+    }
+    // Read answers a variant holding the variant with the value; unwrap every layer.
+    QVariant value = reply.arguments().constFirst();
+    while (value.userType() == qMetaTypeId<QDBusVariant>()) {
+        value = value.value<QDBusVariant>().variant();
+    }
+    if (value.userType() != QMetaType::Bool) {
+        return std::nullopt;
+    }
+    return value.toBool();
+}
+
+bool RecentFiles::desktop_keeps_recent_files() {
+    if (session_bus_configured()) {
+        if (const auto portal = portal_keeps_recent_files(QDBusConnection::sessionBus())) {
+            return *portal;
+        }
+    }
+    return gtk_keeps_recent_files();
+}
 
 bool RecentFiles::gtk_keeps_recent_files() {
     const QString config = QString::fromStdString(

@@ -12,6 +12,10 @@
 
 #include <QString>
 
+#include <optional>
+
+class QDBusConnection;
+
 namespace movara {
 
 enum class RecentOutcome {
@@ -35,10 +39,16 @@ public:
     // Lists `file` (an absolute path; a relative one is taken from the current folder).
     RecentOutcome add(const QString& file) const;
 
-    // Whether the user lets programs keep recent files: GTK's gtk-recent-files-enabled
-    // and gtk-recent-files-max-age in $XDG_CONFIG_HOME/gtk-3.0/settings.ini (gtk-4.0 when
-    // 3 has none). On by default. Tests replace it.
-    bool (*wanted)() = &gtk_keeps_recent_files;
+    // Whether the user lets programs keep recent files: GNOME's switch as the desktop
+    // portal gives it when a portal answers, else GTK's settings. On by default. Tests
+    // replace it.
+    bool (*wanted)() = &desktop_keeps_recent_files;
+    static bool desktop_keeps_recent_files();
+    // GNOME's switch (org.gnome.desktop.privacy remember-recent-files) as the portal on
+    // `bus` gives it; none when no portal answers it at once.
+    static std::optional<bool> portal_keeps_recent_files(const QDBusConnection& bus);
+    // GTK's gtk-recent-files-enabled and gtk-recent-files-max-age in
+    // $XDG_CONFIG_HOME/gtk-3.0/settings.ini (gtk-4.0 when 3 has none).
     static bool gtk_keeps_recent_files();
 
 private:

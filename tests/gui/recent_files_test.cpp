@@ -3,15 +3,22 @@
 // "added" is one the desktop really lists. Every list lives in a folder of the test's.
 
 #include "platform/recent_files.h"
+#include "support/test_bus.h"
 #include "support/test_env.h"
 
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <glib.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
@@ -100,6 +107,29 @@ bool keepsRecentFiles() {
 
 } // namespace
 
+// The desktop portal's settings as GNOME's portal hands them out: GNOME's privacy
+// switch, or no such key. Answers on a thread of its own, as a portal in another
+// process would.
+class PortalSettings : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    std::atomic<int> remember{-1}; // -1: the key is not there; 0 off; 1 on
+
+public slots:
+    QDBusVariant Read(const QString& space, const QString& key) {
+        const int value = remember.load();
+        if (space != QLatin1String("org.gnome.desktop.privacy") ||
+            key != QLatin1String("remember-recent-files") || value < 0) {
+            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                           QStringLiteral("Requested setting not found"));
+            return {};
+        }
+        // The portal wraps the value in one more variant.
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(value == 1)));
+    }
+};
+
 class RecentFilesTest : public QObject {
     Q_OBJECT
 private slots:
@@ -109,6 +139,7 @@ private slots:
     void aDamagedListIsLeftAlone_data();
     void aDamagedListIsLeftAlone();
     void nothingIsListedWhenNotWanted();
+    void gnomesPrivacySwitchIsReadFromThePortal();
     void theDesktopsListFollowsXdgDataHome();
     void anotherWriterHoldingTheListIsWaitedFor();
 
@@ -270,12 +301,45 @@ void RecentFilesTest::nothingIsListedWhenNotWanted() {
     for (const Case& c : cases) {
         write(dir_->filePath(QStringLiteral("config/gtk-3.0/settings.ini")), c.settings);
         QVERIFY2(RecentFiles::gtk_keeps_recent_files() == c.keeps, c.settings);
-        const RecentFiles files(list);
+        RecentFiles files(list);
+        files.wanted = &RecentFiles::gtk_keeps_recent_files;
         QCOMPARE(files.add(output()) == RecentOutcome::Added, c.keeps);
         QCOMPARE(QFile::exists(list), c.keeps);
         QFile::remove(list);
     }
     qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
+void RecentFilesTest::gnomesPrivacySwitchIsReadFromThePortal() {
+    test::TestBus bus;
+    QVERIFY2(!bus.address().isEmpty(), "dbus-daemon did not start");
+    QDBusConnection client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("client"));
+    QDBusConnection serving =
+        QDBusConnection::connectToBus(bus.address(), QStringLiteral("portal"));
+    QVERIFY(client.isConnected() && serving.isConnected());
+    QVERIFY2(!RecentFiles::portal_keeps_recent_files(client), "no portal yet");
+
+    QThread thread;
+    PortalSettings portal;
+    portal.moveToThread(&thread);
+    thread.start();
+    QVERIFY(serving.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                                   QDBusConnection::ExportAllSlots));
+    QVERIFY(serving.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    struct Case {
+        int remember;
+        std::optional<bool> keeps;
+    };
+    const Case cases[] = {{-1, std::nullopt}, {0, false}, {1, true}};
+    for (const Case& c : cases) {
+        portal.remember = c.remember;
+        QCOMPARE(RecentFiles::portal_keeps_recent_files(client), c.keeps);
+    }
+    serving.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+    thread.quit();
+    thread.wait();
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
 }
 
 void RecentFilesTest::theDesktopsListFollowsXdgDataHome() {

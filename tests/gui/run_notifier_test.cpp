@@ -7,6 +7,7 @@
 #include "app/run_notifier.h"
 #include "platform/desktop_notices.h"
 #include "support/recording_desktop.h"
+#include "support/test_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -54,45 +55,6 @@ public slots:
 private:
     std::mutex mutex_;
     std::vector<Notice> notices_;
-};
-
-// A session bus of the test's own: never the machine's.
-class TestBus {
-public:
-    TestBus() {
-        const QString config = dir_.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) {
-            return;
-        }
-        file.write(QStringLiteral(
-                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                       "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
-                       "busconfig.dtd\">\n<busconfig><type>session</type>"
-                       "<listen>unix:path=%1</listen><auth>EXTERNAL</auth>"
-                       "<policy context=\"default\"><allow send_destination=\"*\" "
-                       "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/>"
-                       "</policy></busconfig>\n")
-                       .arg(dir_.filePath(QStringLiteral("bus")))
-                       .toUtf8());
-        file.close();
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
-                       QStringLiteral("--config-file=") + config});
-        if (daemon_.waitForStarted(10000) && daemon_.waitForReadyRead(10000)) {
-            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        }
-    }
-    ~TestBus() {
-        daemon_.terminate();
-        daemon_.waitForFinished(5000);
-    }
-    const QString& address() const { return address_; }
-
-private:
-    QTemporaryDir dir_;
-    QProcess daemon_;
-    QString address_;
 };
 
 class RunNotifierTest : public QObject {
@@ -159,7 +121,7 @@ void RunNotifierTest::withoutATrayOrServerNothingIsShown() {
 }
 
 void RunNotifierTest::withoutATrayTheDesktopShowsTheNotice() {
-    TestBus bus;
+    test::TestBus bus;
     QVERIFY2(!bus.address().isEmpty(), "dbus-daemon did not start");
     QDBusConnection client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("client"));
     QDBusConnection serving =
