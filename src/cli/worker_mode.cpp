@@ -248,6 +248,9 @@ media::TTerminateInfo refusal(const std::string& why) {
 } // namespace
 
 int run_worker(int in, int out, const MediaSource& media) {
+    // The media layer first: a worker started ahead of its task is ready when it comes.
+    std::string why;
+    media::MediaApi* api = media(why);
     worker::FrameSplitter frames;
     const auto first = read_frame(in, frames);
     const auto task = first && first->kind == worker::Kind::Task ? worker::read_task(first->payload)
@@ -256,8 +259,6 @@ int run_worker(int in, int out, const MediaSource& media) {
         return 2;
     }
     Channel channel(out);
-    std::string why;
-    media::MediaApi* api = media(why);
     if (api == nullptr) {
         channel.send(worker::end_frame(refusal(why)));
         return 0;

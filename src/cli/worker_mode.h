@@ -14,8 +14,8 @@ class MediaApi;
 
 namespace movara::cli {
 
-// Gives the media layer once the task has come, or null with the reason, which the
-// worker then reports as the task's failure.
+// Gives the media layer (asked before the task is read), or null with the reason,
+// which the worker then reports as the task's failure.
 using MediaSource = std::function<media::MediaApi*(std::string& why)>;
 
 // Reads the task from `in` and returns the process's exit status once its end was

@@ -235,7 +235,8 @@ bool WorkerEngine::wait_paused(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     const auto all_held = [this] {
         return !paused_ || !working_ ||
-               std::all_of(slots_.begin(), slots_.end(), [](const auto& s) { return s->held; });
+               (!starting_ &&
+                std::all_of(slots_.begin(), slots_.end(), [](const auto& s) { return s->held; }));
     };
     changed_.wait_for(lock, timeout, all_held);
     return paused_ && all_held();
@@ -285,6 +286,9 @@ void WorkerEngine::notify_end(const media::TTerminateInfo& info) {
 void WorkerEngine::run() {
     own_engine = this;
     std::vector<std::thread> readers;
+    // A worker started ahead while every slot is busy and tasks wait: it loads the
+    // media layer meanwhile, so the next task starts as soon as a slot frees.
+    std::unique_ptr<ChildProcess> spare;
     std::unique_lock lock(mutex_);
     int next = 0;
     std::optional<std::chrono::steady_clock::time_point> stop_since;
@@ -292,12 +296,19 @@ void WorkerEngine::run() {
         while (!stop_ && !paused_ && static_cast<int>(slots_.size()) < running_limit_ &&
                next < static_cast<int>(inputs_.size())) {
             taken_ = next;
-            if (auto slot = start_worker(next++, lock)) {
+            if (auto slot = start_worker(next++, lock, spare)) {
                 readers.emplace_back(&WorkerEngine::read_worker, this, slot);
             }
         }
         if (slots_.empty() && (stop_ || next >= static_cast<int>(inputs_.size()))) {
             break;
+        }
+        if (!stop_ && spare == nullptr && next < static_cast<int>(inputs_.size())) {
+            lock.unlock();
+            std::string ignored; // without a spare the next task starts its own worker
+            spare = ChildProcess::start(program_, {"--worker"}, ignored);
+            lock.lock();
+            continue; // a slot may have freed meanwhile
         }
         if (!stop_) {
             changed_.wait(lock);
@@ -316,6 +327,7 @@ void WorkerEngine::run() {
     }
     const bool stopped = stop_;
     lock.unlock();
+    spare.reset(); // it took no task: nothing of it is kept
     for (std::thread& reader : readers) {
         reader.join();
     }
@@ -330,19 +342,27 @@ void WorkerEngine::run() {
     changed_.notify_all();
 }
 
-std::shared_ptr<WorkerEngine::Slot> WorkerEngine::start_worker(int index,
-                                                               std::unique_lock<std::mutex>& lock) {
+std::shared_ptr<WorkerEngine::Slot>
+WorkerEngine::start_worker(int index, std::unique_lock<std::mutex>& lock,
+                           std::unique_ptr<ChildProcess>& spare) {
     worker::WorkerTask task;
     task.inputs = inputs_[static_cast<std::size_t>(index)];
     const auto output = checker_->output_options(index);
+    // A pause meanwhile waits for this worker too.
+    starting_ = true;
     lock.unlock();
+    const auto started = [&] {
+        lock.lock();
+        starting_ = false;
+        changed_.notify_all();
+    };
     media::TTerminateInfo refused;
     refused.task_index = index;
     refused.exception = true;
     if (!output) {
         refused.error_text = "Task " + std::to_string(index) + " has no output file";
         notify_end(refused);
-        lock.lock();
+        started();
         return nullptr;
     }
     task.output_file = output->file_name;
@@ -357,17 +377,29 @@ std::shared_ptr<WorkerEngine::Slot> WorkerEngine::start_worker(int index,
     slot->index = index;
     slot->input = task.inputs.front().file;
     slot->output = task.output_file;
+    const std::string frame = worker::task_frame(task);
     std::string error;
-    slot->child = ChildProcess::start(program_, {"--worker"}, error);
-    if (slot->child == nullptr || !slot->child->write(worker::task_frame(task))) {
+    bool sent = false;
+    if (spare != nullptr) {
+        sent = spare->write(frame);
+        if (sent) {
+            slot->child = std::move(spare);
+        }
+        spare.reset(); // one that has gone meanwhile is replaced
+    }
+    if (!sent) {
+        slot->child = ChildProcess::start(program_, {"--worker"}, error);
+        sent = slot->child != nullptr && slot->child->write(frame);
+    }
+    if (!sent) {
         refused.error_text = "Cannot start the converter for '" + slot->input +
                              "': " + (error.empty() ? std::string("it ended at once") : error);
         slot.reset(); // kills and reaps a worker that took no task
         notify_end(refused);
-        lock.lock();
+        started();
         return nullptr;
     }
-    lock.lock();
+    started();
     slots_.push_back(slot);
     // What changed while the worker was being started.
     if (stop_) {

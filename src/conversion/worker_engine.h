@@ -91,7 +91,9 @@ private:
     bool can_change(int task_index, const char* operation);
     // Run thread.
     void run();
-    std::shared_ptr<Slot> start_worker(int index, std::unique_lock<std::mutex>& lock);
+    // Hands task `index` to `spare` when there is one, else to a worker started now.
+    std::shared_ptr<Slot> start_worker(int index, std::unique_lock<std::mutex>& lock,
+                                       std::unique_ptr<ChildProcess>& spare);
     // A worker's reader thread.
     void read_worker(const std::shared_ptr<Slot>& slot);
     void send_all(const std::string& frame);
@@ -119,6 +121,7 @@ private:
     bool paused_ = false;
     bool stop_ = false;
     std::vector<std::shared_ptr<Slot>> slots_; // the workers that have not ended
+    bool starting_ = false; // a worker is being given its task, not in slots_ yet
     std::thread run_thread_;
 };
 
