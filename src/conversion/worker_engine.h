@@ -1,7 +1,9 @@
 #pragma once
 // The conversion engine of the program and movara-convert: the queue is kept here as
 // plain data, and each task is converted by a worker process of its own (movara-convert
-// --worker), up to set_simultaneous() at once. A crashing encoder or a damaged file
+// --worker), up to set_simultaneous() at once; while all of them are busy and tasks
+// wait, one more worker is started ahead and loads the media layer, so that the next
+// task does not wait for that. A crashing encoder or a damaged file
 // then ends only its worker: the task gets its end with the reason and the run goes on;
 // and no encoder's memory is ever ours.
 //

@@ -43,10 +43,12 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 #include <utility>
 
 using namespace movara;
@@ -196,6 +198,31 @@ public:
 private:
     QTimer timer_;
 };
+
+// The worker process of ours that has `file` open (the one converting into it), 0 when
+// none has: read from /proc, as a user's process list shows it.
+pid_t worker_writing(const fs::path& file) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, comm, state;
+        pid_t parent = 0;
+        stat >> pid >> comm >> state >> parent;
+        if (parent != ::getpid()) {
+            continue;
+        }
+        for (const auto& fd : fs::directory_iterator(entry.path() / "fd", ec)) {
+            if (fs::read_symlink(fd.path(), ec) == file) {
+                return static_cast<pid_t>(std::stol(name));
+            }
+        }
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -533,6 +560,70 @@ private slots:
             QCOMPARE(decode.exitCode(), 0);
             QVERIFY2(decode.readAllStandardError().trimmed().isEmpty(), qPrintable(file));
         }
+    }
+
+    // The user kills the converter of the first file from outside (a process list's
+    // kill): that file fails with the run's failure message, nothing of it is left,
+    // the second converts, and the run ends as runs end.
+    void aWorkerKilledFromOutsideFailsOnlyItsFile() {
+        const int video = Session().firstVideoProfile();
+        QVERIFY(video >= 0);
+        Session p(video);
+        BoxAnswerer boxes;
+        test::add_files(p.program->jobList(),
+                        {fixture("clip_4s.mp4"), fixture("clip_640x360.mp4")});
+        p.program->jobList().updateEnabling();
+        p.program->preferences().set_simultaneous(1);
+        const QString format = p.program->jobList().tree().root(0)->record.OutputExt.c_str();
+        const fs::path out = p.state.run.OutputDir;
+        const fs::path killed = out / ("clip_4s_(new)" + format.toLower().toStdString());
+        auto* run = p.form->findChild<QAbstractButton*>(QStringLiteral("KivButton_RUN"));
+
+        TForm_Convert& w = *p.convert;
+        pid_t victim = 0;
+        bool finished = false;
+        QTimer watch;
+        QElapsedTimer clock;
+        clock.start();
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!w.isVisible()) {
+                return;
+            }
+            if (victim == 0 && w.Gauge->text().endsWith(QStringLiteral(" %"))) {
+                victim = worker_writing(killed);
+                if (victim != 0) {
+                    ::kill(victim, SIGKILL);
+                }
+            }
+            if (w.Button_SP->text() == QStringLiteral("Finish")) {
+                finished = true;
+                w.Button_SP->click();
+            } else if (clock.elapsed() > 240000) {
+                w.close();
+            }
+        });
+        watch.start();
+        run->click();
+        watch.stop();
+
+        QVERIFY2(victim != 0, "no worker was found writing the first file");
+        QVERIFY(finished);
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("Current file can not be conversion!")),
+                 qPrintable(boxes.texts[0]));
+        QVERIFY(p.cell(0, 5) != QStringLiteral("Done"));
+        QCOMPARE(p.cell(1, 5), QStringLiteral("Done"));
+        QVERIFY2(!fs::exists(killed), "the killed worker's half file was left");
+        QProcess decode;
+        decode.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                      QString::fromStdString(
+                          (out / ("clip_640x360_(new)" + format.toLower().toStdString())).string()),
+                      QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+        QVERIFY(decode.waitForFinished(60000));
+        QCOMPARE(decode.exitCode(), 0);
+        QVERIFY(decode.readAllStandardError().trimmed().isEmpty());
     }
 
     // Showing the progress window again (from the tray, from a minimised state) neither
