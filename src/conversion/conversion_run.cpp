@@ -252,6 +252,7 @@ bool ConversionRun::StartEngine() {
     }
     tasks_.reset(count, simultaneous_);
     failedTasks_ = 0;
+    dotsText_ = "Converting";
     if (Several()) {
         view_.shownTask = tasks_.shown();
         ShowRows();

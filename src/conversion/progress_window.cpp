@@ -180,6 +180,9 @@ TForm_Convert::TForm_Convert(QWidget* parent) : QDialog(parent) {
     Label_files->setBuddy(TaskList);
     Label_files->hide();
     TaskList->hide();
+    // Tab goes through the window top down: the list comes after the preview's box.
+    setTabOrder(PREVIEW_CHECK, TaskList);
+    setTabOrder(TaskList, Button_SP);
 
     connect(Button_SP, &QPushButton::clicked, this, [this] {
         if (run_ != nullptr) {

@@ -17,6 +17,8 @@
 #include "media/picture.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -172,8 +174,11 @@ private slots:
         QCOMPARE(list->currentRow(), 0);
         QCOMPARE(w.Label_files->text(), QStringLiteral("1 of 6 files done, 3 converting"));
 
-        // Keys choose too.
-        list->setFocus();
+        // Tab reaches the list after the preview's box, and keys choose there too.
+        QCOMPARE(w.PREVIEW_CHECK->nextInFocusChain(), list);
+        w.PREVIEW_CHECK->setFocus();
+        QTest::keyClick(w.PREVIEW_CHECK, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(rig.run->view().shownTask, 2);
     }
