@@ -180,6 +180,12 @@ TForm_Convert::TForm_Convert(QWidget* parent) : QDialog(parent) {
     Label_files->setBuddy(TaskList);
     Label_files->hide();
     TaskList->hide();
+    // What moves down to make room for the list, at its place in the one-file window.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Label1, Label2, Gauge, Label3, Main_Gauge, Label4, Label5,
+                                         Label6, Label7, Button_SP, Button2, Button_cancel}) {
+        belowList_.emplace_back(w, w->y());
+    }
     // Tab goes through the window top down: the list comes after the preview's box.
     setTabOrder(PREVIEW_CHECK, TaskList);
     setTabOrder(TaskList, Button_SP);
@@ -224,14 +230,8 @@ void TForm_Convert::layoutFor(int simultaneous) {
     Label_files->setVisible(several);
     TaskList->setVisible(several);
     TaskList->resize(TaskList->width(), list_height);
-    const struct {
-        QWidget* widget;
-        int y;
-    } below[] = {{Label1, 256},     {Label2, 280},    {Gauge, 298},   {Label3, 326},
-                 {Main_Gauge, 344}, {Label4, 376},    {Label5, 376},  {Label6, 396},
-                 {Label7, 396},     {Button_SP, 432}, {Button2, 432}, {Button_cancel, 432}};
-    for (const auto& w : below) {
-        w.widget->move(w.widget->x(), w.y + shift);
+    for (const auto& [widget, y] : belowList_) {
+        widget->move(widget->x(), y + shift);
     }
     setFixedSize(353, kBaseHeight + shift);
 }

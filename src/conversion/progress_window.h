@@ -7,6 +7,8 @@
 #include <QImage>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -92,6 +94,7 @@ private:
 
     ConversionRun* run_ = nullptr;
     int layout_ = 1;
+    std::vector<std::pair<QWidget*, int>> belowList_; // and their y in the one-file window
     bool showingRows_ = false;
     bool active_ = false; // activated for this showing
     int blackings_ = 0;

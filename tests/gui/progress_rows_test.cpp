@@ -181,6 +181,13 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), list);
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(rig.run->view().shownTask, 2);
+
+        // The next run converts one at a time: the window is the one-file window again.
+        w.render(ProgressView{});
+        QCOMPARE(w.size(), QSize(353, 474));
+        QCOMPARE(w.Label1->y(), 256);
+        QCOMPARE(w.Button_cancel->y(), 432);
+        QVERIFY(!list->isVisible());
     }
 };
 
