@@ -237,7 +237,19 @@ ProbedMarks ffprobe_marks(const std::filesystem::path& file) {
     ProbedMarks marks;
     std::istringstream lines(text);
     std::string line;
+    // A transport stream's program repeats its streams, from a line that begins with
+    // "program|" up to an empty one; each stream counts once.
+    bool in_program = false;
     while (std::getline(lines, line)) {
+        if (line.rfind("program|", 0) == 0) {
+            in_program = true;
+        }
+        if (line.empty()) {
+            in_program = false;
+        }
+        if (in_program) {
+            continue;
+        }
         std::map<std::string, std::string> fields;
         std::istringstream parts(line);
         std::string kind, part;
@@ -478,6 +490,19 @@ double ffprobe_rms_db(const std::filesystem::path& file) {
     // Running statistics: the last line covers the whole file.
     const std::string last = last_line(text);
     return last == "-inf" ? -1000.0 : to_double(last, 1000.0);
+}
+
+double ffprobe_tone_hz(const std::filesystem::path& file, int track) {
+    constexpr int kRate = 48000;
+    const std::string text = run_command(
+        "ffmpeg -v error -i " + shell_quoted(file.string()) + " -map 0:a:" + std::to_string(track) +
+        " -af atrim=start=0.1,aresample=" + std::to_string(kRate) +
+        ",astats=metadata=1:reset=0,ametadata=print:key=lavfi.astats.1.Zero_crossings_rate:"
+        "file=- -f null - 2>/dev/null");
+    // Running statistics: the last line covers the whole track.
+    const std::string last = last_line(text);
+    const size_t eq = last.find('=');
+    return eq == std::string::npos ? 0.0 : to_double(last.substr(eq + 1), 0.0) * kRate / 2;
 }
 
 std::string ffprobe_stream_value(const std::filesystem::path& file, const std::string& type,

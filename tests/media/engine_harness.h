@@ -124,6 +124,11 @@ std::vector<double> ffprobe_luma(const std::filesystem::path& file, int x = 0, i
 // Loudness of the sound in dB (RMS over the whole file), through FFmpeg's astats.
 double ffprobe_rms_db(const std::filesystem::path& file);
 
+// The pitch of a pure tone on sound track `track` (0 = the first), in Hz: half the
+// rate at which its first channel crosses zero after the first 0.1 s (where a cut
+// tone's click lies), through FFmpeg's astats. 0 when the track cannot be read.
+double ffprobe_tone_hz(const std::filesystem::path& file, int track);
+
 // One entry of the first stream of `type` ("v" or "a") as ffprobe writes it
 // ("pix_fmt", "profile", "level", "field_order"); empty when there is none.
 std::string ffprobe_stream_value(const std::filesystem::path& file, const std::string& type,

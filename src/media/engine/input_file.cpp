@@ -99,9 +99,40 @@ Status InputFile::open_decoders(bool video, bool audio) {
         }
     }
     if (audio && audio_stream() != nullptr && !audio_decoder_) {
-        return open_decoder(audio_stream(), ctx_.get(), audio_decoder_, plan_.file);
+        if (Status s = open_decoder(audio_stream(), ctx_.get(), audio_decoder_, plan_.file); !s) {
+            return s;
+        }
+    }
+    if (audio && extra_decoders_.size() < extra_audio_.size()) {
+        extra_decoders_.resize(extra_audio_.size());
+        for (size_t i = 0; i < extra_audio_.size(); ++i) {
+            if (Status s =
+                    open_decoder(extra_audio_stream(i), ctx_.get(), extra_decoders_[i], plan_.file);
+                !s) {
+                extra_decoders_.clear();
+                return s;
+            }
+        }
     }
     return {};
+}
+
+void InputFile::take_every_audio_stream() {
+    if (audio_index_ < 0 || !extra_audio_.empty()) {
+        return;
+    }
+    for (unsigned i = 0; i < ctx_->nb_streams; ++i) {
+        AVStream* st = ctx_->streams[i];
+        const AVCodecParameters* par = st->codecpar;
+        // A track nothing can decode, or whose sound is not described, is left out
+        // rather than failing the others.
+        if (par->codec_type == AVMEDIA_TYPE_AUDIO && static_cast<int>(i) != audio_index_ &&
+            avcodec_find_decoder(par->codec_id) != nullptr && par->sample_rate > 0 &&
+            par->ch_layout.nb_channels > 0) {
+            st->discard = AVDISCARD_DEFAULT;
+            extra_audio_.push_back(static_cast<int>(i));
+        }
+    }
 }
 
 void InputFile::ignore_streams(bool video, bool audio) {
@@ -113,11 +144,19 @@ void InputFile::ignore_streams(bool video, bool audio) {
         ctx_->streams[audio_index_]->discard = AVDISCARD_ALL;
         audio_index_ = -1;
     }
+    if (audio) {
+        for (int index : extra_audio_) {
+            ctx_->streams[index]->discard = AVDISCARD_ALL;
+        }
+        extra_audio_.clear();
+        extra_decoders_.clear();
+    }
 }
 
 void InputFile::close_decoders() {
     video_decoder_.reset();
     audio_decoder_.reset();
+    extra_decoders_.clear();
 }
 
 int64_t InputFile::duration_us() const {

@@ -7,6 +7,7 @@
 #include "media/result.h"
 
 #include <string>
+#include <vector>
 
 namespace movara::media {
 
@@ -20,8 +21,11 @@ public:
     Status open_decoders(bool video, bool audio);
     void close_decoders();
     // Stops reading the streams the output does not take, so that the demuxer skips
-    // their data.
+    // their data (the other sound tracks too, when the audio goes).
     void ignore_streams(bool video, bool audio);
+    // Reads every sound track, not only the chosen one: the others become the extra
+    // tracks, in file order. Call before open_decoders().
+    void take_every_audio_stream();
 
     const std::string& file() const { return plan_.file; }
     AVFormatContext* context() const { return ctx_.get(); }
@@ -37,6 +41,14 @@ public:
     int audio_index() const { return audio_index_; }
     AVCodecContext* video_decoder() const { return video_decoder_.get(); }
     AVCodecContext* audio_decoder() const { return audio_decoder_.get(); }
+    // The sound tracks read besides the chosen one (take_every_audio_stream), and
+    // their decoders once open_decoders() has opened the audio.
+    size_t extra_audio_count() const { return extra_audio_.size(); }
+    int extra_audio_index(size_t i) const { return extra_audio_[i]; }
+    AVStream* extra_audio_stream(size_t i) const { return ctx_->streams[extra_audio_[i]]; }
+    AVCodecContext* extra_audio_decoder(size_t i) const {
+        return i < extra_decoders_.size() ? extra_decoders_[i].get() : nullptr;
+    }
 
     // What the file lasts from the seek point on; 0 when unknown.
     int64_t duration_us() const;
@@ -54,6 +66,8 @@ private:
     int audio_index_ = -1;
     ff::CodecContext video_decoder_;
     ff::CodecContext audio_decoder_;
+    std::vector<int> extra_audio_;
+    std::vector<ff::CodecContext> extra_decoders_;
     int64_t start_us_ = 0; // the container's first time stamp
 };
 

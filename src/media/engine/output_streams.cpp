@@ -1,8 +1,10 @@
 #include "media/engine/output_streams.h"
 
+#include "media/engine/subtitle_tracks.h"
 #include "media/ff/ff_log.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace movara::media {
 
@@ -74,6 +76,42 @@ Result<int> add_copy_stream(OutputFile& output, const AVStream* source, uint32_t
         par->block_align = 0;
     }
     return st->index;
+}
+
+void describe_sound_track(AVFormatContext* out_file, int index, const AVStream* source) {
+    AVStream* out = out_file->streams[index];
+    const bool quicktime = std::string_view(out_file->oformat->name) == "mov";
+    for (const char* key : {"language", "title"}) {
+        const AVDictionaryEntry* entry = av_dict_get(source->metadata, key, nullptr, 0);
+        if (entry == nullptr || entry->value[0] == '\0') {
+            continue;
+        }
+        std::string value = entry->value;
+        if (quicktime && std::string_view(key) == "language") {
+            value = quicktime_language(value);
+        }
+        av_dict_set(&out->metadata, key, value.c_str(), 0);
+    }
+    constexpr int kTrackFlags = AV_DISPOSITION_DEFAULT | AV_DISPOSITION_DUB |
+                                AV_DISPOSITION_ORIGINAL | AV_DISPOSITION_COMMENT |
+                                AV_DISPOSITION_LYRICS | AV_DISPOSITION_KARAOKE |
+                                AV_DISPOSITION_FORCED | AV_DISPOSITION_HEARING_IMPAIRED |
+                                AV_DISPOSITION_VISUAL_IMPAIRED | AV_DISPOSITION_DESCRIPTIONS;
+    out->disposition |= source->disposition & kTrackFlags;
+}
+
+void mark_default_sound(AVFormatContext* out, int main) {
+    if (main < 0 || static_cast<unsigned>(main) >= out->nb_streams) {
+        return;
+    }
+    for (unsigned i = 0; i < out->nb_streams; ++i) {
+        const AVStream* st = out->streams[i];
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+            (st->disposition & AV_DISPOSITION_DEFAULT) != 0) {
+            return;
+        }
+    }
+    out->streams[main]->disposition |= AV_DISPOSITION_DEFAULT;
 }
 
 } // namespace movara::media

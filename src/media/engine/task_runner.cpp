@@ -6,6 +6,7 @@
 #include "media/engine/output_streams.h"
 #include "media/ff/ff_log.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <string_view>
@@ -34,6 +35,10 @@ bool same_file(const std::string& a, const std::string& b) {
 
 } // namespace
 
+TaskRunner::ExtraSound::ExtraSound(TaskControl& control, size_t track_index,
+                                   const std::string& thread_name)
+    : track(track_index), stage(control, kAudioQueue, thread_name) {}
+
 TaskRunner::TaskRunner(int task_index, const QueuedTask& task, TaskControl& control,
                        EngineListener* listener)
     : index_(task_index), task_(task), plan_(*task.output), control_(control), listener_(listener),
@@ -58,6 +63,9 @@ TTerminateInfo TaskRunner::run() {
     // finishing their streams, before the file is closed.
     video_stage_.abort();
     audio_stage_.abort();
+    for (auto& extra : extra_sound_) {
+        extra->stage.abort();
+    }
     // A stop is not a failure: what was written is kept and closed properly.
     bool failed = !result && !stopped_;
     if (!failed) {
@@ -109,6 +117,11 @@ Status TaskRunner::convert() {
         // past the end of the sound; the other containers take sound that ends early.
         bool pad = sound_in_every_picture_ || silence_for_missing_sound_;
         if (Status finished = audio_stage_.finish(pad ? video_.end_us() : -1); !finished) {
+            return finished;
+        }
+    }
+    for (auto& extra : extra_sound_) {
+        if (Status finished = extra->stage.finish(-1); !finished) {
             return finished;
         }
     }
@@ -174,6 +187,11 @@ Status TaskRunner::prepare() {
     for (auto& input : inputs_) {
         input->ignore_streams(video_mode_ == Mode::None, audio_mode_ == Mode::None);
     }
+    // Every sound track is converted from a single input only: joined inputs follow
+    // each other track to track, and a copied stream is not converted at all.
+    if (plan_.options.all_audio_tracks && audio_mode_ == Mode::Encode && inputs_.size() == 1) {
+        first.take_every_audio_stream();
+    }
     if (Status opened =
             first.open_decoders(video_mode_ == Mode::Encode, audio_mode_ == Mode::Encode);
         !opened) {
@@ -233,6 +251,44 @@ Status TaskRunner::prepare() {
             }
         }
     }
+    // The sound tracks in the order of the source, whose players number them so.
+    std::vector<std::pair<int, size_t>> sound_order; // stream index, extra track or npos
+    if (audio_mode_ != Mode::None) {
+        sound_order.emplace_back(first.audio_index(), std::string::npos);
+    }
+    for (size_t i = 0; i < first.extra_audio_count(); ++i) {
+        sound_order.emplace_back(first.extra_audio_index(i), i);
+    }
+    std::sort(sound_order.begin(), sound_order.end());
+    for (const auto& [stream, extra] : sound_order) {
+        Status added =
+            extra == std::string::npos ? add_main_sound(first) : add_extra_sound(first, extra);
+        if (!added) {
+            return added;
+        }
+    }
+    mark_default_sound(output_.context(), audio_out_);
+    // The tracks go with the one input they belong to; a join takes none.
+    if (!plan_.subtitles_disabled && inputs_.size() == 1) {
+        const int drawn = video_mode_ == Mode::Encode
+                              ? subtitle_stream_of(first.context(), plan_.options.burn_subtitles)
+                              : -1;
+        if (Status opened =
+                subtitles_.open(first, output_, drawn, plan_.start_us, plan_.recording_us);
+            !opened) {
+            return opened;
+        }
+    }
+    if (Status described = describe_output(); !described) {
+        return described;
+    }
+    if (Status written = output_.write_header(plan_.muxer_options); !written) {
+        return written;
+    }
+    return start_stages();
+}
+
+Status TaskRunner::add_main_sound(InputFile& first) {
     if (audio_mode_ == Mode::Copy) {
         Result<int> added = add_copy_stream(output_, first.audio_stream(), 0);
         if (!added) {
@@ -254,24 +310,29 @@ Status TaskRunner::prepare() {
         audio_out_ = added.value();
         audio_.set_stream_index(audio_out_);
     }
-    // The tracks go with the one input they belong to; a join takes none.
-    if (!plan_.subtitles_disabled && inputs_.size() == 1) {
-        const int drawn = video_mode_ == Mode::Encode
-                              ? subtitle_stream_of(first.context(), plan_.options.burn_subtitles)
-                              : -1;
-        if (Status opened =
-                subtitles_.open(first, output_, drawn, plan_.start_us, plan_.recording_us);
-            !opened) {
-            return opened;
-        }
+    if (first.audio_stream() != nullptr) {
+        describe_sound_track(output_.context(), audio_out_, first.audio_stream());
     }
-    if (Status described = describe_output(); !described) {
-        return described;
+    return {};
+}
+
+Status TaskRunner::add_extra_sound(InputFile& first, size_t track) {
+    auto extra =
+        std::make_unique<ExtraSound>(control_, track, "movara-audio-" + std::to_string(track + 2));
+    if (Status opened =
+            extra->audio.open(plan_, AudioPath::source_of(first.extra_audio_decoder(track)));
+        !opened) {
+        return opened;
     }
-    if (Status written = output_.write_header(plan_.muxer_options); !written) {
-        return written;
+    Result<int> added = add_encoded_stream(output_, extra->audio.encoder());
+    if (!added) {
+        return added.failure();
     }
-    return start_stages();
+    extra->out = added.value();
+    extra->audio.set_stream_index(extra->out);
+    describe_sound_track(output_.context(), extra->out, first.extra_audio_stream(track));
+    extra_sound_.push_back(std::move(extra));
+    return {};
 }
 
 Status TaskRunner::choose_burnt_subtitles(VideoPath::Source& source) {
@@ -358,6 +419,23 @@ Status TaskRunner::start_stages() {
             return started;
         }
     }
+    for (auto& extra : extra_sound_) {
+        AudioPath& audio = extra->audio;
+        FrameStage::Work work;
+        work.context = context;
+        work.take = [this, &audio](AVFrame* frame) {
+            if (!control_.checkpoint()) {
+                stopped_ = true;
+                return Status{Failure{AVERROR_EXIT, "Stopped"}};
+            }
+            return audio.push(frame, *this);
+        };
+        work.mark = [this, &audio](int64_t to_us) { return audio.pad_to(to_us, *this); };
+        work.finish = [this, &audio](int64_t pad_to_us) { return audio.finish(*this, pad_to_us); };
+        if (Status started = extra->stage.start(std::move(work)); !started) {
+            return started;
+        }
+    }
     return {};
 }
 
@@ -395,7 +473,9 @@ bool TaskRunner::inputs_done(const InputFile& in) const {
         video_mode_ != Mode::None && in.video_stream() != nullptr && !timeline_.video_done();
     bool audio_open =
         audio_mode_ != Mode::None && in.audio_stream() != nullptr && !timeline_.audio_done();
-    return !video_open && !audio_open;
+    bool extra_open = std::any_of(extra_sound_.begin(), extra_sound_.end(),
+                                  [](const auto& extra) { return !extra->done; });
+    return !video_open && !audio_open && !extra_open;
 }
 
 Status TaskRunner::read_input(size_t k) {
@@ -446,6 +526,15 @@ Status TaskRunner::read_input(size_t k) {
             return drained;
         }
     }
+    for (auto& extra : extra_sound_) {
+        ExtraSound& e = *extra;
+        if (Status drained =
+                decode_packet(in.extra_audio_decoder(e.track), nullptr, frame_.get(),
+                              [this, &e](AVFrame* f) { return take_extra_audio_frame(e, f); });
+            !drained) {
+            return drained;
+        }
+    }
     if (silence_for_missing_sound_ && in.audio_stream() == nullptr) {
         // The silence reaches exactly to the end of this input's pictures: the
         // picture thread first handles every one of them.
@@ -481,6 +570,16 @@ Status TaskRunner::route(AVPacket* pkt) {
         routed = subtitle_pictures_.add(pkt, timeline_.base_us() - plan_.start_us - in.origin_us());
     } else if (subtitles_.takes(pkt->stream_index)) {
         routed = subtitles_.write(pkt, in, timeline_, output_);
+    } else {
+        for (auto& extra : extra_sound_) {
+            ExtraSound& e = *extra;
+            if (pkt->stream_index == in.extra_audio_index(e.track) && !e.done) {
+                routed =
+                    decode_packet(in.extra_audio_decoder(e.track), pkt, frame_.get(),
+                                  [this, &e](AVFrame* f) { return take_extra_audio_frame(e, f); });
+                break;
+            }
+        }
     }
     if (routed) {
         report_progress(false);
@@ -522,6 +621,14 @@ Status TaskRunner::take_audio_frame(AVFrame* frame) {
                      frame->pts + av_rescale(frame->nb_samples, AV_TIME_BASE, frame->sample_rate));
     }
     return audio_stage_.push(frame);
+}
+
+Status TaskRunner::take_extra_audio_frame(ExtraSound& extra, AVFrame* frame) {
+    InputFile& in = *inputs_[current_];
+    if (!timeline_.place_extra_audio(frame, in, in.extra_audio_stream(extra.track), extra.done)) {
+        return {};
+    }
+    return extra.stage.push(frame);
 }
 
 int64_t TaskRunner::total_us() const {

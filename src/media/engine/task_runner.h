@@ -45,9 +45,23 @@ private:
     enum class Mode { None, Encode, Copy };
     using Clock = std::chrono::steady_clock;
 
+    // A sound track written besides the main one (all_audio_tracks): the input's
+    // extra track `track`, converted on a thread of its own like the main one.
+    struct ExtraSound {
+        ExtraSound(TaskControl& control, size_t track, const std::string& thread_name);
+        size_t track;
+        int out = -1;      // the output stream
+        bool done = false; // its part of the output's window is written (worker thread)
+        AudioPath audio;
+        FrameStage stage; // last: its thread ends before the path goes
+    };
+
     Status convert();
     Status open_inputs();
     Status prepare();
+    // The main sound stream of the output, encoded or copied from the first input.
+    Status add_main_sound(InputFile& first);
+    Status add_extra_sound(InputFile& first, size_t track);
     // The source's tags and chapters onto the output, before its header; a join
     // gets one chapter per input instead, placed where its inputs really meet as
     // each one ends (place_member_chapter).
@@ -61,6 +75,7 @@ private:
     Status route(AVPacket* pkt);
     Status take_video_frame(AVFrame* frame);
     Status take_audio_frame(AVFrame* frame);
+    Status take_extra_audio_frame(ExtraSound& extra, AVFrame* frame);
     bool inputs_done(const InputFile& in) const;
     void report_progress(bool now);
     // How far the output has come: where the picture thread has got to when it
@@ -126,6 +141,7 @@ private:
     // Last, so that their threads have ended before what they use goes.
     FrameStage video_stage_;
     FrameStage audio_stage_;
+    std::vector<std::unique_ptr<ExtraSound>> extra_sound_;
 };
 
 } // namespace movara::media

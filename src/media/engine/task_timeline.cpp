@@ -47,7 +47,23 @@ bool TaskTimeline::place_video(AVFrame* frame, const InputFile& in) {
 }
 
 bool TaskTimeline::place_audio(AVFrame* frame, const InputFile& in) {
-    if (audio_done_ || frame->sample_rate <= 0) {
+    if (!place_sound(frame, in, in.audio_stream()->time_base, audio_done_, &audio_end_us_)) {
+        return false;
+    }
+    if (frame->pts != AV_NOPTS_VALUE) {
+        position_us_ = std::max(position_us_, frame->pts);
+    }
+    return true;
+}
+
+bool TaskTimeline::place_extra_audio(AVFrame* frame, const InputFile& in, const AVStream* stream,
+                                     bool& done) const {
+    return place_sound(frame, in, stream->time_base, done, nullptr);
+}
+
+bool TaskTimeline::place_sound(AVFrame* frame, const InputFile& in, AVRational time_base,
+                               bool& done, int64_t* end_us) const {
+    if (done || frame->sample_rate <= 0) {
         return false;
     }
     int64_t duration = av_rescale(frame->nb_samples, AV_TIME_BASE, frame->sample_rate);
@@ -57,21 +73,22 @@ bool TaskTimeline::place_audio(AVFrame* frame, const InputFile& in) {
         frame->pts = AV_NOPTS_VALUE; // the sound path puts it after the one before
         return true;
     }
-    int64_t local = in.local_us(ts, in.audio_stream()->time_base);
+    int64_t local = in.local_us(ts, time_base);
     if (local + duration <= 0) {
         return false;
     }
-    audio_end_us_ = std::max(audio_end_us_, local + duration);
+    if (end_us != nullptr) {
+        *end_us = std::max(*end_us, local + duration);
+    }
     int64_t t = base_us_ + local - start_us_;
     if (t + duration <= 0) {
         return false;
     }
     if (recording_us_ >= 0 && t >= recording_us_) {
-        audio_done_ = true;
+        done = true;
         return false;
     }
     frame->pts = t;
-    position_us_ = std::max(position_us_, t);
     return true;
 }
 

@@ -25,6 +25,10 @@ public:
     // when the frame lies outside the output's window and is not written.
     bool place_video(AVFrame* frame, const InputFile& in);
     bool place_audio(AVFrame* frame, const InputFile& in);
+    // The same for a frame of another sound track of the input, which keeps its own
+    // `done` flag and moves neither the input's end nor the position.
+    bool place_extra_audio(AVFrame* frame, const InputFile& in, const AVStream* stream,
+                           bool& done) const;
     // The same for a packet that is copied; its time stamps stay in the stream's
     // time base and move by offset_of().
     bool place_packet(const AVPacket* pkt, const InputFile& in, bool video);
@@ -38,6 +42,10 @@ public:
     int64_t base_us() const { return base_us_; }
 
 private:
+    // Where a sound frame lands; `end_us` (null: none) takes the input's reach.
+    bool place_sound(AVFrame* frame, const InputFile& in, AVRational time_base, bool& done,
+                     int64_t* end_us) const;
+
     const int64_t start_us_;     // decoded input skipped before writing
     const int64_t recording_us_; // -1 = to the end
     int64_t base_us_ = 0;        // where the current input begins on the joined time line

@@ -1,5 +1,6 @@
-// What a film carries besides one picture and one sound: its chapters, tags and
-// subtitle tracks, kept through a conversion into the containers that hold them,
+// What a film carries besides one picture and one sound: its sound tracks with their
+// languages and flags, its chapters, tags and subtitle tracks, kept through a
+// conversion into the containers that hold them,
 // moved and cut with a clip, and one chapter per part of a join; a subtitle track
 // drawn into the picture at its times.
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 namespace movara::media {
@@ -25,6 +27,20 @@ struct WantSubtitle {
     bool forced;
 };
 
+struct WantSound {
+    std::string language;
+    bool is_default;
+    bool operator==(const WantSound&) const = default;
+};
+
+void PrintTo(const WantSound& w, std::ostream* os) {
+    *os << (w.language.empty() ? "untagged" : w.language) << (w.is_default ? " (default)" : "");
+}
+
+// The fixture's English sound, flagged default, alone, and with the German one.
+const std::vector<WantSound> kEnglishSound = {{"eng", true}};
+const std::vector<WantSound> kEnglishGermanSound = {{"eng", true}, {"deu", false}};
+
 struct TracksCase {
     std::string name;
     std::string file, format, vcodec, acodec;
@@ -39,6 +55,10 @@ struct TracksCase {
     // The events of the first track written, on the output's time.
     std::vector<test::SubtitleEvent> events;
     bool no_subtitles = false; // -sn
+    bool all_audio = false;
+    // The sound tracks written, in order; nothing where the container keeps neither
+    // languages nor flags.
+    std::optional<std::vector<WantSound>> sound = kEnglishSound;
 };
 
 void PrintTo(const TracksCase& c, std::ostream* os) {
@@ -59,6 +79,7 @@ TEST_P(EngineTracks, KeepsWhatTheFilmCarries) {
     out.recording_time_us = c.recording_us;
     out.max_frame_rate = c.max_rate;
     out.subtitles_disabled = c.no_subtitles;
+    out.all_audio_tracks = c.all_audio;
     auto info = test::convert(test::fixture("film_tracks.mkv"), {}, dir / c.file, out);
     ASSERT_TRUE(info.finished) << info.error_text;
     auto marks = test::ffprobe_marks(dir / c.file);
@@ -66,6 +87,20 @@ TEST_P(EngineTracks, KeepsWhatTheFilmCarries) {
     EXPECT_EQ(marks.of_type("video")[0]->avg_frame_rate, c.want_rate);
     if (c.want_frames > 0) {
         EXPECT_EQ(test::ffprobe_frame_count(dir / c.file), c.want_frames);
+    }
+    if (c.sound) {
+        std::vector<WantSound> written;
+        for (const test::ProbedTrack* t : marks.of_type("audio")) {
+            written.push_back({t->language, t->is_default});
+        }
+        EXPECT_EQ(written, *c.sound);
+        // Each track is its own source track converted: English plays the fixture's
+        // 440 Hz, German its 660 Hz.
+        for (size_t i = 0; i < written.size(); ++i) {
+            const double want = written[i].language == "eng" ? 440 : 660;
+            EXPECT_NEAR(test::ffprobe_tone_hz(dir / c.file, static_cast<int>(i)), want, 20)
+                << "track " << i;
+        }
     }
 
     ASSERT_EQ(marks.chapters.size(), c.chapters.size());
@@ -174,17 +209,64 @@ INSTANTIATE_TEST_SUITE_P(
              }),
         with(row("MatroskaWithoutSubtitles", "a.mkv", "libx264", "aac"),
              [](TracksCase& c) { c.no_subtitles = true; }),
-        // AVI has no chapters and no subtitles; neither has the PSP's MP4.
+        // AVI has no chapters, no subtitles and no languages; the PSP's MP4 has no
+        // chapters and no subtitles, and takes the default sound track alone, as the
+        // option builder asks for it.
         with(row("Avi", "a.avi", "mpeg4", "libmp3lame"),
              [](TracksCase& c) {
                  c.chapters = {};
                  c.tags = false;
+                 c.sound = std::nullopt;
              }),
         with(row("Psp", "a.mp4", "libx264", "aac"),
              [](TracksCase& c) {
                  c.format = "psp";
                  c.chapters = {};
                  c.tags = false;
+             }),
+        // Every sound track, each in its language, the default one flagged.
+        with(row("MatroskaEverySound", "a.mkv", "libx264", "aac"),
+             [](TracksCase& c) {
+                 c.subtitles = both_as("subrip", "ass");
+                 c.all_audio = true;
+                 c.sound = kEnglishGermanSound;
+             }),
+        with(row("Mp4EverySound", "a.mp4", "libx264", "aac"),
+             [](TracksCase& c) {
+                 c.subtitles = both_as("mov_text", "mov_text");
+                 c.all_audio = true;
+                 c.sound = kEnglishGermanSound;
+             }),
+        with(row("WebMEverySound", "a.webm", "libvpx", "libopus"),
+             [](TracksCase& c) {
+                 c.subtitles = both_as("webvtt", "webvtt");
+                 c.all_audio = true;
+                 c.sound = kEnglishGermanSound;
+             }),
+        with(row("MovEverySound", "a.mov", "mpeg4", "aac"),
+             [](TracksCase& c) {
+                 c.subtitles = {{"mov_text", "eng", false}, {"mov_text", "ger", false}};
+                 c.all_audio = true;
+                 c.sound = {{{"eng", true}, {"ger", false}}};
+             }),
+        // A transport stream keeps languages but no default flag, and no chapters.
+        with(row("TsEverySound", "a.ts", "libx264", "aac"),
+             [](TracksCase& c) {
+                 c.chapters = {};
+                 c.tags = false;
+                 c.no_subtitles = true;
+                 c.all_audio = true;
+                 c.sound = {{{"eng", false}, {"deu", false}}};
+             }),
+        // A clip cuts every track alike.
+        with(row("ClipEverySound", "a.mkv", "libx264", "aac"),
+             [](TracksCase& c) {
+                 c.start_us = 1000000;
+                 c.recording_us = 1500000;
+                 c.chapters = {{"Opening", 0, 0.2}, {"Ending", 0.2, 1.5}};
+                 c.no_subtitles = true;
+                 c.all_audio = true;
+                 c.sound = kEnglishGermanSound;
              })),
     [](const auto& row) { return row.param.name; });
 
