@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace movara {
 
@@ -40,6 +41,16 @@ constexpr std::string_view job_state_text(JobState state) {
     return "";
 }
 
+// One sound track of a source as the prober found it.
+struct SourceSoundTrack {
+    std::string language; // "eng"; empty when untagged
+    std::string codec;    // "aac"
+    int32_t channels = 0; // 0 when unknown
+    bool is_default = false;
+
+    bool operator==(const SourceSoundTrack&) const = default;
+};
+
 // What ProfileName and EstimatedSizeText say while no profile is applied.
 inline constexpr const char* kNoProfileText = "---";
 
@@ -65,6 +76,7 @@ struct TTree : OutputSettings {
     // The shape of one source pixel, width over height (64:45 = 1.4222 for a 16:9 PAL
     // DVD); the picture is shown SourceWidth * SourceSampleAspect wide. 1 = square.
     double SourceSampleAspect = 1;
+    std::vector<SourceSoundTrack> SourceSoundTracks; // in file order
     std::string ProfileKind;
     std::string OutputExt;
     std::string AspectRatio;      // "Auto" or empty = automatic

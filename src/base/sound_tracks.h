@@ -4,6 +4,8 @@
 
 #include "base/job_record.h"
 
+#include <string>
+
 namespace movara {
 
 // Matroska, MP4, QuickTime, WebM and MPEG-TS files hold several sound tracks, each
@@ -16,5 +18,13 @@ bool holds_several_sound_tracks(const TTree& job);
 inline bool writes_every_sound_track(const TTree& job) {
     return job.SoundTracks == SoundTrackChoice::All && holds_several_sound_tracks(job);
 }
+
+// A track as the dialogs list it: "eng, aac, stereo, default"; "no language" for an
+// untagged one.
+std::string sound_track_text(const SourceSoundTrack& track);
+
+// The job's sound tracks as the settings dialog lists them, one a line and numbered
+// from 1 ("1: eng, aac, stereo, default"), or a line that says why there are none.
+std::string sound_track_list(const TTree& job);
 
 } // namespace movara

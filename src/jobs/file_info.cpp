@@ -1,7 +1,9 @@
 #include "jobs/file_info.h"
 
 #include "base/number_text.h"
+#include "base/sound_tracks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -128,12 +130,25 @@ FileInfoTexts file_info_texts(const std::string& report, int64_t bitrate_bps,
     return t;
 }
 
+std::vector<std::string> sound_track_lines(const std::vector<media::TrackInfo>& tracks) {
+    std::vector<std::string> lines;
+    for (const media::TrackInfo& t : tracks) {
+        if (t.kind == "audio") {
+            const SourceSoundTrack track{t.language, t.codec_name, std::max(0, t.channels),
+                                         t.is_default};
+            lines.push_back(std::to_string(lines.size() + 1) + ": " + sound_track_text(track));
+        }
+    }
+    return lines;
+}
+
 bool read_file_info(media::Prober& prober, const std::string& path, FileInfoTexts& out) {
     if (!prober.open(path)) {
         return false;
     }
     out = file_info_texts(prober.report(), prober.bitrate_bps(), prober.default_video(),
                           prober.default_audio());
+    out.sound_tracks = sound_track_lines(prober.tracks());
     const std::string full_path = out.folder + out.file_name;
     if (auto created = file_creation_time(full_path.empty() ? path : full_path)) {
         out.created = file_time_text(*created);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace movara {
 
@@ -27,6 +28,8 @@ struct FileInfoTexts {
     std::string audio_bit_rate; // "128 kbps"; empty when unknown
     std::string sample_rate;    // "44100 Hz"; empty when unknown
     std::string channels;       // "2"; empty when unknown
+    // One line per sound track in file order, "1: eng, aac, stereo, default".
+    std::vector<std::string> sound_tracks;
 };
 
 // The value of `label` in `report`: the characters after the label up to, not
@@ -54,6 +57,9 @@ std::optional<std::time_t> file_creation_time(const std::string& path);
 FileInfoTexts file_info_texts(const std::string& report, int64_t bitrate_bps,
                               const media::VideoStreamInfo& video,
                               const media::AudioStreamInfo& audio);
+
+// The lines of the sound tracks box: every sound track among `tracks`, numbered from 1.
+std::vector<std::string> sound_track_lines(const std::vector<media::TrackInfo>& tracks);
 
 // Opens `path` with `prober` and reads all the texts; the file stays open in the
 // prober. False, with nothing filled in, when the prober cannot open the file.

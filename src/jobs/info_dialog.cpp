@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace movara {
@@ -56,7 +57,7 @@ TForm_info::TForm_info(QWidget* parent, DesktopOpen* desktop)
     setObjectName(QStringLiteral("Form_info"));
     setWindowTitle(QStringLiteral("Information"));
     setModal(true);
-    setFixedSize(482, 550);
+    setFixedSize(482, 620);
 
     heading(this, QStringLiteral("File"), 14);
     Edit1 = box(this, "Edit1", QStringLiteral("Name:"), QStringLiteral("File name"), 40, 333);
@@ -88,15 +89,26 @@ TForm_info::TForm_info(QWidget* parent, DesktopOpen* desktop)
     edit12 = box(this, "edit12", QStringLiteral("Sample rate:"), QStringLiteral("Sample rate"), 428,
                  333);
     edit13 = box(this, "edit13", QStringLiteral("Channels:"), QStringLiteral("Channels"), 456, 333);
+    SoundTracks = new QPlainTextEdit(this);
+    SoundTracks->setObjectName(QStringLiteral("SoundTracks"));
+    SoundTracks->setGeometry(kBoxLeft, 484, 333, 66);
+    SoundTracks->setReadOnly(true);
+    SoundTracks->setLineWrapMode(QPlainTextEdit::NoWrap);
+    SoundTracks->setAccessibleName(QStringLiteral("Sound tracks"));
+    auto* tracksLabel = new QLabel(QStringLiteral("Tracks:"), this);
+    tracksLabel->setObjectName(QStringLiteral("SoundTracks_caption"));
+    tracksLabel->setGeometry(kCaptionLeft, 484, kBoxLeft - kCaptionLeft - 6, kBoxHeight);
+    tracksLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tracksLabel->setBuddy(SoundTracks);
 
     Button_OK = new QPushButton(QStringLiteral("OK"), this);
     Button_OK->setObjectName(QStringLiteral("Button_OK"));
-    Button_OK->setGeometry(275, 506, 80, 26);
+    Button_OK->setGeometry(275, 576, 80, 26);
     Button_OK->setDefault(true);
     connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
     Button_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
-    Button_Cancel->setGeometry(361, 506, 80, 26);
+    Button_Cancel->setGeometry(361, 576, 80, 26);
     connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -132,6 +144,11 @@ void TForm_info::fillBoxes(const FileInfoTexts& t) {
         edit->setText(QString::fromStdString(*text));
         edit->setCursorPosition(0); // long paths show their beginning
     }
+    QStringList lines;
+    for (const std::string& line : t.sound_tracks) {
+        lines << QString::fromStdString(line);
+    }
+    SoundTracks->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void TForm_info::Button_OpenClick() {

@@ -1,12 +1,13 @@
 #pragma once
 // What a job's source file holds: file, video and audio facts in thirteen read-only
-// boxes. Created once at start-up and shown modally for one file at a time; the texts
-// come from FileInfoTexts.
+// boxes, and a list of its sound tracks. Created once at start-up and shown modally for one file at
+// a time; the texts come from FileInfoTexts.
 
 #include <QDialog>
 #include <string>
 
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace movara {
@@ -36,7 +37,7 @@ public:
 
     // The boxes, top to bottom: file name, duration, bit rate, folder, size, created;
     // video codec, picture size, frame rate; audio codec, bit rate, sample rate,
-    // channels.
+    // channels (of the default sound track); then the list of every sound track.
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
     QLineEdit* Edit3 = nullptr;
@@ -50,6 +51,8 @@ public:
     QLineEdit* edit11 = nullptr;
     QLineEdit* edit12 = nullptr;
     QLineEdit* edit13 = nullptr;
+    // Every sound track of the file, one a line.
+    QPlainTextEdit* SoundTracks = nullptr;
     QPushButton* Button_Open = nullptr;
     QPushButton* Button_OK = nullptr;
     QPushButton* Button_Cancel = nullptr;

@@ -23,9 +23,9 @@ constexpr std::string_view kTitle = "Movara job list";
 constexpr std::string_view kNodeStart = "[node]";
 constexpr std::string_view kNodeEnd = "[end]";
 
-using Member =
-    std::variant<std::string TTree::*, int32_t TTree::*, int64_t TTree::*, double TTree::*,
-                 bool TTree::*, JobState TTree::*, SoundTrackChoice TTree::*>;
+using Member = std::variant<std::string TTree::*, int32_t TTree::*, int64_t TTree::*,
+                            double TTree::*, bool TTree::*, JobState TTree::*,
+                            SoundTrackChoice TTree::*, std::vector<SourceSoundTrack> TTree::*>;
 
 struct Field {
     std::string_view name;
@@ -50,6 +50,7 @@ const std::array kFields{
     Field{"SourceWidth", &TTree::SourceWidth},
     Field{"SourceHeight", &TTree::SourceHeight},
     Field{"SourceSampleAspect", &TTree::SourceSampleAspect},
+    Field{"SourceSoundTracks", &TTree::SourceSoundTracks},
     Field{"ProfileKind", &TTree::ProfileKind},
     Field{"OutputExt", &TTree::OutputExt},
     Field{"Width", &TTree::Width},
@@ -275,6 +276,67 @@ template <class Number> std::optional<Number> parse_number(std::string_view text
     return value;
 }
 
+// The sound tracks as "language,codec,channels,default" joined by ";"; commas and
+// semicolons inside a text are escaped like control bytes.
+void escape_item_into(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        if (c == ',') {
+            out += "\\x2C";
+        } else if (c == ';') {
+            out += "\\x3B";
+        } else {
+            escape_into(out, std::string_view(&c, 1));
+        }
+    }
+}
+
+std::string track_list_text(const std::vector<SourceSoundTrack>& tracks) {
+    std::string out;
+    for (const SourceSoundTrack& t : tracks) {
+        if (!out.empty()) {
+            out += ';';
+        }
+        escape_item_into(out, t.language);
+        out += ',';
+        escape_item_into(out, t.codec);
+        out += ',' + number_text(t.channels) + ',' + (t.is_default ? "1" : "0");
+    }
+    return out;
+}
+
+std::vector<std::string_view> split_at(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string_view::npos) {
+            return parts;
+        }
+        start = end + 1;
+    }
+}
+
+std::optional<std::vector<SourceSoundTrack>> parse_sound_tracks(std::string_view text) {
+    std::vector<SourceSoundTrack> tracks;
+    if (text.empty()) {
+        return tracks;
+    }
+    for (const std::string_view item : split_at(text, ';')) {
+        const auto parts = split_at(item, ',');
+        if (parts.size() != 4) {
+            return std::nullopt;
+        }
+        auto language = unescape(parts[0]);
+        auto codec = unescape(parts[1]);
+        const auto channels = parse_number<int32_t>(parts[2]);
+        if (!language || !codec || !channels || (parts[3] != "0" && parts[3] != "1")) {
+            return std::nullopt;
+        }
+        tracks.push_back({std::move(*language), std::move(*codec), *channels, parts[3] == "1"});
+    }
+    return tracks;
+}
+
 // The field's value as text; `same` says whether it is what a fresh record holds.
 std::string field_text(const TTree& record, const Member& member, bool& same) {
     static const TTree fresh;
@@ -304,6 +366,8 @@ std::string field_text(const TTree& record, const Member& member, bool& same) {
                 return std::string(kStateNames[0].second);
             } else if constexpr (std::is_same_v<Value, SoundTrackChoice>) {
                 return std::string(sound_tracks_text(value));
+            } else if constexpr (std::is_same_v<Value, std::vector<SourceSoundTrack>>) {
+                return track_list_text(value);
             } else {
                 return number_text(value);
             }
@@ -342,6 +406,12 @@ bool set_field(TTree& record, const Member& member, std::string_view text) {
                     value = *choice;
                 }
                 return choice.has_value();
+            } else if constexpr (std::is_same_v<Value, std::vector<SourceSoundTrack>>) {
+                auto tracks = parse_sound_tracks(text);
+                if (tracks) {
+                    value = std::move(*tracks);
+                }
+                return tracks.has_value();
             } else {
                 const auto number = parse_number<Value>(text);
                 if (number) {

@@ -2,6 +2,8 @@
 
 #include "media/prober.h"
 
+#include <algorithm>
+
 namespace movara {
 
 SourceFacts source_facts(const media::Prober& prober, const std::string& path) {
@@ -16,6 +18,12 @@ SourceFacts source_facts(const media::Prober& prober, const std::string& path) {
     if (video.sample_aspect_num > 0 && video.sample_aspect_den > 0) {
         facts.sample_aspect =
             static_cast<double>(video.sample_aspect_num) / video.sample_aspect_den;
+    }
+    for (const media::TrackInfo& track : prober.tracks()) {
+        if (track.kind == "audio") {
+            facts.sound_tracks.push_back(
+                {track.language, track.codec_name, std::max(0, track.channels), track.is_default});
+        }
     }
     return facts;
 }
@@ -32,6 +40,7 @@ TTree job_from_source(const SourceFacts& facts, int32_t job_id) {
     job.SourceWidth = facts.has_video ? facts.width : -1;
     job.SourceHeight = facts.has_video ? facts.height : -1;
     job.SourceSampleAspect = facts.sample_aspect;
+    job.SourceSoundTracks = facts.sound_tracks;
     job.ProfileName = kNoProfileText;
     job.EstimatedSizeText = kNoProfileText;
     job.State = JobState::NoProfile;

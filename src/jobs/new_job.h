@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace movara {
 
@@ -22,6 +23,7 @@ struct SourceFacts {
     int32_t width = -1; // -1 without a video stream
     int32_t height = -1;
     double sample_aspect = 1; // pixel width over height
+    std::vector<SourceSoundTrack> sound_tracks;
 };
 
 // The facts of `path`, which `prober` has open.

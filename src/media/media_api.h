@@ -16,7 +16,7 @@ class Player;
 class Prober;
 
 // Raised whenever an interface below changes, so that a stale library is refused.
-inline constexpr int kMediaApiVersion = 3;
+inline constexpr int kMediaApiVersion = 4;
 
 class MediaApi {
 public:

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace movara::media {
 
@@ -30,6 +31,23 @@ struct AudioStreamInfo {
     int64_t bitrate_bps = -1; // each -1 when unknown or when the file has no audio
     int sample_rate_hz = -1;
     int channels = -1;
+};
+
+// One track a player offers: a picture, sound or subtitle stream of the file (cover
+// pictures are no track).
+struct TrackInfo {
+    std::string kind;       // "video", "audio" or "subtitle"
+    std::string codec_name; // e.g. "aac"
+    // As the file tags it ("eng", "deu"); empty when untagged or "und".
+    std::string language;
+    std::string title; // empty when it has none
+    bool is_default = false;
+    bool forced = false;
+    int channels = -1; // sound only; -1 when unknown
+    int sample_rate_hz = -1;
+    int64_t bitrate_bps = -1;
+
+    bool operator==(const TrackInfo&) const = default;
 };
 
 class Prober {
@@ -79,6 +97,8 @@ public:
     virtual int video_stream_count() const = 0;
     virtual VideoStreamInfo default_video() const = 0;
     virtual AudioStreamInfo default_audio() const = 0;
+    // Every track of the open file in file order; empty when nothing is open.
+    virtual std::vector<TrackInfo> tracks() const = 0;
 };
 
 } // namespace movara::media

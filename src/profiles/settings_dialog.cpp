@@ -1,6 +1,7 @@
 #include "profiles/settings_dialog.h"
 
 #include "base/app_state.h"
+#include "base/sound_tracks.h"
 #include "jobs/job_tree.h"
 #include "profiles/combo_binding.h"
 #include "profiles/job_settings.h"
@@ -12,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace movara {
@@ -45,7 +47,7 @@ TForm_seting::TForm_seting(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form_seting"));
     setWindowTitle(QStringLiteral("Profile settings"));
     setModal(true);
-    setFixedSize(530, 306);
+    setFixedSize(530, 378);
 
     auto* video = new QGroupBox(QStringLiteral("Video"), this);
     video->setObjectName(QStringLiteral("GroupVideo"));
@@ -92,10 +94,21 @@ TForm_seting::TForm_seting(QWidget* parent) : QDialog(parent) {
     burn_label->move(burn_label->x() + 260, burn_label->y());
     Burn_Subtitles->setAccessibleName(QStringLiteral("Burn in subtitles"));
 
-    bsSkinButton3 = button(this, "bsSkinButton3", QStringLiteral("Save as"), 8, 268);
-    bsSkinButton1 = button(this, "bsSkinButton1", QStringLiteral("Default"), 91, 268);
-    Button_OK = button(this, "Button_OK", QStringLiteral("OK"), 364, 268);
-    bsSkinButton2 = button(this, "bsSkinButton2", QStringLiteral("Cancel"), 447, 268);
+    auto* tracksLabel = new QLabel(QStringLiteral("Source's sound tracks:"), this);
+    tracksLabel->setObjectName(QStringLiteral("Label_sourcetracks"));
+    tracksLabel->setGeometry(12, 264, 250, 16);
+    SourceTracks = new QPlainTextEdit(this);
+    SourceTracks->setObjectName(QStringLiteral("SourceTracks"));
+    SourceTracks->setGeometry(8, 282, 514, 52);
+    SourceTracks->setReadOnly(true);
+    SourceTracks->setLineWrapMode(QPlainTextEdit::NoWrap);
+    SourceTracks->setAccessibleName(QStringLiteral("Source's sound tracks"));
+    tracksLabel->setBuddy(SourceTracks);
+
+    bsSkinButton3 = button(this, "bsSkinButton3", QStringLiteral("Save as"), 8, 344);
+    bsSkinButton1 = button(this, "bsSkinButton1", QStringLiteral("Default"), 91, 344);
+    Button_OK = button(this, "Button_OK", QStringLiteral("OK"), 364, 344);
+    bsSkinButton2 = button(this, "bsSkinButton2", QStringLiteral("Cancel"), 447, 344);
     connect(bsSkinButton3, &QPushButton::clicked, this, &TForm_seting::bsSkinButton3Click);
     connect(bsSkinButton1, &QPushButton::clicked, this, &TForm_seting::bsSkinButton1Click);
     connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
@@ -147,6 +160,8 @@ void TForm_seting::showEvent(QShowEvent* event) {
 void TForm_seting::FormActivate() {
     const TTree* j = job();
     snapshot_ = j != nullptr ? std::optional(take_snapshot(*j)) : std::nullopt;
+    SourceTracks->setPlainText(j != nullptr ? QString::fromStdString(sound_track_list(*j))
+                                            : QString());
     bsSkinButton3->setEnabled(j != nullptr && profiles_ != nullptr &&
                               can_save_as(*j, profiles_->LastBuiltInProfile));
 }

@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace movara {
@@ -47,8 +48,10 @@ public:
     QComboBox* Audio_Encoder = nullptr;
     QComboBox* Audio_Volume = nullptr;
     QComboBox* Sound_Tracks = nullptr;
-    QComboBox* Subtitles = nullptr;       // ours: "None" or "Keep"
-    QComboBox* Burn_Subtitles = nullptr;  // ours: "Off", "Track 1" ...
+    QComboBox* Subtitles = nullptr;      // ours: "None" or "Keep"
+    QComboBox* Burn_Subtitles = nullptr; // ours: "Off", "Track 1" ...
+    // The sound tracks of the job's source, one a line.
+    QPlainTextEdit* SourceTracks = nullptr;
     QPushButton* bsSkinButton3 = nullptr; // "Save as"
     QPushButton* bsSkinButton1 = nullptr; // "Default"
     QPushButton* Button_OK = nullptr;

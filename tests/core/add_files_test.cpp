@@ -270,6 +270,7 @@ public:
     int video_stream_count() const override { return real_->video_stream_count(); }
     media::VideoStreamInfo default_video() const override { return real_->default_video(); }
     media::AudioStreamInfo default_audio() const override { return real_->default_audio(); }
+    std::vector<media::TrackInfo> tracks() const override { return real_->tracks(); }
 
 private:
     std::unique_ptr<media::Prober> real_;

@@ -53,6 +53,10 @@ const std::vector<FieldCase>& field_cases() {
         {"SourceWidth", [](TTree& r) { r.SourceWidth = 1920; }},
         {"SourceHeight", [](TTree& r) { r.SourceHeight = -1; }},
         {"SourceSampleAspect", [](TTree& r) { r.SourceSampleAspect = 64.0 / 45.0; }},
+        {"SourceSoundTracks",
+         [](TTree& r) {
+             r.SourceSoundTracks = {{"eng", "aac", 2, true}, {"a,b;c\\\n", "", 0, false}};
+         }},
         {"ProfileKind", [](TTree& r) { r.ProfileKind = "V"; }},
         {"OutputExt", [](TTree& r) { r.OutputExt = ".mp4"; }},
         {"Width", [](TTree& r) { r.Width = 320; }},
@@ -409,6 +413,10 @@ TEST(JobListCopy, ADamagedCopyIsReadAsFarAsItGoes) {
         {"number too large", head + "nodes=1\n" + node_text(0, "JobId=2147483648\n"), 0},
         {"bad flag", head + "nodes=1\n" + node_text(0, "HasAudio=2\n"), 0},
         {"bad state", head + "nodes=1\n" + node_text(0, "State=Sleeping\n"), 0},
+        {"sound track of three parts",
+         head + "nodes=1\n" + node_text(0, "SourceSoundTracks=eng,aac,2\n"), 0},
+        {"sound track without a channel count",
+         head + "nodes=1\n" + node_text(0, "SourceSoundTracks=eng,aac,two,1\n"), 0},
         {"bad sound tracks", head + "nodes=1\n" + node_text(0, "SoundTracks=Some\n"), 0},
         {"bad check", head + "nodes=1\n" + "[node]\nlevel=0\ncheck=maybe\n[end]\n", 0},
         {"no level", head + "nodes=1\n" + "[node]\ncheck=none\n[end]\n", 0},

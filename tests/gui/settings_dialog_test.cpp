@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -70,6 +71,8 @@ struct Fixture {
         node->record.HasVideo = true;
         node->record.Duration = 90'000'000;
         node->record.AudioVolume = -1;
+        node->record.HasAudio = true;
+        node->record.SourceSoundTracks = {{"eng", "aac", 2, true}, {"deu", "ac3", 6, false}};
         tree.select(node);
         settings.ApplyProfile(0);
         state.jobs.UpdatingControls = false;
@@ -176,6 +179,9 @@ void SettingsDialogTest::choicesGoIntoTheJob() {
     Fixture::choose(f.dialog.Audio_Volume, "255");
     Fixture::choose(f.dialog.Video_Encoder, "libx264");
     QCOMPARE(items(f.dialog.Sound_Tracks), QStringList({"Default", "All"}));
+    QCOMPARE(f.dialog.SourceTracks->toPlainText(),
+             QString("1: eng, aac, stereo, default\n2: deu, ac3, 5.1"));
+    QVERIFY(f.dialog.SourceTracks->isReadOnly());
     Fixture::choose(f.dialog.Sound_Tracks, "All");
     QCOMPARE(f.job().SoundTracks, SoundTrackChoice::All);
     QCOMPARE(f.job().Width, 1280);

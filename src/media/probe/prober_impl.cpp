@@ -14,6 +14,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -185,6 +186,46 @@ std::string stream_line(const AVStream* stream) {
     return report_line("Stream #" + std::to_string(stream->index) + ": ", value);
 }
 
+std::string tag(const AVStream* stream, const char* key) {
+    const AVDictionaryEntry* entry = av_dict_get(stream->metadata, key, nullptr, 0);
+    return entry != nullptr ? entry->value : "";
+}
+
+// The track a stream is, or nothing for streams that are none (cover pictures, data,
+// attachments).
+std::optional<TrackInfo> track_of(const AVStream* stream) {
+    const AVCodecParameters* par = stream->codecpar;
+    TrackInfo t;
+    switch (par->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+        if (is_cover(stream)) {
+            return std::nullopt;
+        }
+        t.kind = "video";
+        break;
+    case AVMEDIA_TYPE_AUDIO:
+        t.kind = "audio";
+        t.channels = par->ch_layout.nb_channels > 0 ? par->ch_layout.nb_channels : -1;
+        t.sample_rate_hz = par->sample_rate > 0 ? par->sample_rate : -1;
+        break;
+    case AVMEDIA_TYPE_SUBTITLE:
+        t.kind = "subtitle";
+        break;
+    default:
+        return std::nullopt;
+    }
+    t.codec_name = codec_name(stream);
+    t.language = tag(stream, "language");
+    if (t.language == "und") {
+        t.language.clear();
+    }
+    t.title = tag(stream, "title");
+    t.is_default = (stream->disposition & AV_DISPOSITION_DEFAULT) != 0;
+    t.forced = (stream->disposition & AV_DISPOSITION_FORCED) != 0;
+    t.bitrate_bps = par->bit_rate > 0 ? par->bit_rate : -1;
+    return t;
+}
+
 } // namespace
 
 void ProberImpl::InputCloser::operator()(AVFormatContext* input) const {
@@ -263,6 +304,7 @@ void ProberImpl::close() {
     video_count_ = 0;
     video_ = {};
     audio_ = {};
+    tracks_.clear();
 }
 
 bool ProberImpl::fail(const std::string& path, const std::string& reason) {
@@ -396,6 +438,12 @@ void ProberImpl::read_facts(const std::string& path) {
         audio_.bitrate_bps = par->bit_rate > 0 ? par->bit_rate : -1;
         audio_.sample_rate_hz = par->sample_rate > 0 ? par->sample_rate : -1;
         audio_.channels = par->ch_layout.nb_channels > 0 ? par->ch_layout.nb_channels : -1;
+    }
+
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        if (auto track = track_of(input->streams[i])) {
+            tracks_.push_back(std::move(*track));
+        }
     }
 
     // Readers find a label by its first occurrence in the whole text, so the path,

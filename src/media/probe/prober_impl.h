@@ -38,6 +38,7 @@ public:
     int video_stream_count() const override { return video_count_; }
     VideoStreamInfo default_video() const override { return video_; }
     AudioStreamInfo default_audio() const override { return audio_; }
+    std::vector<TrackInfo> tracks() const override { return tracks_; }
 
 private:
     struct InputCloser {
@@ -67,6 +68,7 @@ private:
     int video_count_ = 0;
     VideoStreamInfo video_;
     AudioStreamInfo audio_;
+    std::vector<TrackInfo> tracks_;
 };
 
 } // namespace movara::media

@@ -59,6 +59,7 @@ void expect_nothing_open(const Prober& prober) {
     EXPECT_EQ(prober.duration_us(), 0);
     EXPECT_EQ(prober.audio_stream_count(), 0);
     EXPECT_EQ(prober.video_stream_count(), 0);
+    EXPECT_TRUE(prober.tracks().empty());
     const VideoStreamInfo video = prober.default_video();
     EXPECT_EQ(video.codec_name, "");
     EXPECT_EQ(video.width, -1);
@@ -298,6 +299,44 @@ TEST_F(ProberTest, CountsStreamsAndDescribesTheDefaultOnes) {
                 const size_t value = at + label.size();
                 EXPECT_EQ(report.substr(value, report.find(',', value) - value), codec);
             }
+        }
+    }
+}
+
+// Every track a player offers, in file order, with its language and flags; cover
+// pictures are none, and "und" counts as untagged.
+TEST_F(ProberTest, ListsEveryTrackWithItsLanguageAndFlags) {
+    struct Want {
+        std::string kind, codec, language;
+        bool is_default, forced;
+        int channels;
+    };
+    struct Row {
+        const char* file;
+        std::vector<Want> tracks;
+    };
+    const Row rows[] = {
+        {"film_tracks.mkv",
+         {{"video", "h264", "", false, false, -1},
+          {"audio", "aac", "eng", true, false, 1},
+          {"audio", "aac", "deu", false, false, 1},
+          {"subtitle", "subrip", "eng", false, false, -1},
+          {"subtitle", "ass", "deu", false, true, -1}}},
+        {"tone_cover.mp3", {{"audio", "mp3", "", false, false, 1}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        ASSERT_TRUE(prober_->open(fixture(row.file).string())) << prober_->last_error();
+        const std::vector<TrackInfo> tracks = prober_->tracks();
+        ASSERT_EQ(tracks.size(), row.tracks.size());
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(tracks[i].kind, row.tracks[i].kind);
+            EXPECT_EQ(tracks[i].codec_name, row.tracks[i].codec);
+            EXPECT_EQ(tracks[i].language, row.tracks[i].language);
+            EXPECT_EQ(tracks[i].is_default, row.tracks[i].is_default);
+            EXPECT_EQ(tracks[i].forced, row.tracks[i].forced);
+            EXPECT_EQ(tracks[i].channels, row.tracks[i].channels);
         }
     }
 }
