@@ -97,6 +97,13 @@ ArgsResult parse_convert_args(const std::vector<std::string>& argv) {
                               ": the subtitle track to draw into the picture)" +
                               (text ? ", not " + *text : std::string()));
             }
+        } else if (is_option(arg, "--audio")) {
+            const auto text = option_value(argv, i, "--audio");
+            args.sound_tracks = text ? sound_tracks_named(*text) : std::nullopt;
+            if (!args.sound_tracks) {
+                return refuse("--audio takes \"default\" (the default sound track) or \"all\" "
+                              "(every track, where the format holds several)");
+            }
         } else if (is_option(arg, "--output-dir")) {
             args.output_dir = option_value(argv, i, "--output-dir");
             if (!args.output_dir || args.output_dir->empty()) {
@@ -117,8 +124,8 @@ ArgsResult parse_convert_args(const std::vector<std::string>& argv) {
         if (args.json || args.jobs != 1) {
             return refuse("--json and --jobs are for converting, not for --list-profiles");
         }
-        if (args.source_rate) {
-            return refuse("--rate is for converting, not for --list-profiles");
+        if (args.source_rate || args.sound_tracks) {
+            return refuse("--rate and --audio are for converting, not for --list-profiles");
         }
         if (args.subtitles) {
             return refuse("--subtitles is for converting, not for --list-profiles");
@@ -145,7 +152,8 @@ ArgsResult parse_convert_args(const std::vector<std::string>& argv) {
 std::string usage_text() {
     return "Usage: movara-convert --list-profiles\n"
            "       movara-convert --profile N [--output-dir DIR] [--jobs J] [--json]\n"
-           "                      [--rate source] [--subtitles copy|none|burn:N] FILE...\n"
+           "                      [--rate source] [--subtitles copy|none|burn:N]\n"
+           "                      [--audio default|all] FILE...\n"
            "\n"
            "Converts each FILE with profile N of the catalogue into the output folder of\n"
            "the settings (or DIR), and prints each output's path. An output never replaces\n"
@@ -158,7 +166,8 @@ std::string usage_text() {
            "                     after another)\n"
            "  --json             print one JSON object per finished file instead of its\n"
            "                     path: input, output, profile, seconds, result\n"
-           "                     (\"converted\", \"failed\" or \"interrupted\") and reason\n"
+           "                     (\"converted\", \"failed\" or \"interrupted\"), reason and\n"
+           "                     the tracks written (kind, codec, language, default)\n"
            "  --rate source      keep each file's own frame rate (up to 60 pictures a\n"
            "                     second) instead of the profile's\n"
            "  --subtitles copy   keep the subtitle tracks in outputs that take them (MKV as\n"
@@ -168,6 +177,10 @@ std::string usage_text() {
            "  --subtitles burn:N draw subtitle track N (1 = the first) into the picture;\n"
            "                     a file without that track is converted without it\n"
            "                     (default for all three: the profile's choice)\n"
+           "  --audio all        write every sound track of each file, each with its\n"
+           "                     language, where the format holds several (MKV, MP4, MOV,\n"
+           "                     WebM, TS; not the device profiles); --audio default\n"
+           "                     writes the default track alone (the profiles' choice)\n"
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 all files converted, 1 some file failed, 2 wrong command line,\n"

@@ -1,6 +1,8 @@
 #pragma once
 // The command line of movara-convert.
 
+#include "base/output_settings.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +34,8 @@ struct ConvertArgs {
     int jobs = 1;                            // --jobs N: files converted at once
     bool source_rate = false;                // --rate source: the source's frame rate
     std::optional<SubtitleChoice> subtitles; // --subtitles; unset = the profile's choice
+    // --audio default|all: which sound tracks; none = the profile's choice.
+    std::optional<SoundTrackChoice> sound_tracks;
     std::vector<std::string> files;
 };
 

@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
     request.json = args.json;
     request.source_rate = args.source_rate;
     request.subtitles = args.subtitles;
+    request.sound_tracks = args.sound_tracks;
     // Each file in a worker process: a file that crashes its converter fails alone.
     request.make_engine = [&] { return make_worker_engine(media.api(), paths.program_dir); };
     request.settings.output_dir =

@@ -1,5 +1,6 @@
 #include "cli/convert_run.h"
 
+#include "base/sound_tracks.h"
 #include "cli/convert_job.h"
 #include "cli/json_line.h"
 #include "cli/progress_text.h"
@@ -42,6 +43,7 @@ struct FileOutcome {
     std::string reason;  // why it failed
     std::string warning; // what the user should know about a file that converted
     double seconds = 0;
+    std::vector<TrackReport> tracks; // of the written file, as the prober reads it
 };
 
 // A file being converted, as the console shows it.
@@ -208,6 +210,9 @@ private:
             job.Subtitles = request_.subtitles->keep ? kSubtitlesKeep : kSubtitlesNone;
             job.BurnSubtitles = request_.subtitles->burn;
         }
+        if (request_.sound_tracks) {
+            job.SoundTracks = *request_.sound_tracks;
+        }
         if (!facts.has_audio && profile.Width + profile.Height == 0) {
             return fail("has no sound, and profile " + std::to_string(request_.profile) + " (" +
                         profile.Name + ") makes sound only; choose a video profile");
@@ -238,7 +243,29 @@ private:
                 outcome.output.clear();
             }
         }
+        if (outcome.ok && job.SoundTracks == SoundTrackChoice::All &&
+            facts.sound_tracks.size() > 1 && !writes_every_sound_track(job) &&
+            outcome.warning.empty()) {
+            outcome.warning = "profile " + std::to_string(request_.profile) + " (" + profile.Name +
+                              ") writes one sound track; the other " +
+                              std::to_string(facts.sound_tracks.size() - 1) + " were left out";
+        }
+        if (!outcome.output.empty()) {
+            outcome.tracks = written_tracks(prober, outcome.output);
+        }
         return outcome;
+    }
+
+    // What the written file holds, for --json; nothing when it cannot be read.
+    static std::vector<TrackReport> written_tracks(media::Prober& prober, const std::string& file) {
+        std::vector<TrackReport> tracks;
+        if (prober.open(file)) {
+            for (const media::TrackInfo& t : prober.tracks()) {
+                tracks.push_back({t.kind, t.codec_name, t.language, t.is_default});
+            }
+        }
+        prober.close();
+        return tracks;
     }
 
     // Whether an output name is taken; a free one is held for this worker at once, by
@@ -368,6 +395,7 @@ private:
         report.input = request_.files[index];
         report.profile = (*request_.table)[static_cast<size_t>(request_.profile)].Name;
         report.seconds = outcome.seconds;
+        report.tracks = outcome.tracks;
         if (!outcome.output.empty()) {
             report.output = outcome.output;
         }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ struct RunRequest {
     int jobs = 1;             // files converted at once
     bool json = false;        // a JSON line per finished file on `out` instead of its path
     bool source_rate = false; // keep each source's frame rate instead of the profile's
-    std::optional<SubtitleChoice> subtitles; // instead of the profile's subtitle choice
+    std::optional<SubtitleChoice> subtitles;      // instead of the profile's subtitle choice
+    std::optional<SoundTrackChoice> sound_tracks; // which sound tracks; none = the profile's
     // Makes the engine of one file; empty: the media layer's own, in this process.
     std::function<std::unique_ptr<media::Engine>()> make_engine;
 };

@@ -48,6 +48,20 @@ std::string optional_string(const std::optional<std::string>& text) {
     return text ? json_string(*text) : std::string("null");
 }
 
+std::string tracks_json(const std::vector<TrackReport>& tracks) {
+    std::string out = "[";
+    for (const TrackReport& t : tracks) {
+        if (out.size() > 1) {
+            out += ',';
+        }
+        out += "{\"kind\":" + json_string(t.kind) + ",\"codec\":" + json_string(t.codec) +
+               ",\"language\":" +
+               (t.language.empty() ? std::string("null") : json_string(t.language)) +
+               ",\"default\":" + (t.is_default ? "true" : "false") + "}";
+    }
+    return out + "]";
+}
+
 } // namespace
 
 std::string json_string(std::string_view text) {
@@ -102,7 +116,8 @@ std::string report_json(const FileReport& report) {
            ",\"output\":" + optional_string(report.output) +
            ",\"profile\":" + json_string(report.profile) + ",\"seconds\":" + seconds +
            ",\"result\":" + json_string(report.result) +
-           ",\"reason\":" + optional_string(report.reason) + "}";
+           ",\"reason\":" + optional_string(report.reason) +
+           ",\"tracks\":" + tracks_json(report.tracks) + "}";
 }
 
 } // namespace movara::cli

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace movara::cli {
 
@@ -12,6 +13,14 @@ namespace movara::cli {
 // and control characters are escaped; a byte that is not part of valid UTF-8 (file
 // names need not be) becomes U+FFFD, so that the line stays valid JSON.
 std::string json_string(std::string_view text);
+
+// One track of a written file.
+struct TrackReport {
+    std::string kind;     // "video", "audio" or "subtitle"
+    std::string codec;    // "h264"
+    std::string language; // "eng"; empty when untagged
+    bool is_default = false;
+};
 
 // What became of one file.
 struct FileReport {
@@ -21,10 +30,12 @@ struct FileReport {
     double seconds = 0;                // from taking the file up to its end
     std::string result;                // "converted", "failed" or "interrupted"
     std::optional<std::string> reason; // why it failed, or a warning about the output
+    std::vector<TrackReport> tracks;   // of the written file, in its order
 };
 
-// {"input":...,"output":...,"profile":...,"seconds":...,"result":...,"reason":...}
-// without a line ending; an absent output or reason is null.
+// {"input":...,"output":...,"profile":...,"seconds":...,"result":...,"reason":...,
+// "tracks":[{"kind":...,"codec":...,"language":...,"default":...},...]} without a line
+// ending; an absent output, reason or language is null.
 std::string report_json(const FileReport& report);
 
 } // namespace movara::cli

@@ -1,6 +1,7 @@
 #include "cli/cli_support.h"
 #include "support/test_env.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -375,7 +376,7 @@ TEST_F(ConvertCli, JsonReportsEveryFileOnALineOfItsOwn) {
     for (size_t i = 0; i < reports.size(); ++i) {
         const QJsonObject& r = reports[i];
         SCOPED_TRACE(want[i].input);
-        EXPECT_EQ(r.size(), 6) << "input, output, profile, seconds, result, reason";
+        EXPECT_EQ(r.size(), 7) << "input, output, profile, seconds, result, reason, tracks";
         EXPECT_EQ(text(r["input"]), want[i].input);
         EXPECT_EQ(text(r["profile"]), profile_name);
         EXPECT_EQ(text(r["result"]), want[i].result);
@@ -387,6 +388,14 @@ TEST_F(ConvertCli, JsonReportsEveryFileOnALineOfItsOwn) {
             EXPECT_EQ(text(r["output"]), want[i].output);
             EXPECT_EQ(probe(want[i].output, "v")["codec_name"], "h264");
         }
+        ASSERT_TRUE(r["tracks"].isArray());
+        QStringList kinds;
+        for (const QJsonValue track : r["tracks"].toArray()) {
+            kinds << track.toObject()["kind"].toString() + " " +
+                         track.toObject()["codec"].toString();
+        }
+        EXPECT_EQ(kinds.join(", ").toStdString(),
+                  want[i].output.empty() ? "" : "video h264, audio aac");
         if (want[i].reason.empty()) {
             EXPECT_TRUE(r["reason"].isNull());
         } else {
@@ -396,6 +405,70 @@ TEST_F(ConvertCli, JsonReportsEveryFileOnALineOfItsOwn) {
     // The people reading the terminal are still told.
     EXPECT_TRUE(contains(result.err, "movara-convert: " + missing.string() + ": file not found"))
         << result.err;
+}
+
+// --audio all writes every sound track where the profile's format holds them, and
+// --json says which tracks each file got; a device profile keeps the default track and
+// says what it left out.
+TEST_F(ConvertCli, AudioAllWritesEveryTrackWhereTheFormatHoldsThem) {
+    const int matroska =
+        find_profile([](const TFormat& p) { return p.Name == "MKV Matroska Video"; });
+    const int format_mp4 =
+        find_profile([](const TFormat& p) { return p.Name == "MP4 H.264 Video"; });
+    const int device = mp4_video_profile();
+    ASSERT_GE(matroska, 0);
+    ASSERT_GE(format_mp4, 0);
+    ASSERT_GE(device, 0);
+    const struct {
+        int profile;
+        std::string audio;  // --audio; empty: not given
+        std::string tracks; // of the JSON line: kind, and of sound its language and flag
+        bool warned;
+    } rows[] = {
+        {matroska, "", "video, audio eng yes", false},
+        {matroska, "all", "video, audio eng yes, audio deu no", false},
+        {format_mp4, "all", "video, audio eng yes, audio deu no", false},
+        {format_mp4, "default", "video, audio eng yes", false},
+        {device, "all", "video, audio eng yes", true},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.profile) + " --audio " + row.audio);
+        const std::string out_dir = (dir / ("out" + std::to_string(++n))).string();
+        std::vector<std::string> args = {
+            "--json",       "--profile", std::to_string(row.profile),
+            "--output-dir", out_dir,     fixture("film_tracks.mkv").string()};
+        if (!row.audio.empty()) {
+            args.insert(args.begin(), {"--audio", row.audio});
+        }
+        const auto result = run_convert(args);
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        const auto reports = json_lines(result.out);
+        ASSERT_EQ(reports.size(), 1u) << result.out;
+        QStringList tracks;
+        for (const QJsonValue track : reports[0]["tracks"].toArray()) {
+            const QJsonObject t = track.toObject();
+            if (t["kind"].toString() == "video") {
+                tracks << "video";
+            } else if (t["kind"].toString() == "audio") {
+                tracks << "audio " +
+                              (t["language"].isNull() ? QString("-") : t["language"].toString()) +
+                              (t["default"].toBool() ? " yes" : " no");
+            }
+        }
+        EXPECT_EQ(tracks.join(", ").toStdString(), row.tracks);
+        EXPECT_EQ(contains(result.err, "writes one sound track; the other 1 were left out"),
+                  row.warned)
+            << result.err;
+        // ffprobe agrees with the report.
+        const auto languages =
+            run_program({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                         "stream_tags=language", "-of", "csv=p=0", text(reports[0]["output"])});
+        const std::vector<std::string> want_languages = contains(row.tracks, "deu")
+                                                            ? std::vector<std::string>{"eng", "deu"}
+                                                            : std::vector<std::string>{"eng"};
+        EXPECT_EQ(text_lines(languages.out), want_languages);
+    }
 }
 
 // Four files two at a time: two of them share their name (from different folders) and

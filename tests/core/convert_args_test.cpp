@@ -67,7 +67,10 @@ TEST(ConvertArgs, RefusesWhatItCannotDo) {
         {{"--list-profiles", "--profile", "1"}, "--list-profiles takes no profile"},
         {{"--list-profiles", "--json"}, "--json and --jobs are for converting"},
         {{"--list-profiles", "--jobs", "2"}, "--json and --jobs are for converting"},
-        {{"--list-profiles", "--rate", "source"}, "--rate is for converting"},
+        {{"--list-profiles", "--rate", "source"}, "--rate and --audio are for converting"},
+        {{"--list-profiles", "--audio", "all"}, "--rate and --audio are for converting"},
+        {{"--profile", "2", "--audio", "both", "a.avi"}, "--audio takes \"default\""},
+        {{"--profile", "2", "a.avi", "--audio"}, "--audio takes \"default\""},
         {{"--profile", "2", "--rate", "25", "a.avi"}, "--rate takes \"source\""},
         {{"--profile", "2", "a.avi", "--rate"}, "--rate takes \"source\""},
         {{"--profile", "2", "--jobs", "0", "a.avi"},
@@ -105,6 +108,7 @@ TEST(ConvertArgs, JobsAndJsonForScripts) {
         std::vector<std::string> files;
         bool source_rate = false;
         std::optional<SubtitleChoice> subtitles = std::nullopt;
+        std::optional<SoundTrackChoice> sound_tracks = std::nullopt;
     } rows[] = {
         {{"--profile", "1", "a.avi", "b.avi"}, 1, false, {"a.avi", "b.avi"}},
         {{"--profile", "1", "--jobs", "4", "a.avi"}, 4, false, {"a.avi"}},
@@ -139,6 +143,20 @@ TEST(ConvertArgs, JobsAndJsonForScripts) {
          {"a.avi"},
          false,
          SubtitleChoice{true, 0}},
+        {{"--profile", "1", "--audio", "all", "a.avi"},
+         1,
+         false,
+         {"a.avi"},
+         false,
+         std::nullopt,
+         SoundTrackChoice::All},
+        {{"--audio=Default", "--profile", "1", "a.avi"},
+         1,
+         false,
+         {"a.avi"},
+         false,
+         std::nullopt,
+         SoundTrackChoice::Default},
     };
     for (const auto& row : rows) {
         const auto result = parse_convert_args(row.argv);
@@ -149,14 +167,16 @@ TEST(ConvertArgs, JobsAndJsonForScripts) {
         EXPECT_EQ(result.args->files, row.files);
         EXPECT_EQ(result.args->source_rate, row.source_rate);
         EXPECT_EQ(result.args->subtitles, row.subtitles);
+        EXPECT_EQ(result.args->sound_tracks, row.sound_tracks);
     }
 }
 
 TEST(ConvertArgs, UsageNamesEveryOption) {
     const std::string usage = usage_text();
-    for (const char* option : {"--list-profiles", "--profile N", "--output-dir DIR", "--jobs J",
-                               "--json", "--rate source", "--subtitles copy", "--subtitles none",
-                               "--subtitles burn:N", "--help"}) {
+    for (const char* option :
+         {"--list-profiles", "--profile N", "--output-dir DIR", "--jobs J", "--json",
+          "--rate source", "--subtitles copy", "--subtitles none", "--subtitles burn:N",
+          "--audio default|all", "--audio all", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

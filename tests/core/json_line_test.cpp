@@ -44,17 +44,24 @@ TEST(JsonLine, AReportIsOneObjectOnOneLine) {
     EXPECT_EQ(report_json(failed),
               "{\"input\":\"/videos/a \\\"b\\\".mp4\",\"output\":null,"
               "\"profile\":\"WebM AV1 Video (1080p)\",\"seconds\":1.235,\"result\":\"failed\","
-              "\"reason\":\"file not found\"}");
+              "\"reason\":\"file not found\",\"tracks\":[]}");
 
     FileReport converted;
     converted.input = "x\ny.avi";
     converted.output = "/out/x\ny_(new).mp4";
     converted.profile = "MP3 Audio";
     converted.result = "converted";
+    converted.tracks = {{"video", "h264", "", true},
+                        {"audio", "aac", "eng", true},
+                        {"audio", "aac", "d\"e", false}};
     EXPECT_EQ(report_json(converted),
               "{\"input\":\"x\\ny.avi\",\"output\":\"/out/x\\ny_(new).mp4\","
               "\"profile\":\"MP3 Audio\",\"seconds\":0.000,\"result\":\"converted\","
-              "\"reason\":null}");
+              "\"reason\":null,\"tracks\":["
+              "{\"kind\":\"video\",\"codec\":\"h264\",\"language\":null,\"default\":true},"
+              "{\"kind\":\"audio\",\"codec\":\"aac\",\"language\":\"eng\",\"default\":true},"
+              "{\"kind\":\"audio\",\"codec\":\"aac\",\"language\":\"d\\\"e\","
+              "\"default\":false}]}");
 }
 
 } // namespace
