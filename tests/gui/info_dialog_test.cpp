@@ -132,6 +132,10 @@ void InfoDialogTest::fillsTheBoxesOfEachKindOfFile() {
         }
     }
     QCOMPARE(form.SoundTracks->toPlainText(), tracks);
+    if (const QString path = qEnvironmentVariable("MOVARA_INFO_SCREENSHOT");
+        !path.isEmpty() && clip == "film_tracks.mkv") {
+        QVERIFY(form.grab().save(path));
+    }
     QVERIFY(desktop.locals.empty());
     prober_->close();
 }

@@ -182,6 +182,9 @@ void SettingsDialogTest::choicesGoIntoTheJob() {
     QCOMPARE(f.dialog.SourceTracks->toPlainText(),
              QString("1: eng, aac, stereo, default\n2: deu, ac3, 5.1"));
     QVERIFY(f.dialog.SourceTracks->isReadOnly());
+    if (const QString path = qEnvironmentVariable("MOVARA_SETTINGS_SCREENSHOT"); !path.isEmpty()) {
+        QVERIFY(f.dialog.grab().save(path));
+    }
     Fixture::choose(f.dialog.Sound_Tracks, "All");
     QCOMPARE(f.job().SoundTracks, SoundTrackChoice::All);
     QCOMPARE(f.job().Width, 1280);
