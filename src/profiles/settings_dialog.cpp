@@ -75,6 +75,13 @@ TForm_seting::TForm_seting(QWidget* parent) : QDialog(parent) {
     Audio_Volume = row(audio, "Audio_Volume", "Label_volume", QStringLiteral("Volume:"), 134);
     Sound_Tracks =
         row(audio, "Sound_Tracks", "Label_soundtracks", QStringLiteral("Sound tracks:"), 162);
+    // "Sound tracks:" is the longest caption: the audio column's boxes make room for it.
+    for (QLabel* label : audio->findChildren<QLabel*>()) {
+        label->resize(86, label->height());
+    }
+    for (QComboBox* box : audio->findChildren<QComboBox*>()) {
+        box->setGeometry(100, box->y(), 148, box->height());
+    }
     Sound_Tracks->setToolTip(QStringLiteral(
         "Default writes the source's default sound track; All writes every track, each with "
         "its language, where the format holds several"));
@@ -92,6 +99,9 @@ TForm_seting::TForm_seting(QWidget* parent) : QDialog(parent) {
     Burn_Subtitles->move(Burn_Subtitles->x() + 260, Burn_Subtitles->y());
     auto* burn_label = subtitles->findChild<QLabel*>(QStringLiteral("Label_burn"));
     burn_label->move(burn_label->x() + 260, burn_label->y());
+    Burn_Subtitles->setGeometry(audio->x() + Sound_Tracks->x() - subtitles->x(),
+                                Burn_Subtitles->y(), Sound_Tracks->width(),
+                                Burn_Subtitles->height());
     Burn_Subtitles->setAccessibleName(QStringLiteral("Burn in subtitles"));
 
     auto* tracksLabel = new QLabel(QStringLiteral("Source's sound tracks:"), this);

@@ -132,9 +132,9 @@ void InfoDialogTest::fillsTheBoxesOfEachKindOfFile() {
         }
     }
     QCOMPARE(form.SoundTracks->toPlainText(), tracks);
-    if (const QString path = qEnvironmentVariable("MOVARA_INFO_SCREENSHOT");
-        !path.isEmpty() && clip == "film_tracks.mkv") {
-        QVERIFY(form.grab().save(path));
+    if (const QString shot = qEnvironmentVariable("MOVARA_INFO_SCREENSHOT");
+        !shot.isEmpty() && clip == "film_tracks.mkv") {
+        QVERIFY(form.grab().save(shot));
     }
     QVERIFY(desktop.locals.empty());
     prober_->close();
