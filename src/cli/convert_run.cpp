@@ -261,7 +261,7 @@ private:
         std::vector<TrackReport> tracks;
         if (prober.open(file)) {
             for (const media::TrackInfo& t : prober.tracks()) {
-                tracks.push_back({t.kind, t.codec_name, t.language, t.is_default});
+                tracks.push_back({t.kind, t.codec_name, t.language, t.is_default, t.forced});
             }
         }
         prober.close();

@@ -57,7 +57,8 @@ std::string tracks_json(const std::vector<TrackReport>& tracks) {
         out += "{\"kind\":" + json_string(t.kind) + ",\"codec\":" + json_string(t.codec) +
                ",\"language\":" +
                (t.language.empty() ? std::string("null") : json_string(t.language)) +
-               ",\"default\":" + (t.is_default ? "true" : "false") + "}";
+               ",\"default\":" + (t.is_default ? "true" : "false") +
+               ",\"forced\":" + (t.forced ? "true" : "false") + "}";
     }
     return out + "]";
 }

@@ -20,6 +20,7 @@ struct TrackReport {
     std::string codec;    // "h264"
     std::string language; // "eng"; empty when untagged
     bool is_default = false;
+    bool forced = false; // shown by players unasked: a film's lines in a foreign tongue
 };
 
 // What became of one file.
@@ -34,7 +35,8 @@ struct FileReport {
 };
 
 // {"input":...,"output":...,"profile":...,"seconds":...,"result":...,"reason":...,
-// "tracks":[{"kind":...,"codec":...,"language":...,"default":...},...]} without a line
+// "tracks":[{"kind":...,"codec":...,"language":...,"default":...,"forced":...},...]}
+// without a line
 // ending; an absent output, reason or language is null.
 std::string report_json(const FileReport& report);
 

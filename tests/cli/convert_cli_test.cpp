@@ -407,6 +407,27 @@ TEST_F(ConvertCli, JsonReportsEveryFileOnALineOfItsOwn) {
         << result.err;
 }
 
+// --json lists the subtitle tracks written, with their languages and forced flags.
+TEST_F(ConvertCli, JsonTellsTheSubtitleTracksWritten) {
+    const int mkv = find_profile([](const TFormat& p) { return p.Name == "MKV Matroska Video"; });
+    ASSERT_GE(mkv, 0);
+    const auto result =
+        run_convert({"--json", "--subtitles", "copy", "--profile", std::to_string(mkv),
+                     "--output-dir", dir.path().string(), fixture("film_tracks.mkv").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const auto reports = json_lines(result.out);
+    ASSERT_EQ(reports.size(), 1u) << result.out;
+    QStringList subtitles;
+    for (const QJsonValue track : reports[0]["tracks"].toArray()) {
+        const QJsonObject t = track.toObject();
+        if (t["kind"].toString() == "subtitle") {
+            subtitles << t["codec"].toString() + " " + t["language"].toString() +
+                             (t["forced"].toBool() ? " forced" : "");
+        }
+    }
+    EXPECT_EQ(subtitles.join(", ").toStdString(), "subrip eng, ass deu forced");
+}
+
 // --audio all writes every sound track where the profile's format holds them, and
 // --json says which tracks each file got; a device profile keeps the default track and
 // says what it left out.

@@ -53,15 +53,20 @@ TEST(JsonLine, AReportIsOneObjectOnOneLine) {
     converted.result = "converted";
     converted.tracks = {{"video", "h264", "", true},
                         {"audio", "aac", "eng", true},
-                        {"audio", "aac", "d\"e", false}};
+                        {"audio", "aac", "d\"e", false},
+                        {"subtitle", "ass", "deu", false, true}};
     EXPECT_EQ(report_json(converted),
               "{\"input\":\"x\\ny.avi\",\"output\":\"/out/x\\ny_(new).mp4\","
               "\"profile\":\"MP3 Audio\",\"seconds\":0.000,\"result\":\"converted\","
               "\"reason\":null,\"tracks\":["
-              "{\"kind\":\"video\",\"codec\":\"h264\",\"language\":null,\"default\":true},"
-              "{\"kind\":\"audio\",\"codec\":\"aac\",\"language\":\"eng\",\"default\":true},"
+              "{\"kind\":\"video\",\"codec\":\"h264\",\"language\":null,\"default\":true,"
+              "\"forced\":false},"
+              "{\"kind\":\"audio\",\"codec\":\"aac\",\"language\":\"eng\",\"default\":true,"
+              "\"forced\":false},"
               "{\"kind\":\"audio\",\"codec\":\"aac\",\"language\":\"d\\\"e\","
-              "\"default\":false}]}");
+              "\"default\":false,\"forced\":false},"
+              "{\"kind\":\"subtitle\",\"codec\":\"ass\",\"language\":\"deu\","
+              "\"default\":false,\"forced\":true}]}");
 }
 
 } // namespace
