@@ -142,6 +142,27 @@ std::vector<std::string> sound_track_lines(const std::vector<media::TrackInfo>& 
     return lines;
 }
 
+std::vector<std::string> subtitle_track_lines(const std::vector<media::TrackInfo>& tracks) {
+    std::vector<std::string> lines;
+    for (const media::TrackInfo& t : tracks) {
+        if (t.kind == "subtitle") {
+            std::string line = std::to_string(lines.size() + 1) + ": " +
+                               (t.language.empty() ? "no language" : t.language);
+            if (!t.codec_name.empty()) {
+                line += ", " + t.codec_name;
+            }
+            if (t.forced) {
+                line += ", forced";
+            }
+            if (t.is_default) {
+                line += ", default";
+            }
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
 bool read_file_info(media::Prober& prober, const std::string& path, FileInfoTexts& out) {
     if (!prober.open(path)) {
         return false;
@@ -149,6 +170,7 @@ bool read_file_info(media::Prober& prober, const std::string& path, FileInfoText
     out = file_info_texts(prober.report(), prober.bitrate_bps(), prober.default_video(),
                           prober.default_audio());
     out.sound_tracks = sound_track_lines(prober.tracks());
+    out.subtitle_tracks = subtitle_track_lines(prober.tracks());
     const std::string full_path = out.folder + out.file_name;
     if (auto created = file_creation_time(full_path.empty() ? path : full_path)) {
         out.created = file_time_text(*created);

@@ -30,6 +30,9 @@ struct FileInfoTexts {
     std::string channels;       // "2"; empty when unknown
     // One line per sound track in file order, "1: eng, aac, stereo, default".
     std::vector<std::string> sound_tracks;
+    // One line per subtitle track, numbered as "Burn in" counts them: "1: eng, subrip",
+    // "2: deu, ass, forced".
+    std::vector<std::string> subtitle_tracks;
 };
 
 // The value of `label` in `report`: the characters after the label up to, not
@@ -60,6 +63,8 @@ FileInfoTexts file_info_texts(const std::string& report, int64_t bitrate_bps,
 
 // The lines of the sound tracks box: every sound track among `tracks`, numbered from 1.
 std::vector<std::string> sound_track_lines(const std::vector<media::TrackInfo>& tracks);
+// The lines of the subtitles box: every subtitle track among `tracks`, numbered from 1.
+std::vector<std::string> subtitle_track_lines(const std::vector<media::TrackInfo>& tracks);
 
 // Opens `path` with `prober` and reads all the texts; the file stays open in the
 // prober. False, with nothing filled in, when the prober cannot open the file.

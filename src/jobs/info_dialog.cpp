@@ -57,7 +57,7 @@ TForm_info::TForm_info(QWidget* parent, DesktopOpen* desktop)
     setObjectName(QStringLiteral("Form_info"));
     setWindowTitle(QStringLiteral("Information"));
     setModal(true);
-    setFixedSize(482, 620);
+    setFixedSize(482, 712);
 
     heading(this, QStringLiteral("File"), 14);
     Edit1 = box(this, "Edit1", QStringLiteral("Name:"), QStringLiteral("File name"), 40, 333);
@@ -101,14 +101,27 @@ TForm_info::TForm_info(QWidget* parent, DesktopOpen* desktop)
     tracksLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tracksLabel->setBuddy(SoundTracks);
 
+    heading(this, QStringLiteral("Subtitles"), 566);
+    SubtitleTracks = new QPlainTextEdit(this);
+    SubtitleTracks->setObjectName(QStringLiteral("SubtitleTracks"));
+    SubtitleTracks->setGeometry(kBoxLeft, 592, 333, 52);
+    SubtitleTracks->setReadOnly(true);
+    SubtitleTracks->setLineWrapMode(QPlainTextEdit::NoWrap);
+    SubtitleTracks->setAccessibleName(QStringLiteral("Subtitle tracks"));
+    auto* subtitlesLabel = new QLabel(QStringLiteral("Tracks:"), this);
+    subtitlesLabel->setObjectName(QStringLiteral("SubtitleTracks_caption"));
+    subtitlesLabel->setGeometry(kCaptionLeft, 592, kBoxLeft - kCaptionLeft - 6, kBoxHeight);
+    subtitlesLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    subtitlesLabel->setBuddy(SubtitleTracks);
+
     Button_OK = new QPushButton(QStringLiteral("OK"), this);
     Button_OK->setObjectName(QStringLiteral("Button_OK"));
-    Button_OK->setGeometry(275, 576, 80, 26);
+    Button_OK->setGeometry(275, 668, 80, 26);
     Button_OK->setDefault(true);
     connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
     Button_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
-    Button_Cancel->setGeometry(361, 576, 80, 26);
+    Button_Cancel->setGeometry(361, 668, 80, 26);
     connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -144,11 +157,15 @@ void TForm_info::fillBoxes(const FileInfoTexts& t) {
         edit->setText(QString::fromStdString(*text));
         edit->setCursorPosition(0); // long paths show their beginning
     }
-    QStringList lines;
-    for (const std::string& line : t.sound_tracks) {
-        lines << QString::fromStdString(line);
-    }
-    SoundTracks->setPlainText(lines.join(QLatin1Char('\n')));
+    auto joined = [](const std::vector<std::string>& lines) {
+        QStringList out;
+        for (const std::string& line : lines) {
+            out << QString::fromStdString(line);
+        }
+        return out.join(QLatin1Char('\n'));
+    };
+    SoundTracks->setPlainText(joined(t.sound_tracks));
+    SubtitleTracks->setPlainText(joined(t.subtitle_tracks));
 }
 
 void TForm_info::Button_OpenClick() {

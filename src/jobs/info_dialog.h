@@ -53,6 +53,7 @@ public:
     QLineEdit* edit13 = nullptr;
     // Every sound track of the file, one a line.
     QPlainTextEdit* SoundTracks = nullptr;
+    QPlainTextEdit* SubtitleTracks = nullptr; // numbered as the settings' "Burn in" counts
     QPushButton* Button_Open = nullptr;
     QPushButton* Button_OK = nullptr;
     QPushButton* Button_Cancel = nullptr;

@@ -50,7 +50,7 @@ void InfoDialogTest::cleanupTestCase() {
 void InfoDialogTest::boxesSitWhereTheyBelong() {
     TForm_info form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Information"));
-    QCOMPARE(form.size(), QSize(482, 620));
+    QCOMPARE(form.size(), QSize(482, 712));
     const struct {
         QLineEdit* box;
         int left, top, width;
@@ -72,7 +72,10 @@ void InfoDialogTest::boxesSitWhereTheyBelong() {
     QCOMPARE(form.Button_Open->pos(), QPoint(396, 121));
     QVERIFY(form.SoundTracks->isReadOnly());
     QCOMPARE(form.SoundTracks->accessibleName(), QStringLiteral("Sound tracks"));
-    QVERIFY(form.SoundTracks->geometry().bottom() < form.Button_OK->geometry().top());
+    QVERIFY(form.SoundTracks->geometry().bottom() < form.SubtitleTracks->geometry().top());
+    QVERIFY(form.SubtitleTracks->isReadOnly());
+    QCOMPARE(form.SubtitleTracks->accessibleName(), QStringLiteral("Subtitle tracks"));
+    QVERIFY(form.SubtitleTracks->geometry().bottom() < form.Button_OK->geometry().top());
     QCOMPARE(form.Button_OK->text(), QStringLiteral("OK"));
     QCOMPARE(form.Button_Cancel->text(), QStringLiteral("Cancel"));
 }
@@ -82,24 +85,30 @@ void InfoDialogTest::fillsTheBoxesOfEachKindOfFile_data() {
     QTest::addColumn<QStringList>("video"); // codec, picture size, frame rate
     QTest::addColumn<QStringList>("audio"); // codec, bit rate, sample rate, channels
     QTest::addColumn<QString>("tracks");    // every sound track
+    QTest::addColumn<QString>("subtitles"); // every subtitle track
     QTest::newRow("NTSC rate") << "clip_ntsc.avi"
                                << QStringList{"mpeg4", "320 X 240 pixels", "29.97 fps"}
                                << QStringList{"mp3", "64 kbps", "22050 Hz", "1"}
-                               << "1: no language, mp3, mono";
+                               << "1: no language, mp3, mono"
+                               << "";
     QTest::newRow("25 fps") << "clip_640x360.mp4"
                             << QStringList{"h264", "640 X 360 pixels", "25 fps"}
                             << QStringList{"aac", "*", "44100 Hz", "2"}
-                            << "1: no language, aac, stereo, default";
+                            << "1: no language, aac, stereo, default"
+                            << "";
     QTest::newRow("two languages")
         << "film_tracks.mkv" << QStringList{"h264", "320 X 240 pixels", "23.98 fps"}
         << QStringList{"aac", "", "48000 Hz", "1"}
-        << "1: eng, aac, mono, default\n2: deu, aac, mono";
+        << "1: eng, aac, mono, default\n2: deu, aac, mono"
+        << "1: eng, subrip\n2: deu, ass, forced";
     QTest::newRow("audio only") << "tone.mp3" << QStringList{"", "", ""}
                                 << QStringList{"mp3", "128 kbps", "44100 Hz", "2"}
-                                << "1: no language, mp3, stereo";
+                                << "1: no language, mp3, stereo"
+                                << "";
     QTest::newRow("video without sound")
         << "clip_silent.mkv" << QStringList{"h264", "480 X 480 pixels", "25 fps"}
-        << QStringList{"", "", "", ""} << "";
+        << QStringList{"", "", "", ""} << ""
+        << "";
 }
 
 void InfoDialogTest::fillsTheBoxesOfEachKindOfFile() {
@@ -107,6 +116,7 @@ void InfoDialogTest::fillsTheBoxesOfEachKindOfFile() {
     QFETCH(QStringList, video);
     QFETCH(QStringList, audio);
     QFETCH(QString, tracks);
+    QFETCH(QString, subtitles);
     test::RecordingDesktop desktop;
     TForm_info form(nullptr, &desktop);
     const auto path = test::fixture(clip.toStdString());
@@ -132,6 +142,7 @@ void InfoDialogTest::fillsTheBoxesOfEachKindOfFile() {
         }
     }
     QCOMPARE(form.SoundTracks->toPlainText(), tracks);
+    QCOMPARE(form.SubtitleTracks->toPlainText(), subtitles);
     if (const QString shot = qEnvironmentVariable("MOVARA_INFO_SCREENSHOT");
         !shot.isEmpty() && clip == "film_tracks.mkv") {
         QVERIFY(form.grab().save(shot));
