@@ -72,11 +72,15 @@ ArgsResult parse_convert_args(const std::vector<std::string>& argv) {
         } else if (is_option(arg, "--jobs")) {
             const auto text = option_value(argv, i, "--jobs");
             const auto number = text ? parse_integer(*text) : std::nullopt;
-            if (!number || *number < 1 || *number > kMaxJobs) {
+            if (text && *text == "auto") {
+                args.jobs = kAutomaticJobs;
+            } else if (!number || *number < 1 || *number > kMaxJobs) {
                 return refuse("--jobs needs a number of files to convert at once, from 1 to " +
-                              std::to_string(kMaxJobs) + (text ? ", not " + *text : std::string()));
+                              std::to_string(kMaxJobs) + ", or auto" +
+                              (text ? ", not " + *text : std::string()));
+            } else {
+                args.jobs = static_cast<int>(*number);
             }
-            args.jobs = static_cast<int>(*number);
         } else if (is_option(arg, "--profile")) {
             profile_text = option_value(argv, i, "--profile");
             if (!profile_text) {
@@ -163,7 +167,8 @@ std::string usage_text() {
            "  --profile N        the profile to convert with\n"
            "  --output-dir DIR   write the outputs into DIR instead of the output folder\n"
            "  --jobs J           convert up to J files at once (1 to 64; default 1: one\n"
-           "                     after another)\n"
+           "                     after another); auto chooses from the cores, the free\n"
+           "                     memory and what the profile makes of the files\n"
            "  --json             print one JSON object per finished file instead of its\n"
            "                     path: input, output, profile, seconds, result\n"
            "                     (\"converted\", \"failed\" or \"interrupted\"), reason and\n"

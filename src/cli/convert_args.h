@@ -14,6 +14,8 @@ enum class Command { Help, ListProfiles, Convert };
 // The most files --jobs converts at once: each conversion already keeps several
 // threads busy, and a number beyond this is a typing error rather than a plan.
 inline constexpr int kMaxJobs = 64;
+// --jobs auto: as many as the program's Automatic choice says (automatic_jobs).
+inline constexpr int kAutomaticJobs = 0;
 
 // --subtitles: what becomes of each file's subtitle tracks.
 struct SubtitleChoice {
@@ -29,10 +31,10 @@ inline constexpr int kMaxSubtitleTrack = 99;
 struct ConvertArgs {
     Command command = Command::Help;
     int profile = -1;
-    std::optional<std::string> output_dir;   // --output-dir wins over Setup.ini
-    bool json = false;                       // --json: one JSON object per finished file
-    int jobs = 1;                            // --jobs N: files converted at once
-    bool source_rate = false;                // --rate source: the source's frame rate
+    std::optional<std::string> output_dir; // --output-dir wins over Setup.ini
+    bool json = false;                     // --json: one JSON object per finished file
+    int jobs = 1;             // --jobs N: files converted at once; kAutomaticJobs for --jobs auto
+    bool source_rate = false; // --rate source: the source's frame rate
     std::optional<SubtitleChoice> subtitles; // --subtitles; unset = the profile's choice
     // --audio default|all: which sound tracks; none = the profile's choice.
     std::optional<SoundTrackChoice> sound_tracks;

@@ -8,7 +8,10 @@
 #include "cli/convert_run.h"
 #include "cli/worker_mode.h"
 #include "conversion/worker_engine.h"
+#include "media/media_api.h"
+#include "media/prober.h"
 #include "platform/convert_lock.h"
+#include "platform/machine.h"
 #include "platform/media_library.h"
 #include "profiles/catalogue.h"
 #include "profiles/user_profiles.h"
@@ -174,6 +177,9 @@ int main(int argc, char** argv) {
         args.output_dir ? absolute_folder(*args.output_dir) : usable_output_dir(settings);
     request.settings.clip_mode =
         settings.boolean(keys::ClipMode) ? ClipMode::Accuracy : ClipMode::Speed;
+    if (request.jobs == kAutomaticJobs) {
+        request.jobs = automatic_jobs(*media.api().create_prober(), request, this_machine());
+    }
 
     // SVT-AV1 prints its settings and statistics to the terminal unless told
     // otherwise, between our progress lines; errors only, unless the user asked for

@@ -7,6 +7,7 @@
 #include "conversion/engine_events.h"
 #include "conversion/merge_run.h"
 #include "conversion/run_queue.h"
+#include "conversion/simultaneous.h"
 #include "jobs/new_job.h"
 #include "media/engine.h"
 #include "media/media_api.h"
@@ -483,6 +484,31 @@ private:
 };
 
 } // namespace
+
+int automatic_jobs(media::Prober& prober, const RunRequest& request, const MachineFacts& machine) {
+    const TFormat& profile = (*request.table)[static_cast<size_t>(request.profile)];
+    std::vector<TaskDemand> demands;
+    for (std::size_t i = 0; i < request.files.size(); ++i) {
+        const std::string& file = request.files[i];
+        if (source_file_problem(file) || !prober.open(file)) {
+            prober.close();
+            continue;
+        }
+        const SourceFacts facts = source_facts(prober, file);
+        prober.close();
+        TTree job = job_from_source(facts, static_cast<int32_t>(i));
+        if (!give_profile(profile, request.profile, job)) {
+            continue;
+        }
+        // Only the encoders and the picture size count here: no name is looked for.
+        const auto options =
+            build_output_options(job, request.settings, [](const std::string&) { return false; });
+        if (options) {
+            demands.push_back(task_demand(*options, facts.width, facts.height, machine.cores));
+        }
+    }
+    return automatic_simultaneous(machine, demands);
+}
 
 int convert_files(media::MediaApi& api, const RunRequest& request, const Console& console,
                   const std::atomic<bool>& interrupted) {

@@ -7,6 +7,7 @@
 #include "base/format.h"
 #include "cli/convert_args.h"
 #include "conversion/option_builder.h"
+#include "platform/machine.h"
 
 #include <atomic>
 #include <cstdio>
@@ -19,6 +20,7 @@
 namespace movara::media {
 class Engine;
 class MediaApi;
+class Prober;
 } // namespace movara::media
 
 namespace movara::cli {
@@ -35,7 +37,7 @@ struct RunRequest {
     int profile = 0;
     BuilderSettings settings;
     std::vector<std::string> files;
-    int jobs = 1;             // files converted at once
+    int jobs = 1;             // files converted at once (automatic_jobs for --jobs auto)
     bool json = false;        // a JSON line per finished file on `out` instead of its path
     bool source_rate = false; // keep each source's frame rate instead of the profile's
     std::optional<SubtitleChoice> subtitles;      // instead of the profile's subtitle choice
@@ -57,6 +59,12 @@ inline constexpr int kExitInterrupted = 130;
 // on disk at once, so that another movara-convert writing into the same folder (a
 // cluster's shared disk) cannot take it too. Returns kExitOk, kExitSomeFailed or, when
 // `interrupted` was raised, kExitInterrupted after stopping the running conversions.
+// How many of the request's files to convert at once for --jobs auto: what the
+// window's Automatic chooses for the jobs these files make with the request's profile
+// on `machine`. A file that cannot be read, or that the profile cannot convert, does
+// not count; without any, 1.
+int automatic_jobs(media::Prober& prober, const RunRequest& request, const MachineFacts& machine);
+
 int convert_files(media::MediaApi& api, const RunRequest& request, const Console& console,
                   const std::atomic<bool>& interrupted);
 

@@ -508,58 +508,62 @@ TEST_F(ConvertCli, JobsConvertSideBySideWithoutOverwriting) {
         run_program({"/usr/bin/ffmpeg", "-v", "error", "-i", fixture("clip_640x360.mp4").string(),
                      "-t", "1", "-c", "copy", short_clip.string()});
     ASSERT_EQ(cut.exit_code, 0) << cut.err;
-    const fs::path out = dir / "out";
-    fs::create_directories(out);
-    write_file(out / "clip_(new).mp4", "an earlier result, not to be lost");
+    // A number, and auto (the program's own choice for these files).
+    for (const std::string jobs : {"2", "auto"}) {
+        SCOPED_TRACE("--jobs " + jobs);
+        const fs::path out = dir / ("out_" + jobs);
+        fs::create_directories(out);
+        write_file(out / "clip_(new).mp4", "an earlier result, not to be lost");
 
-    const std::vector<std::string> inputs = {long_clip.string(), short_clip.string(),
-                                             fixture("clip_ntsc.avi").string(),
-                                             fixture("clip_silent.mkv").string()};
-    std::vector<std::string> args = {
-        "--jobs",       "2",         "--json", "--profile", std::to_string(profile),
-        "--output-dir", out.string()};
-    args.insert(args.end(), inputs.begin(), inputs.end());
-    const auto result = run_convert(args);
-    ASSERT_FALSE(result.timed_out);
-    ASSERT_EQ(result.exit_code, 0) << result.err;
+        const std::vector<std::string> inputs = {long_clip.string(), short_clip.string(),
+                                                 fixture("clip_ntsc.avi").string(),
+                                                 fixture("clip_silent.mkv").string()};
+        std::vector<std::string> args = {
+            "--jobs",       jobs,        "--json", "--profile", std::to_string(profile),
+            "--output-dir", out.string()};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        const auto result = run_convert(args);
+        ASSERT_FALSE(result.timed_out);
+        ASSERT_EQ(result.exit_code, 0) << result.err;
 
-    EXPECT_EQ(read_file(out / "clip_(new).mp4"), "an earlier result, not to be lost");
-    const auto reports = json_lines(result.out);
-    ASSERT_EQ(reports.size(), 4u) << result.out;
-    std::set<std::string> reported_inputs;
-    std::set<std::string> outputs;
-    for (const QJsonObject& r : reports) {
-        const std::string input = text(r["input"]);
-        const std::string output = text(r["output"]);
-        SCOPED_TRACE(input);
-        EXPECT_EQ(text(r["result"]), "converted");
-        reported_inputs.insert(input);
-        outputs.insert(output);
-        const auto source_seconds = std::stod(probe(input, "format")["duration"]);
-        const auto written_seconds = std::stod(probe(output, "format")["duration"]);
-        EXPECT_NEAR(written_seconds, source_seconds, 0.3) << output << " is not made from it";
-    }
-    EXPECT_EQ(reported_inputs, std::set<std::string>(inputs.begin(), inputs.end()));
-    EXPECT_EQ(outputs, (std::set<std::string>{(out / "clip_(new_1).mp4").string(),
-                                              (out / "clip_(new_2).mp4").string(),
-                                              (out / "clip_ntsc_(new).mp4").string(),
-                                              (out / "clip_silent_(new).mp4").string()}));
-    // Nothing else was left in the folder (no empty name holders).
-    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 5);
-
-    // Plain progress lines, each naming its file so that two files of one name differ.
-    const std::set<std::string> names = {"a/clip.mp4", "b/clip.mp4", "clip_ntsc.avi",
-                                         "clip_silent.mkv"};
-    std::set<std::string> finished;
-    for (const auto& line : text_lines(result.err)) {
-        const auto colon = line.rfind(": ");
-        ASSERT_NE(colon, std::string::npos) << line;
-        EXPECT_TRUE(names.count(line.substr(0, colon))) << line;
-        if (line.substr(colon + 2) == "100%") {
-            finished.insert(line.substr(0, colon));
+        EXPECT_EQ(read_file(out / "clip_(new).mp4"), "an earlier result, not to be lost");
+        const auto reports = json_lines(result.out);
+        ASSERT_EQ(reports.size(), 4u) << result.out;
+        std::set<std::string> reported_inputs;
+        std::set<std::string> outputs;
+        for (const QJsonObject& r : reports) {
+            const std::string input = text(r["input"]);
+            const std::string output = text(r["output"]);
+            SCOPED_TRACE(input);
+            EXPECT_EQ(text(r["result"]), "converted");
+            reported_inputs.insert(input);
+            outputs.insert(output);
+            const auto source_seconds = std::stod(probe(input, "format")["duration"]);
+            const auto written_seconds = std::stod(probe(output, "format")["duration"]);
+            EXPECT_NEAR(written_seconds, source_seconds, 0.3) << output << " is not made from it";
         }
+        EXPECT_EQ(reported_inputs, std::set<std::string>(inputs.begin(), inputs.end()));
+        EXPECT_EQ(outputs, (std::set<std::string>{(out / "clip_(new_1).mp4").string(),
+                                                  (out / "clip_(new_2).mp4").string(),
+                                                  (out / "clip_ntsc_(new).mp4").string(),
+                                                  (out / "clip_silent_(new).mp4").string()}));
+        // Nothing else was left in the folder (no empty name holders).
+        EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 5);
+
+        // Plain progress lines, each naming its file so that two files of one name differ.
+        const std::set<std::string> names = {"a/clip.mp4", "b/clip.mp4", "clip_ntsc.avi",
+                                             "clip_silent.mkv"};
+        std::set<std::string> finished;
+        for (const auto& line : text_lines(result.err)) {
+            const auto colon = line.rfind(": ");
+            ASSERT_NE(colon, std::string::npos) << line;
+            EXPECT_TRUE(names.count(line.substr(0, colon))) << line;
+            if (line.substr(colon + 2) == "100%") {
+                finished.insert(line.substr(0, colon));
+            }
+        }
+        EXPECT_EQ(finished, names) << result.err;
     }
-    EXPECT_EQ(finished, names) << result.err;
 }
 
 // A program folder of its own: the built program and media layer, and a Setup.ini
