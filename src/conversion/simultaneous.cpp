@@ -47,18 +47,22 @@ EncoderKind kind_of(const media::OutputOptions& o) {
     return threaded(o.video_codec) != nullptr ? EncoderKind::SelfThreaded : EncoderKind::OneThread;
 }
 
-// Threads a self-threading encoder keeps busy at this many pixels a picture.
+// The cores a self-threading encoder's task keeps busy on average over a file at this
+// many pixels a picture: its serial parts (reading, decoding, writing, and the
+// encoder's own between frames) keep it well below the threads it starts, so the
+// machine fills only with several such tasks; the more pixels, the more of its
+// threads work at once.
 double useful_threads(int64_t pixels) {
     if (pixels >= 1920LL * 1080 * 9 / 10) {
-        return 8;
+        return 4;
     }
     if (pixels >= 1280LL * 720 * 9 / 10) {
-        return 6;
-    }
-    if (pixels >= 480LL * 360) {
         return 3;
     }
-    return 2;
+    if (pixels >= 480LL * 360) {
+        return 1.5;
+    }
+    return 1;
 }
 
 void picture_size(const media::OutputOptions& o, int source_width, int source_height, int& width,

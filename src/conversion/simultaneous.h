@@ -22,8 +22,9 @@ struct TaskDemand {
 // The demand of a task writing `options` on a machine of `cores`. The picture size is
 // the options' frame_size, else the source's (0 x 0 when not known either).
 // Encoders that thread themselves (x264, x265, SVT-AV1, libaom, libvpx) keep more
-// cores busy the larger the picture, but never more than three quarters of the
-// machine, since reading, decoding and writing a file run in series; every other
+// cores busy the larger the picture (1 to 4 on average over a file), never more than
+// three quarters of the machine, since reading, decoding and writing a file run in
+// series; every other
 // video encoder keeps about one core busy with the decoding beside it, so three of
 // them share a pair of cores; sound alone, or streams copied, far less.
 TaskDemand task_demand(const media::OutputOptions& options, int source_width, int source_height,

@@ -52,14 +52,14 @@ TEST(AutomaticSimultaneous, FillsTheCoresWithinMemoryAndTheQueue) {
          4 * kGiB,
          2},
         // x264 threads itself: the larger the picture, the fewer at once.
-        {"x264 480p on 15 cores", {{ps3, 16}}, 15, 16 * kGiB, 5},
+        {"x264 480p on 15 cores", {{ps3, 16}}, 15, 16 * kGiB, 10},
         {"x264 480p on 2 cores", {{ps3, 16}}, 2, 16 * kGiB, 2},
-        {"x264 720p on 15 cores", {{x264_720, 16}}, 15, 16 * kGiB, 3},
-        {"x264 1080p on 15 cores", {{x264_1080, 16}}, 15, 16 * kGiB, 2},
+        {"x264 720p on 15 cores", {{x264_720, 16}}, 15, 16 * kGiB, 5},
+        {"x264 1080p on 15 cores", {{x264_1080, 16}}, 15, 16 * kGiB, 4},
         {"x264 1080p on 2 cores", {{x264_1080, 16}}, 2, 16 * kGiB, 2},
         // Memory: the hungriest task decides, and one always runs.
         {"SVT-AV1 1080p in 2 GB", {{av1_1080, 8}}, 15, 2 * kGiB, 1},
-        {"SVT-AV1 1080p in 16 GB", {{av1_1080, 8}}, 15, 16 * kGiB, 2},
+        {"SVT-AV1 1080p in 16 GB", {{av1_1080, 8}}, 15, 16 * kGiB, 4},
         {"x264 1080p in 1 GB", {{x264_1080, 8}}, 15, 1 * kGiB, 1},
         {"WMV in 1 GB", {{wmv, 16}}, 15, 1 * kGiB, 9},
         {"memory not known", {{wmv, 16}}, 2, 0, 3},
@@ -67,7 +67,7 @@ TEST(AutomaticSimultaneous, FillsTheCoresWithinMemoryAndTheQueue) {
         {"MP3 on 2 cores", {{mp3, 10}}, 2, 16 * kGiB, 4},
         {"copies on 2 cores", {{copy, 20}}, 2, 16 * kGiB, 8},
         // A mixed queue goes by its average.
-        {"WMV and x264 1080p", {{wmv, 8}, {x264_1080, 8}}, 15, 16 * kGiB, 4},
+        {"WMV and x264 1080p", {{wmv, 8}, {x264_1080, 8}}, 15, 16 * kGiB, 7},
         {"one task", {{wmv, 1}}, 15, 16 * kGiB, 1},
         {"no task", {}, 15, 16 * kGiB, 1},
     };
@@ -86,14 +86,14 @@ TEST(AutomaticSimultaneous, FillsTheCoresWithinMemoryAndTheQueue) {
 TEST(AutomaticSimultaneous, ThePictureSizeIsTheOutputsElseTheSources) {
     const media::OutputOptions keeps_size = output("libx264", "aac", "");
     // A 1080p source kept at its size is an HD task; the same scaled to 480p is not.
-    EXPECT_EQ(task_demand(keeps_size, 1920, 1080, 15).cores, 8);
-    EXPECT_EQ(task_demand(output("libx264", "aac", "640x480"), 1920, 1080, 15).cores, 3);
+    EXPECT_EQ(task_demand(keeps_size, 1920, 1080, 15).cores, 4);
+    EXPECT_EQ(task_demand(output("libx264", "aac", "640x480"), 1920, 1080, 15).cores, 1.5);
     EXPECT_GT(task_demand(keeps_size, 1920, 1080, 15).memory,
               task_demand(keeps_size, 640, 360, 15).memory);
     // A damaged size is no size: the source's counts.
-    EXPECT_EQ(task_demand(output("libx264", "aac", "1280x"), 1920, 1080, 15).cores, 8);
+    EXPECT_EQ(task_demand(output("libx264", "aac", "1280x"), 1920, 1080, 15).cores, 4);
     // Never more than three quarters of a small machine.
-    EXPECT_EQ(task_demand(keeps_size, 1920, 1080, 4).cores, 3);
+    EXPECT_EQ(task_demand(keeps_size, 1920, 1080, 2).cores, 1.5);
     EXPECT_EQ(task_demand(output("", "libvorbis", ""), 0, 0, 2).cores, 0.5);
 }
 
