@@ -17,8 +17,6 @@
 // progress to its end); chosen is how many at once the run chose at Start. Exit
 // status 0 when every job converted, 1 when some did not, 2 when the run could not
 // start.
-// SIMULTANEOUS "choose" prints only the number Automatic chooses for the batch: the
-// run is started and its window closed before it converts anything.
 
 #include "app/startup.h"
 #include "base/app_paths.h"
@@ -171,10 +169,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> clips(argv + 5, argv + argc);
 
     movara::AppState state;
-    const std::string simultaneous = argv[4];
-    const bool only_choose = simultaneous == "choose";
-    state.paths =
-        make_program_folder(program_dir, work, argv[3], only_choose ? "auto" : simultaneous);
+    state.paths = make_program_folder(program_dir, work, argv[3], argv[4]);
     movara::MediaLibrary media;
     const movara::StartupOutcome started = movara::run_creation_sequence(state, media);
     if (!started.ok) {
@@ -232,14 +227,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int chosen = run->simultaneous();
-    if (only_choose) {
-        if (run->CloseQuery()) {
-            run->Closed();
-            run->AfterWindowClosed();
-        }
-        std::printf("%d\n", chosen);
-        return 0;
-    }
     events.clear();
     run->Activate();
     auto next_tick = bench::Clock::now() + std::chrono::seconds(1);
