@@ -64,7 +64,9 @@ bool ConversionRun::OtherPartRuns(int task_index) const {
 void ConversionRun::EndOfSeveral(const media::TTerminateInfo& info) {
     const int task = info.task_index;
     const bool was_shown = task == tasks_.shown();
-    tasks_.ended(task);
+    tasks_.ended(task, info.finished    ? TaskEnd::Converted
+                       : info.exception ? TaskEnd::Failed
+                                        : TaskEnd::Stopped);
     if (info.exception) {
         ++failedTasks_;
     }
@@ -153,6 +155,28 @@ void ConversionRun::ShowRows() {
             row.text = std::to_string(*percent) + " %";
         } else {
             row.text = dotsText_;
+        }
+        view_.rows.push_back(std::move(row));
+    }
+    // A file that ended keeps its row until the next file takes its place, so the list
+    // never empties before the run's end and then shows how its last files ended.
+    const int room = tasks_.simultaneous() - static_cast<int>(view_.rows.size());
+    for (const int task : tasks_.last_ended(room)) {
+        TaskRow row;
+        row.task = task;
+        row.name = file_name_of(outputs_[static_cast<std::size_t>(task)]);
+        row.percent = tasks_.percent(task).value_or(0);
+        switch (*tasks_.end_of(task)) {
+        case TaskEnd::Converted:
+            row.percent = 100;
+            row.text = "Done";
+            break;
+        case TaskEnd::Failed:
+            row.text = "Failed";
+            break;
+        case TaskEnd::Stopped:
+            row.text = std::to_string(row.percent) + " %";
+            break;
         }
         view_.rows.push_back(std::move(row));
     }

@@ -7,6 +7,7 @@ namespace movara {
 void RunningTasks::reset(int task_count, int simultaneous) {
     tasks_.assign(static_cast<std::size_t>(std::max(task_count, 0)), Task{});
     simultaneous_ = std::max(simultaneous, 1);
+    endOrder_.clear();
     ended_ = 0;
     reported_ = 0;
     chosen_ = -1;
@@ -28,11 +29,13 @@ void RunningTasks::progress(int task, std::optional<int> percent) {
     }
 }
 
-void RunningTasks::ended(int task) {
+void RunningTasks::ended(int task, TaskEnd how) {
     if (task < 0 || task >= count() || tasks_[static_cast<std::size_t>(task)].ended) {
         return;
     }
     tasks_[static_cast<std::size_t>(task)].ended = true;
+    tasks_[static_cast<std::size_t>(task)].how = how;
+    endOrder_.push_back(task);
     ++ended_;
     reported_ = std::max(reported_, task + 1);
     if (chosen_ == task) {
@@ -63,6 +66,19 @@ std::optional<int> RunningTasks::percent(int task) const {
         return std::nullopt;
     }
     return tasks_[static_cast<std::size_t>(task)].percent;
+}
+
+std::vector<int> RunningTasks::last_ended(int n) const {
+    const auto take =
+        static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(endOrder_.size())));
+    return {endOrder_.rbegin(), endOrder_.rbegin() + static_cast<std::ptrdiff_t>(take)};
+}
+
+std::optional<TaskEnd> RunningTasks::end_of(int task) const {
+    if (!ended_at(task)) {
+        return std::nullopt;
+    }
+    return tasks_[static_cast<std::size_t>(task)].how;
 }
 
 int64_t RunningTasks::percent_sum() const {

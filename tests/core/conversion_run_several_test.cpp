@@ -147,9 +147,17 @@ TEST_F(SeveralAtOnce, SixTasksThreeAtATime) {
     EXPECT_TRUE(run->AcceptsPreview(3));
     EXPECT_FALSE(run->AcceptsPreview(4)) << "only the shown file's pictures are drawn";
 
-    for (const int task : {3, 4, 5}) {
+    // At the tail the files that ended keep their rows, the last to end first, so the
+    // list tells how the run ended instead of emptying.
+    ASSERT_TRUE(engine.finish(4));
+    EXPECT_EQ(rows(), (std::vector<int>{3, 5, 4}));
+    EXPECT_EQ(v.rows[2].text, "Done");
+    EXPECT_EQ(v.rows[2].percent, 100);
+    for (const int task : {3, 5}) {
         ASSERT_TRUE(engine.finish(task)) << task;
     }
+    EXPECT_EQ(rows(), (std::vector<int>{5, 3, 4}));
+    EXPECT_EQ(v.shownTask, -1);
     EXPECT_EQ(engine.ran_at_once, 3);
     EXPECT_EQ(engine.began, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(v.Button_SP(), "Finish");
@@ -160,7 +168,7 @@ TEST_F(SeveralAtOnce, SixTasksThreeAtATime) {
     EXPECT_EQ(port.after_done_calls, std::vector<int>{0});
     EXPECT_EQ(port.sounds.size(), 5u) << "one sound per converted file";
     EXPECT_EQ(port.outputs,
-              (std::vector<std::string>{output(1), output(0), output(3), output(4), output(5)}))
+              (std::vector<std::string>{output(1), output(0), output(4), output(3), output(5)}))
         << "the failed file is not told";
 
     // Every output once, under the name the queue gave it.
@@ -171,6 +179,21 @@ TEST_F(SeveralAtOnce, SixTasksThreeAtATime) {
         names.insert(output(task));
     }
     EXPECT_EQ(names.size(), 6u);
+}
+
+// The last files' rows say how each ended: a failed one keeps the share it had done.
+TEST_F(SeveralAtOnce, TheLastRowsTellHowTheirFilesEnded) {
+    started(2, 2);
+    ASSERT_TRUE(engine.report(0, 30));
+    ASSERT_TRUE(engine.finish(0, false));
+    ASSERT_TRUE(engine.finish(1));
+    ASSERT_EQ(rows(), (std::vector<int>{1, 0}));
+    const std::vector<TaskRow>& shown = run->view().rows;
+    EXPECT_EQ(shown[0].text, "Done");
+    EXPECT_EQ(shown[0].percent, 100);
+    EXPECT_EQ(shown[1].text, "Failed");
+    EXPECT_EQ(shown[1].percent, 30);
+    EXPECT_EQ(run->view().filesText, "1 of 2 files done, 1 failed");
 }
 
 TEST_F(SeveralAtOnce, TheUserChoosesWhichFileIsShown) {
