@@ -11,15 +11,11 @@
 #include "jobs/job_tree.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace movara {
 
 namespace {
-
-std::string file_name_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool animated(const std::string& text) {
     return text.empty() || text.find('C') != std::string::npos;
@@ -146,10 +142,12 @@ void ConversionRun::ShowTotals() {
 
 void ConversionRun::ShowRows() {
     view_.rows.clear();
+    const auto row_of = [this](int task) {
+        TaskRow row = row_of(task);
+        return row;
+    };
     for (const int task : tasks_.running()) {
-        TaskRow row;
-        row.task = task;
-        row.name = file_name_of(outputs_[static_cast<std::size_t>(task)]);
+        TaskRow row = row_of(task);
         if (const auto percent = tasks_.percent(task)) {
             row.percent = *percent;
             row.text = std::to_string(*percent) + " %";
@@ -162,9 +160,7 @@ void ConversionRun::ShowRows() {
     // never empties before the run's end and then shows how its last files ended.
     const int room = tasks_.simultaneous() - static_cast<int>(view_.rows.size());
     for (const int task : tasks_.last_ended(room)) {
-        TaskRow row;
-        row.task = task;
-        row.name = file_name_of(outputs_[static_cast<std::size_t>(task)]);
+        TaskRow row = row_of(task);
         row.percent = tasks_.percent(task).value_or(0);
         switch (*tasks_.end_of(task)) {
         case TaskEnd::Converted:
