@@ -143,7 +143,10 @@ void ConversionRun::ShowTotals() {
 void ConversionRun::ShowRows() {
     view_.rows.clear();
     const auto row_of = [this](int task) {
-        TaskRow row = row_of(task);
+        TaskRow row;
+        row.task = task;
+        row.name =
+            std::filesystem::path(outputs_[static_cast<std::size_t>(task)]).filename().string();
         return row;
     };
     for (const int task : tasks_.running()) {
